@@ -70,15 +70,11 @@ TEST_F(GridDocumentBytesTest, SavedBytesAreTheFixedFormatAndSurviveEveryLoad) {
   EXPECT_EQ(Fnv(Plain), 14540040615451566905ULL) << "plain digest";
   EXPECT_EQ(Fnv(Packed), 9011993642467589775ULL) << "compressed digest";
 
-  // Loaded and saved again: the same bytes but for the mark of columns the
-  // user defined, which a loaded document always sets.
+  // Loaded and saved again: the same bytes, the mark of columns the user
+  // defined among them.
   Load(Other, Plain);
   const Bytes Reloaded = Save(Other);
-  EXPECT_EQ(Fnv(Reloaded), 5930497299264882904ULL) << "reloaded digest";
-  std::size_t Differing = 0;
-  for (std::size_t I = 0; I < Plain.size() && I < Reloaded.size(); ++I) Differing += Plain[I] != Reloaded[I];
-  EXPECT_EQ(Plain.size(), Reloaded.size());
-  EXPECT_EQ(Differing, 1u);
+  EXPECT_TRUE(Reloaded == Plain) << Difference(Plain, Reloaded);
 
   // Every way of loading the document gives the same grid: from memory
   // compressed, and from a file plain and compressed, the plain one also
@@ -165,7 +161,7 @@ TEST_F(GridDocumentBytesTest, GroupedRowsAndFieldNamesSurviveEveryLoad) {
 // A grouped grid saves the bytes it always did: two levels of opposite
 // directions, one with footers, over a column that is not grouped; the
 // grouping marks of its column records are among them. Loaded again, it
-// saves the same bytes but for the mark of columns the user defined.
+// saves the same bytes.
 TEST_F(GridDocumentBytesTest, AGroupedGridSavesItsFixedBytes) {
   Grid->SetRows(6);
   Grid->SetCols(4);
@@ -183,10 +179,7 @@ TEST_F(GridDocumentBytesTest, AGroupedGridSavesItsFixedBytes) {
   Load(Other, Plain);
   ASSERT_TRUE(Other->GetGrouped());
   const Bytes Reloaded = Save(Other);
-  ASSERT_EQ(Reloaded.size(), Plain.size());
-  std::size_t Differing = 0;
-  for (std::size_t I = 0; I < Plain.size(); ++I) Differing += Plain[I] != Reloaded[I];
-  EXPECT_EQ(Differing, 1u) << "only the mark of columns the user defined";
+  EXPECT_TRUE(Reloaded == Plain) << Difference(Plain, Reloaded);
 
   // Grouped again, the loaded grid keeps its footer rows: it saves what the
   // grid it came from saves grouped again.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "grid/VeltColumn.h"
 #include "grid_data/DocumentFixture.h"
 #include "platform/db/Fields.h"
 #include "support/FileSizeLimit.h"
@@ -193,6 +194,41 @@ TEST_F(GridDocumentFilesTest, LoadedReadsTheDocumentWhileTheDataSetHoldsRecords)
   EXPECT_EQ(Target->Cells(1, 1)->GetText(), u"saved");
   EXPECT_EQ(Target->GetDataSource(), Source);
   EXPECT_EQ(Target->GetRows(), 3) << "the data set is applied again: the two title rows and its record";
+}
+
+// Columns made from a data set's fields, not by the user, keep following
+// the data set after a form file's document was read into the grid: the
+// source given a data set of another field brings its column.
+TEST_F(GridDocumentFilesTest, ColumnsThatFollowTheDataSetStillFollowItAfterAFormFileLoad) {
+  auto* Data = new plat::TMemDataSet(Form);
+  Data->AddFieldDef(u"Name", plat::ftString, 20);
+  Data->AddFieldDef(u"City", plat::ftString, 20);
+  Data->Open();
+  Data->AppendRecord({plat::Variant(plat::UnicodeString(u"Zhang")), plat::Variant(plat::UnicodeString(u"Xi'an"))});
+  auto* Source = new plat::TDataSource(Form);
+  Source->SetDataSet(Data);
+  auto* Bound = new TLoadableGrid(Form);
+  Bound->SetParent(Form);
+  Bound->SetDataSource(Source);
+  ASSERT_EQ(Bound->GetCols(), 2);
+  ASSERT_FALSE(Bound->GetColumnUserDefined());
+  plat::TMemoryStream Doc;
+  Bound->WriteBinaryData(&Doc);
+  auto* Target = new TLoadableGrid(Form);
+  Target->SetParent(Form);
+  Target->SetDataSource(Source);
+  Target->ReadBinaryData(&Doc);
+  Target->Loaded();
+  EXPECT_FALSE(Target->GetColumnUserDefined());
+  ASSERT_EQ(Target->GetCols(), 2);
+  auto* Wider = new plat::TMemDataSet(Form);
+  for (const char16_t* Name : {u"Name", u"City", u"Phone"}) Wider->AddFieldDef(Name, plat::ftString, 20);
+  Data->Close();
+  Source->SetDataSet(Wider);
+  Wider->Open();
+  ASSERT_EQ(Bound->GetCols(), 3);
+  EXPECT_EQ(Target->GetCols(), 3);
+  EXPECT_EQ(Target->Columns(2)->GetFieldName(), u"Phone");
 }
 
 // A file longer than any document (a sparse 4 GiB file: nothing is written)

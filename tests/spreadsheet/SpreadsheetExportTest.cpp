@@ -446,14 +446,19 @@ TEST_F(ExportTest, AFileWithPartsTheModelCannotSaveIsLeftAlone) {
     WriteBytes(file, ZipParts(parts));
     auto before = ReadBytes(file);
     // A chart or pivot table part outside the sheet exported into is kept
-    // (the export goes ahead); macros and a conditional format in that
-    // sheet are not, and the file stays.
-    const bool keeps = part && std::string(part).find("vbaProject") == std::string::npos;
+    // (the export goes ahead); a conditional format in that sheet goes
+    // with its cells, which the export deletes; macros are not kept, and
+    // the file stays.
+    const bool keeps = !part || std::string(part).find("vbaProject") == std::string::npos;
     EXPECT_EQ(Grid->ExportToExcel(U(file), nullptr), keeps) << (part ? part : "conditional format");
     if (keeps) {
       auto saved = ReadBytes(file);
       TXlsArchive zip(saved.data(), saved.size(), XlsReadLimits());
-      EXPECT_EQ(zip.Read(part), body);
+      if (part) {
+        EXPECT_EQ(zip.Read(part), body);
+      } else {
+        EXPECT_EQ(zip.Read("xl/worksheets/sheet1.xml").find("conditionalFormatting"), std::string::npos);
+      }
       continue;
     }
     EXPECT_EQ(ReadBytes(file), before) << (part ? part : "conditional format");

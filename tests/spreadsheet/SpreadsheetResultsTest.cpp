@@ -42,7 +42,8 @@ class ResultsTest : public ExchangeFixture {
 };
 
 // Every formula used to be stored with the result 0: readers that do not
-// calculate showed 0 for =A1*2 and =SUM(A1:B1).
+// calculate showed 0 for =A1*2 and =SUM(A1:B1). AVG is the grid's own
+// function: only the grid's result can be stored for it.
 TEST_F(ResultsTest, ExportedFormulasStoreTheGridsResults) {
   Resize(2, 6);
   Text(0, 0, u"5");
@@ -50,7 +51,7 @@ TEST_F(ResultsTest, ExportedFormulasStoreTheGridsResults) {
   Text(0, 2, u"=A1*2");
   Text(0, 3, u"=SUM(A1:B1)");
   Text(0, 4, u"=(C1+D1)/4-A1");
-  Text(0, 5, u"=AVERAGE(A1:B1)*C1");
+  Text(0, 5, u"=AVG(A1:B1)*C1");
   ASSERT_EQ(Grid->Cells(0, 2)->GetFormulaValue().AsDouble(), 10);
   ASSERT_EQ(Grid->Cells(0, 3)->GetFormulaValue().AsDouble(), 15);
   std::string file = NewFile();

@@ -249,7 +249,9 @@ void TGridInternals::ReadProperties(G& Grid, TStream* S, int Version, const std:
   Grid.SetShadowColor(static_cast<plat::TColor>(In.I32()));
   Grid.SetMovingOnRow(In.I32());
   Grid.SetMovingOnCol(In.I32());
-  // From here an older block may end between two items.
+  // From here an older block may end between two items. One that ends
+  // before its columns' origin is stored counts them as the user's.
+  Grid.FColumnUserDefined = true;
   auto Closing = [&](bool Whole) {
     if (Version < 12 && Whole) {
       TUnitConverter Units{Grid.FUnitType};
@@ -335,8 +337,7 @@ void TGridInternals::ReadProperties(G& Grid, TStream* S, int Version, const std:
   }
   if (!In.More()) return Closing(false);
   In.Text(), In.Text(), In.U8();
-  In.Bool();  // columns defined by the user: always, once read from a document
-  Grid.FColumnUserDefined = true;
+  Grid.FColumnUserDefined = In.Bool();
   Grid.FIncludeHiddenData = In.Bool();
   {
     const bool Grouped = In.Bool();

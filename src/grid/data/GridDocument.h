@@ -60,11 +60,19 @@ class TGridDocumentWriter {
  public:
   explicit TGridDocumentWriter(TCustomVeltGrid& Grid) : FGrid(Grid) {}
   // Replaces the whole of Stream by the document (see above). AllRows false
-  // writes the title and footer rows only. A compressed document of 2 GiB or
-  // more is refused (ECompressionError) with Stream emptied.
+  // writes the title and footer rows only. A document longer than
+  // MaxDocumentSize() as stored, which the reader at its default limits
+  // would refuse, raises EWriteError before Stream changes (a compressed
+  // one of 2 GiB or more ECompressionError), as does any failure while it
+  // is written.
   void Write(plat::TStream* Stream, bool Compress, bool AllRows);
+  // The longest stream a document may be stored in, and the longest
+  // container a compressed one may hold: the reader's default limit (tests
+  // lower it to stand for 2 GiB).
+  static std::int64_t& MaxDocumentSize();
 
  private:
+  void WriteContainer(plat::TStream* Doc, bool AllRows);
   void WriteBlock(plat::TStream* Doc, bool AllRows);
   void WriteCells(plat::TStream* Doc, bool AllRows);
   void WriteObjects(plat::TStream* Doc, int Rows);

@@ -1,8 +1,13 @@
 // The grid document writer: header, grid block, report settings, cells,
 // anchored OLE objects and charts, the trailer, and the compressed form.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <typeinfo>
+#include <vector>
 
 #include "controls/ChartStream.h"
 #include "controls/VeltChart.h"
@@ -16,6 +21,7 @@
 #include "grid/objects/VeltOleContainer.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/SysUtils.h"
 
 namespace velt {
 
@@ -159,34 +165,95 @@ void TGridDocumentWriter::WriteObjects(TStream* Doc, int Rows) {
   }
 }
 
-void TGridDocumentWriter::Write(TStream* Stream, bool Compress, bool AllRows) {
-  Stream->SetSize(PreSize);
-  Stream->SetPosition(0);
-  Stream->WriteValue<std::int32_t>(CurrentGridStreamVersion);
-  Stream->WriteBuffer("VGRD", 4);
-  WriteBlock(Stream, AllRows);
+std::int64_t& TGridDocumentWriter::MaxDocumentSize() {
+  static std::int64_t Max = TGridDocumentLimits{}.MaxDocumentSize;
+  return Max;
+}
+
+void TGridDocumentWriter::WriteContainer(TStream* Doc, bool AllRows) {
+  Doc->WriteValue<std::int32_t>(CurrentGridStreamVersion);
+  Doc->WriteBuffer("VGRD", 4);
+  WriteBlock(Doc, AllRows);
   if (IGridReportSettings* Printer = FGrid.GetReportSettings()) {
     FRecord.SetSize(0);
     FRecord.SetPosition(0);
     Printer->SaveReportSettings(&FRecord);
-    if (FRecord.GetSize() > 0) WriteChunk(Stream, 0);
+    if (FRecord.GetSize() > 0) WriteChunk(Doc, 0);
   }
-  WriteCells(Stream, AllRows);
-  WriteObjects(Stream, AllRows ? FGrid.GetRows() : FGrid.GetTitleRows() + FGrid.GetFooterRows());
-  Stream->SetSize(Stream->GetPosition());
-  if (Compress) {
-    // The stored size is an int32: a larger document cannot be stored
-    // compressed, and is not left looking like one.
-    if (Stream->GetSize() > std::numeric_limits<std::int32_t>::max()) {
-      Stream->SetSize(0);
-      throw ECompressionError(u"error: a document of 2 GiB or more cannot be stored compressed");
+  WriteCells(Doc, AllRows);
+  WriteObjects(Doc, AllRows ? FGrid.GetRows() : FGrid.GetTitleRows() + FGrid.GetFooterRows());
+}
+
+void TGridDocumentWriter::Write(TStream* Stream, bool Compress, bool AllRows) {
+  // The container is written aside first: a document the reader would
+  // refuse for its size is refused before the target changes. A memory
+  // stream takes it after its own bytes (nothing moves when it is empty);
+  // any other stream gets it from a file without a name, so that a save
+  // killed half-way leaves no copy of the document beside its target.
+  auto* Memory = typeid(*Stream) == typeid(plat::TMemoryStream) ? static_cast<plat::TMemoryStream*>(Stream) : nullptr;
+  std::unique_ptr<plat::TFileStream> Staged;
+  TStream* Doc = Memory;
+  const plat::Int64 Base = Memory ? Memory->GetSize() : 0, Position = Stream->GetPosition();
+  auto Restore = [&] {
+    if (!Memory) return;
+    Memory->SetSize(Base);
+    Memory->SetPosition(Position);
+  };
+  if (!Memory) {
+    Staged = CreatePrivateTempStream();
+    Doc = Staged.get();
+  }
+  plat::Int64 Size = 0;
+  try {
+    Doc->SetSize(Base + PreSize);
+    Doc->SetPosition(Base);
+    WriteContainer(Doc, AllRows);
+    Size = Doc->GetPosition() - Base;
+    Doc->SetSize(Base + Size);
+  } catch (...) {
+    Restore();
+    throw;
+  }
+  // The stored size of a compressed document is an int32; the reader takes
+  // no stream longer than its limit.
+  const plat::Int64 Limit = MaxDocumentSize();
+  if (Compress && Size > std::numeric_limits<std::int32_t>::max()) {
+    Restore();
+    throw ECompressionError(u"error: a document of 2 GiB or more cannot be stored compressed");
+  }
+  if (Compress ? Size > Limit : Size + 7 > Limit) {
+    Restore();
+    throw plat::EWriteError(u"Stream write error: a document of " + plat::IntToStr(Size) +
+                            u" bytes is longer than a document may be (" + plat::IntToStr(Limit) + u" bytes)");
+  }
+  if (Memory) {
+    if (Base > 0) {
+      auto* Bytes = static_cast<unsigned char*>(Memory->GetMemory());
+      std::memmove(Bytes, Bytes + Base, static_cast<std::size_t>(Size));
+      Memory->SetSize(Size);
     }
-    CompressStream(Stream);
-    Stream->SetPosition(Stream->GetSize());
-    Stream->WriteBuffer("Encrypt", 7);
+    if (Compress) CompressStream(Memory);
+    Memory->SetPosition(Memory->GetSize());
   } else {
-    Stream->WriteBuffer("Decrypt", 7);
+    Stream->SetPosition(0);
+    Staged->SetPosition(0);
+    if (Compress) {
+      Stream->WriteValue<std::int32_t>(static_cast<std::int32_t>(Size));
+      TCompressionStream Z(clMax, Stream);
+      std::vector<char> Chunk(ZlibBufferSize);
+      for (plat::Int64 Left = Size; Left > 0;) {
+        const int Piece = static_cast<int>(std::min<plat::Int64>(Left, ZlibBufferSize));
+        Staged->ReadBuffer(Chunk.data(), Piece);
+        Z.WriteBuffer(Chunk.data(), Piece);
+        Left -= Piece;
+      }
+      Z.Finish();
+    } else {
+      Stream->CopyFrom(Staged.get(), Size);
+    }
+    Stream->SetSize(Stream->GetPosition());
   }
+  Stream->WriteBuffer(Compress ? "Encrypt" : "Decrypt", 7);
 }
 
 void TCustomVeltGrid::SaveToStream(TStream* Stream, bool Compress, bool AllRows) {

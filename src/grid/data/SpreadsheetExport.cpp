@@ -22,6 +22,7 @@
 #include "grid/VeltColumn.h"
 #include "grid/data/SpreadsheetCodes.h"
 #include "grid/data/SpreadsheetExchangeInternal.h"
+#include "platform/spreadsheet/XlsxFile.h"
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/system/AnsiStrings.h"
@@ -217,8 +218,13 @@ class TGridExport {
   void ExportCell(TExchangeProgress& P, int r, int c);
   // The named style holding Key, made on first use.
   UnicodeString StyleFor(const TStyleKey& Key);
+  // What a formula exported shows in the grid.
+  struct TShown {
+    bool Error = false;
+    Variant Value;  // Empty: the grid shows no result
+  };
   bool CellContent(TExchangeProgress& P, TCellInfo* cell, bool bare, int r, int c, UnicodeString& T, bool& formula,
-                   UnicodeString& format);
+                   UnicodeString& format, TShown& shown);
   // Whether (sr, sc) lies in an area this export merged.
   bool InMergedArea(int sr, int sc);
   void ExportPicture(TCellInfo* Cell, int r, int c, TColor Colour, const OleVariant& Range);
@@ -499,8 +505,9 @@ void TGridExport::ExportPicture(TCellInfo* Cell, int r, int c, TColor Colour, co
 // is a formula, and its number format; false when OnGetText replaced the
 // cell.
 bool TGridExport::CellContent(TExchangeProgress& P, TCellInfo* cell, bool bare, int r, int c, UnicodeString& T,
-                              bool& formula, UnicodeString& format) {
+                              bool& formula, UnicodeString& format, TShown& shown) {
   T = G.GetCellText(r, c);
+  const UnicodeString own = T;
   if (G.OnGetText) {
     G.OnGetText(&G, r, c, T);
     P.CheckAlive();
@@ -519,6 +526,14 @@ bool TGridExport::CellContent(TExchangeProgress& P, TCellInfo* cell, bool bare, 
     } else {
       T = mapped;
       reference = VarToStr(cell->GetFormulaValue());
+      // The grid's result goes with its own formula; a formula a handler
+      // put in its place has none here.
+      if (!bare && own == cell->GetText() && IsFormulaText(cell->GetText())) {
+        shown.Value = cell->GetFormulaValue();
+        if (shown.Value.IsNull()) shown.Value = Variant();
+        shown.Error = VarIsStr(shown.Value) && shown.Value.AsString() == u"#REF!" &&
+                      cell->GetText().find(u"#REF!") != UnicodeString::npos;
+      }
     }
   }
   bool number = formula || ExportsAsNumber(T);
@@ -604,7 +619,8 @@ void TGridExport::ExportCell(TExchangeProgress& P, int r, int c) {
     }
     UnicodeString T, format;
     bool formula = false;
-    if (!CellContent(P, cell, bare != nullptr, r, c, T, formula, format)) {
+    TShown shown;
+    if (!CellContent(P, cell, bare != nullptr, r, c, T, formula, format, shown)) {
       // The handler replaced the cell: it is not ours to read further.
       if (lone) styleRange();
       return;
@@ -629,8 +645,14 @@ void TGridExport::ExportCell(TExchangeProgress& P, int r, int c) {
       at.Set(u"NumberFormatLocal", format);
     }
     if (formula && G.RowType(r) != 0) T = GroupingRowFormula(T);
-    if (formula) at.Set(u"Formula", T);
-    else at.Set(u"Value", T);
+    if (formula) {
+      at.Set(u"Formula", T);
+      // What the grid shows is stored with it: readers that do not
+      // calculate show the grid's result, not one made up.
+      if (T.size() > 1) at.Set(shown.Error ? u"FormulaError" : u"FormulaResult", shown.Value);
+    } else {
+      at.Set(u"Value", T);
+    }
     if (picture) {
       ExportPicture(cell, r, c, colour, range);
       P.Messages();
@@ -674,6 +696,9 @@ bool TCustomVeltGrid::ExportToExcel(const UnicodeString& FileName, const Unicode
                                     int SheetIndex, const UnicodeString& SheetName) {
   TExchangeGuard guard(this);
   if (!guard.Entered()) return false;
+  // A workbook holds no more sheets than it can be read back with: an index
+  // beyond them is refused before anything is made.
+  if (SheetIndex >= 0 && static_cast<std::size_t>(SheetIndex) >= XlsReadLimits().MaxSheets) return false;
   // The export is an operation scope: rows and columns handlers delete,
   // insert or clear go when the workbook is written.
   TOperationScope Scope(*this);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/spreadsheet/Workbook.h"
 #include "platform/system/SysUtils.h"
@@ -41,10 +43,15 @@ std::vector<UnicodeString> Sections(const UnicodeString& f) {
 struct Parsed {
   UnicodeString Before, After;
   bool HasNumber = false, Thousands = false, Percent = false, Date = false;
+  bool General = false;  // "General" with literals around it
   int IntZeros = 0, Decimals = 0, DecimalZeros = 0;
   int IntSpaces = 0;  // "?" before the point: pad with spaces
   int Scale = 0;      // commas after the last placeholder: thousands each
   std::u16string DecimalMask;  // the placeholders after the point
+  std::u16string IntMask;      // the placeholders before it, left to right
+  // Literals between placeholders before the point ("000-00-0000"): each
+  // goes before the placeholder of its index in IntMask.
+  std::vector<std::pair<std::size_t, UnicodeString>> Inserts;
 };
 
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
@@ -52,12 +59,19 @@ char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : 
 Parsed Parse(const UnicodeString& s) {
   Parsed p;
   bool afterPoint = false, inNumber = false, numberDone = false;
-  auto lit = [&](const UnicodeString& t) { (p.HasNumber ? p.After : p.Before) += t; };
+  auto lit = [&](const UnicodeString& t) { (p.HasNumber || p.General ? p.After : p.Before) += t; };
   for (size_t i = 0; i < s.size(); ++i) {
     char16_t c = s[i];
     if (inNumber && !(c == u'0' || c == u'#' || c == u'?' || c == u',' || c == u'.')) {
       inNumber = false;
       numberDone = true;
+    }
+    // Placeholders after literals that follow the integer digits continue
+    // the same number: the literals stand between its digits.
+    if (numberDone && !afterPoint && !p.Date && (c == u'0' || c == u'#' || c == u'?')) {
+      p.Inserts.emplace_back(p.IntMask.size(), p.After);
+      p.After.clear();
+      numberDone = false;
     }
     if (c == u'"') {
       size_t j = s.find(u'"', i + 1);
@@ -97,14 +111,17 @@ Parsed Parse(const UnicodeString& s) {
         ++p.Decimals;
         if (c == u'0') ++p.DecimalZeros;
         p.DecimalMask += c;
-      } else if (c == u'0') {
-        ++p.IntZeros;
-      } else if (c == u'?') {
-        ++p.IntSpaces;
+      } else {
+        p.IntMask += c;
+        if (c == u'0') ++p.IntZeros;
+        else if (c == u'?') ++p.IntSpaces;
       }
     } else if (c == u'%') {
       p.Percent = true;
       lit(u"%");
+    } else if (!p.HasNumber && !p.General && (c == u'G' || c == u'g') && SameText(s.substr(i, 7), u"General")) {
+      p.General = true;
+      i += 6;
     } else {
       char16_t l = Lower(c);
       if (l == u'y' || l == u'd' || l == u'h' || l == u's' || l == u'm') p.Date = true;
@@ -175,12 +192,31 @@ UnicodeString Digits(double v, const Parsed& p) {
   }
   fp.erase(std::remove(fp.begin(), fp.end(), '\0'), fp.end());
   if (ip == "0" && p.IntZeros == 0) ip.clear();
-  while (static_cast<int>(ip.size()) < p.IntZeros) ip.insert(ip.begin(), '0');
   UnicodeString out;
-  for (int i = static_cast<int>(ip.size()); i < p.IntZeros + p.IntSpaces; ++i) out += u' ';
-  for (size_t i = 0; i < ip.size(); ++i) {
-    if (p.Thousands && i > 0 && (ip.size() - i) % 3 == 0) out += FormatSettings.ThousandSeparator;
-    out += char16_t(ip[i]);
+  if (!p.Inserts.empty()) {
+    // The digits fill the placeholders from the right, the literals keep
+    // their places between them; digits beyond the placeholders go first.
+    const std::size_t n = p.IntMask.size();
+    std::vector<UnicodeString> slot(n);
+    std::size_t left = ip.size();
+    for (std::size_t k = n; k-- > 0;) {
+      if (left > 0) slot[k] = char16_t(ip[--left]);
+      else if (p.IntMask[k] == u'0') slot[k] = u"0";
+      else if (p.IntMask[k] == u'?') slot[k] = u" ";
+    }
+    if (n > 0 && left > 0) slot[0].insert(0, Utf8ToUnicode(ip.substr(0, left)));
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      for (; next < p.Inserts.size() && p.Inserts[next].first == k; ++next) out += p.Inserts[next].second;
+      out += slot[k];
+    }
+  } else {
+    while (static_cast<int>(ip.size()) < p.IntZeros) ip.insert(ip.begin(), '0');
+    for (int i = static_cast<int>(ip.size()); i < p.IntZeros + p.IntSpaces; ++i) out += u' ';
+    for (size_t i = 0; i < ip.size(); ++i) {
+      if (p.Thousands && i > 0 && (ip.size() - i) % 3 == 0) out += FormatSettings.ThousandSeparator;
+      out += char16_t(ip[i]);
+    }
   }
   if (!fp.empty() || p.Decimals > 0) {
     if (!fp.empty()) out += FormatSettings.DecimalSeparator;
@@ -311,6 +347,7 @@ UnicodeString DateText(double serial, const UnicodeString& f) {
       bool minutes = lastWasHour || (k < f.size() && Lower(f[k]) == u's');
       if (minutes) put(mi, run >= 2 ? 2 : 1);
       else if (run <= 2) put(m, run);
+      else if (run == 5) out += char16_t(kMonths[m - 1][0]);  // "mmmmm": the month's first letter
       else out += Utf8ToUnicode(run == 3 ? std::string(kMonths[m - 1], 3) : std::string(kMonths[m - 1]));
     } else if (c == u'h') {
       int h = ampm ? (hh % 12 == 0 ? 12 : hh % 12) : hh;
@@ -612,8 +649,11 @@ UnicodeString XlsFormatValue(const Variant& Value, const UnicodeString& Format, 
   } else if (v == 0 && secs.size() >= 3) {
     sec = &secs[2];
   }
+  // An empty section shows nothing ("0;-0;;@" hides zeros, ";;;" all).
+  if (sec->empty()) return u"";
   Parsed p = Parse(*sec);
   if (p.Date) return DateText(Date1904 ? v + 1462 : v, *sec);
+  if (p.General && !p.HasNumber) return (sign ? u"-" : u"") + p.Before + XlsGeneralText(std::fabs(v)) + p.After;
   if (p.HasNumber && std::fabs(v) < 1e300) {
     const UnicodeString minus = sign ? u"-" : u"";
     if (size_t mark = ExponentAt(*sec); mark != UnicodeString::npos) return minus + Scientific(std::fabs(v), *sec, mark);
@@ -621,9 +661,10 @@ UnicodeString XlsFormatValue(const Variant& Value, const UnicodeString& Format, 
     if (Fraction(std::fabs(v), *sec, fraction)) return minus + fraction;
   }
   if (!p.HasNumber) {
-    // A section without digits: the literal alone, or General when empty.
+    // A section without digits: the literal alone, or General when it
+    // holds nothing but codes in brackets.
     UnicodeString lit = p.Before + p.After;
-    return SameText(*sec, u"General") || lit.empty() ? XlsGeneralText(v) : lit;
+    return lit.empty() ? XlsGeneralText(v) : lit;
   }
   double a = std::fabs(v);
   if (p.Percent) a *= 100;

@@ -84,7 +84,11 @@ class TSheetsObject : public TAutoObject {
     auto& book = P.Model();
     if (IsName(Name, u"Count")) return static_cast<int>(book.Sheets.size());
     if (IsName(Name, u"Item")) return NewSheetObject({P.App, P.Book, SheetByArg(book, Arg(Args, 0))});
-    // Add: a new sheet before the selected one, which it becomes.
+    // Add: a new sheet before the selected one, which it becomes. A book
+    // holds no more sheets than it can be read back with.
+    if (book.Sheets.size() >= XlsReadLimits().MaxSheets)
+      Fail(u"Add method of Sheets class failed: a workbook holds at most " +
+           IntToStr(static_cast<int>(XlsReadLimits().MaxSheets)) + u" sheets");
     auto s = std::make_shared<TXlsSheet>(book.NewSheetName());
     int at = std::clamp(book.ActiveSheet, 0, static_cast<int>(book.Sheets.size()));
     book.Sheets.insert(book.Sheets.begin() + at, s);

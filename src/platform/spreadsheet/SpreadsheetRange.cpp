@@ -1,7 +1,9 @@
 // Ranges of a sheet and what hangs off them: fonts, fills, borders and
 // comments.
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <type_traits>
 
@@ -420,15 +422,16 @@ class TRangeObject : public TRangeBase {
     rMergeArea, rMergeCells, rHorizontalAlignment, rVerticalAlignment, rWrapText, rShrinkToFit, rFont,
     rInterior, rBorders, rAddComment, rComment, rClearComments, rSelect, rDelete, rClearContents, rRow,
     rColumn, rRows, rColumns, rCount, rCells, rColumnWidth, rWidth, rRowHeight, rHeight, rAddress, rStyle,
+    rFormulaResult, rFormulaError,
   };
   const std::vector<UnicodeString>& MemberNames() const override {
     static const auto m = XlsMembers(
-        rStyle + 1,
+        rFormulaError + 1,
         {u"Value", u"Value2", u"Formula", u"Text", u"HasFormula", u"NumberFormat", u"NumberFormatLocal", u"Merge",
          u"UnMerge", u"MergeArea", u"MergeCells", u"HorizontalAlignment", u"VerticalAlignment", u"WrapText",
          u"ShrinkToFit", u"Font", u"Interior", u"Borders", u"AddComment", u"Comment", u"ClearComments", u"Select",
          u"Delete", u"ClearContents", u"Row", u"Column", u"Rows", u"Columns", u"Count", u"Cells", u"ColumnWidth",
-         u"Width", u"RowHeight", u"Height", u"Address", u"Style"});
+         u"Width", u"RowHeight", u"Height", u"Address", u"Style", u"FormulaResult", u"FormulaError"});
     return m;
   }
   OleVariant Dispatch(int Id, WORD Flags, const TOleArgs& Args) override;
@@ -445,6 +448,7 @@ class TRangeObject : public TRangeBase {
   }
   void SetValue(const OleVariant& v);
   OleVariant Style(WORD Flags, const TOleArgs& Args);
+  OleVariant FormulaResult(int Id, WORD Flags, const TOleArgs& Args);
   TRangeKind FKind;
   int FCountBy;  // 0 cells, 1 rows, 2 columns
 };
@@ -459,6 +463,7 @@ void TRangeObject::SetValue(const OleVariant& v) {
     for (int c = A.Left; c <= A.Right; ++c) {
       TXlsCell& cell = S().At(r, c);
       cell.Formula.clear();
+      cell.Result = TXlsCell::TResult::WorkedOut;
       if (VarIsStr(x)) {
         UnicodeString t = x.AsString();
         if (t.size() > 1 && t[0] == u'=') {
@@ -643,6 +648,7 @@ OleVariant TRangeObject::Dispatch(int Id, WORD Flags, const TOleArgs& Args) {
     return OleVariant(new TBorderObject(FPlace, A, e));
   }
   if (Id == rStyle) return Style(Flags, Args);
+  if (Id == rFormulaResult || Id == rFormulaError) return FormulaResult(Id, Flags, Args);
   if (Id == rSelect) {
     int i = -1;
     for (size_t k = 0; k < P.Model().Sheets.size(); ++k)
@@ -661,6 +667,56 @@ OleVariant TRangeObject::Dispatch(int Id, WORD Flags, const TOleArgs& Args) {
     default:
       return Layout(Id, Flags, Args);
   }
+}
+
+// FormulaResult and FormulaError, members of this application alone: the
+// result the formulas of the range are saved with, given by a caller that
+// knows it (a grid exporting what it shows) rather than worked out on
+// saving. FormulaResult takes a number, a text, a Boolean, or Empty for no
+// stored result; FormulaError the text of an error value. Read: the
+// first cell's stored result, or its error's text (else Empty).
+OleVariant TRangeObject::FormulaResult(int Id, WORD Flags, const TOleArgs& Args) {
+  const TXlsCell* first = S().Find(A.Top, A.Left);
+  if (!IsPut(Flags)) {
+    if (!first || first->Formula.empty()) return {};
+    if ((Id == rFormulaError) != (first->Result == TXlsCell::TResult::Error)) return {};
+    return OleVariant(first->Value);
+  }
+  const OleVariant& v = Arg(Args, 0);
+  if (v.IsObject()) Fail(u"A value was expected");
+  Variant x = v.Value();
+  auto kind = TXlsCell::TResult::Given;
+  if (Id == rFormulaError) {
+    static const char16_t* const kErrors[] = {u"#NULL!", u"#DIV/0!", u"#VALUE!", u"#REF!",
+                                              u"#NAME?", u"#NUM!",   u"#N/A",    u"#GETTING_DATA"};
+    const UnicodeString t = VarIsStr(x) ? x.AsString() : UnicodeString();
+    if (std::none_of(std::begin(kErrors), std::end(kErrors), [&](const char16_t* e) { return t == e; }))
+      Fail(u"Unable to set the FormulaError property: not an error value");
+    x = Variant(t);
+    kind = TXlsCell::TResult::Error;
+  } else if (x.IsNull()) {
+    x = Variant();
+  } else if (VarIsStr(x)) {
+    if (x.AsString().size() > static_cast<size_t>(XlsMaxText)) Fail(u"A cell holds at most 32,767 characters");
+    x = Variant(x.AsString());
+  } else if (x.VarType() == varBoolean) {
+    x = Variant(x.AsBoolean());
+  } else if (!x.IsEmpty()) {
+    const double d = x.AsDouble();
+    if (!std::isfinite(d)) Fail(u"A cell cannot hold that number");
+    x = Variant(d);
+  }
+  if (AreaSize(A) > kStyleAreaLimit) Fail(u"The range is too large for a value");
+  bool any = false;
+  S().Cells.ForEachIn(A, [&](int, int, TXlsCell& cell) {
+    if (cell.Formula.empty()) return;
+    cell.Value = x;
+    cell.Result = kind;
+    any = true;
+  });
+  if (!any) Fail(u"Unable to set the FormulaResult property: the range holds no formula");
+  P.Changed();
+  return {};
 }
 
 // Style = name: the named style's edits made on every position, each

@@ -69,12 +69,12 @@ void BorderFromStyleName(const std::string& Name, int& LineStyle, int& Weight) {
 
 double TXlsSheet::ColWidth(int Col) const {
   auto it = ColWidths.find(Col);
-  return it == ColWidths.end() ? DefaultColWidth : it->second;
+  return it == ColWidths.end() ? StandardWidth : it->second;
 }
 
 double TXlsSheet::RowHeight(int Row) const {
   auto it = RowHeights.find(Row);
-  return it == RowHeights.end() ? DefaultRowHeight : it->second;
+  return it == RowHeights.end() ? StandardHeight : it->second;
 }
 
 // ---- Cells ----------------------------------------------------------------------
@@ -309,6 +309,7 @@ void TXlsSheet::Clear() {
   Comments.clear();
   CommentVisible.clear();
   Pictures.clear();
+  Emptied = true;
 }
 
 // ---- Workbooks ------------------------------------------------------------------
@@ -392,10 +393,22 @@ const TXlsStyle& TXlsWorkbook::StyleOf(const TXlsCell* Cell) const {
 }
 
 UnicodeString TXlsWorkbook::NewSheetName() const {
-  for (int i = 1;; ++i) {
-    UnicodeString n = u"Sheet" + IntToStr(i);
-    if (SheetIndex(n) < 0) return n;
+  // The numbers "SheetN" takes, in one look at the names: the first free
+  // one is at most the number of sheets plus one.
+  std::vector<bool> taken(Sheets.size() + 2, false);
+  for (const auto& s : Sheets) {
+    const UnicodeString& n = s->Name;
+    if (n.size() < 6 || n.size() > 15 || !SameText(n.substr(0, 5), u"Sheet") || n[5] == u'0') continue;
+    std::size_t v = 0;
+    bool digits = true;
+    for (std::size_t i = 5; i < n.size() && digits; ++i) {
+      digits = n[i] >= u'0' && n[i] <= u'9';
+      v = v * 10 + static_cast<std::size_t>(n[i] - u'0');
+    }
+    if (digits && v < taken.size()) taken[v] = true;
   }
+  for (std::size_t i = 1;; ++i)
+    if (!taken[i]) return u"Sheet" + IntToStr(static_cast<int>(i));
 }
 
 int TXlsWorkbook::SheetIndex(const UnicodeString& Name) const {

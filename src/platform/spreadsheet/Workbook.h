@@ -83,6 +83,13 @@ struct TXlsCell {
   // The formula without its leading "=", or empty.
   UnicodeString Formula;
   int Style = 0;  // index into the workbook's styles
+  // How a formula's Value stands to it. WorkedOut: saving works the result
+  // out where it can (XlsxCalc.h), else stores Value, the result the
+  // formula was read with (empty: none). Given: Value is the result to
+  // store as it stands, whoever set it knowing it (empty: none). Error:
+  // the same, Value being the text of an error value ("#REF!").
+  enum class TResult : std::uint8_t { WorkedOut, Given, Error };
+  TResult Result = TResult::WorkedOut;
 };
 
 struct TXlsArea {
@@ -213,9 +220,17 @@ class TXlsSheet {
   std::map<std::pair<int, int>, UnicodeString> Comments;
   std::map<std::pair<int, int>, bool> CommentVisible;
   std::vector<TXlsPicture> Pictures;
+  // Set once every cell of the sheet was deleted (Clear): what a file held
+  // bound to its cells (conditional formats, pivot tables) went with them,
+  // and saving the sheet does not miss it.
+  bool Emptied = false;
 
   static constexpr double DefaultColWidth = 8.43;
   static constexpr double DefaultRowHeight = 15;
+  // The sheet's own width and height of the columns and rows without one
+  // (a file's sheet may declare them); Clear keeps them.
+  double StandardWidth = DefaultColWidth;
+  double StandardHeight = DefaultRowHeight;
   double ColWidth(int Col) const;
   double RowHeight(int Row) const;
   // The cell at (Row, Col), nil when none is kept.
@@ -235,7 +250,8 @@ class TXlsSheet {
   void ForgetMerges() const { FMergeIndex.reset(); }
   // The rectangle of the kept cells and merges (A1 alone for an empty sheet).
   TXlsArea UsedArea() const;
-  // Empties the sheet: cells, sizes, merges, comments and pictures.
+  // Empties the sheet: cells, sizes, merges, comments and pictures (and
+  // sets Emptied).
   void Clear();
 
  private:

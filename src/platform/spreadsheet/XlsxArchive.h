@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/spreadsheet/XlsxFile.h"
@@ -114,9 +115,23 @@ std::uint64_t XlsSheetPrint(const TXlsSheet& Sheet);
 // a file, else its origin's parts with the changed sheets rewritten
 // (XlsxPackage.cpp).
 std::vector<char> XlsPackageBytes(const TXlsWorkbook& Model);
+// The stored results of a written sheet's formulas that the library
+// cannot write as they are (a logical, an error, or none at all): it writes
+// 0, and XlsFixFormulaResults then puts these in, by cell.
+struct TXlsResultFix {
+  enum TKind : std::uint8_t { None, Logical, Error } Kind = None;
+  std::string Text;  // "1"/"0" for a logical, the error's text
+};
+using TXlsResultFixes = std::unordered_map<std::uint64_t, TXlsResultFix>;  // key: row << 16 | column
+inline std::uint64_t XlsFixKey(int Row, int Col) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(Row)) << 16) | static_cast<std::uint32_t>(Col);
+}
 // The model's sheets Which (none: all) written whole by the library into
-// the file Path.
-void XlsWriteWhole(const TXlsWorkbook& Model, const std::vector<const TXlsSheet*>& Which, const std::string& Path);
+// the file Path; the fixes each written sheet needs, in the order written.
+std::vector<TXlsResultFixes> XlsWriteWhole(const TXlsWorkbook& Model, const std::vector<const TXlsSheet*>& Which,
+                                           const std::string& Path);
+// A sheet part the library wrote, with Fixes put in, in one pass.
+std::string XlsFixFormulaResults(const std::string& Sheet, const TXlsResultFixes& Fixes);
 
 // The parts one worksheet reader needs (XlsxSheetReader.cpp).
 // The sheets are read before the shared strings, so that a sheet over its

@@ -332,6 +332,11 @@ Variant TXlsCalc::ValueAt(const TXlsSheet& Sheet, int Row, int Col) {
 std::optional<Variant> TXlsCalc::Result(const TXlsSheet& Sheet, int Row, int Col) {
   const TXlsCell* cell = Sheet.Find(Row, Col);
   if (!cell || cell->Formula.empty()) return std::nullopt;
+  // A result given with the formula stands; an error or none gives none.
+  if (cell->Result != TXlsCell::TResult::WorkedOut) {
+    if (cell->Result == TXlsCell::TResult::Error || cell->Value.IsEmpty()) return std::nullopt;
+    return cell->Value;
+  }
   const TKey key{&Sheet, Row, Col};
   if (auto it = FDone.find(key); it != FDone.end()) return it->second;
   // A formula met again while it is worked out refers to itself; a chain

@@ -4,7 +4,8 @@
 // book), TRUE and FALSE, SUM, AVERAGE, MIN, MAX, COUNT, PRODUCT, SUBTOTAL,
 // ABS and ROUND are worked out; a formula beyond these, one that refers to
 // itself or one whose result is an error has no result here, and keeps the
-// result it was read with, if any.
+// result it was read with, if any. A result given with the formula
+// (TXlsCell::Result) is taken as it stands.
 
 #include <map>
 #include <optional>

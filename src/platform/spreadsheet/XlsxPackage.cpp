@@ -5,9 +5,10 @@
 // types, styles) are edited in place rather than written anew.
 //
 // The rewritten sheets come from the library (XlsWriteWhole) in a package
-// of their own; their styles are appended to the old styles part, their
-// texts go inline, and the parts they bring (comments, drawings, pictures)
-// are copied in under names not yet taken.
+// of their own; their styles are merged into the old styles part (equal
+// ones used again), their texts go inline, and the parts they bring
+// (comments, drawings, pictures) are copied in under names not yet taken.
+// A sheet rewritten in place keeps its own settings (KeepSheetSettings).
 
 #include <fcntl.h>
 #include <minizip/zip.h>
@@ -18,10 +19,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 #include <cstring>
 #include <optional>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <set>
 
 #include "platform/spreadsheet/XlsxArchive.h"
@@ -67,6 +70,7 @@ std::uint64_t XlsSheetPrint(const TXlsSheet& S) {
     std::uint64_t h = Mix(Mix(static_cast<std::uint64_t>(r), static_cast<std::uint64_t>(col)),
                           static_cast<std::uint64_t>(c.Style));
     h = Mix(Mix(h, HashValue(c.Value)), HashText(c.Formula));
+    if (c.Result != TXlsCell::TResult::WorkedOut) h = Mix(h, static_cast<std::uint64_t>(c.Result));
     cells += Mix(h, 0x51);
   });
   std::uint64_t h = Mix(cells, S.Cells.size());
@@ -290,9 +294,9 @@ std::string InNamespace(const std::string& Element, const std::string& Prefix, c
   return Element.substr(0, n) + " xmlns=\"" + Ns + "\"" + Element.substr(n);
 }
 
-// Text edits applied from the end backwards, so that positions hold. At
-// one place a replacement goes first, then the insertions, the one added
-// first ending up first.
+// Text edits at positions of the original text. At one place the
+// insertions come first, the one added first ending up first, then the
+// replacement.
 struct TEdits {
   struct TEdit {
     std::size_t At, Erase;
@@ -303,14 +307,28 @@ struct TEdits {
   void Add(std::size_t At, std::size_t Erase, std::string Insert) {
     List.push_back({At, Erase, std::move(Insert), List.size()});
   }
-  std::string Apply(std::string x) {
-    std::sort(List.begin(), List.end(), [](const TEdit& a, const TEdit& b) {
-      if (a.At != b.At) return a.At > b.At;
-      if (a.Erase != b.Erase) return a.Erase > b.Erase;
-      return a.Order > b.Order;
+  // One pass over x, however many the edits: the text between them is
+  // copied once.
+  std::string Apply(const std::string& x) {
+    if (List.empty()) return x;
+    std::stable_sort(List.begin(), List.end(), [](const TEdit& a, const TEdit& b) {
+      if (a.At != b.At) return a.At < b.At;
+      if (a.Erase != b.Erase) return a.Erase < b.Erase;  // insertions before a replacement
+      return a.Order < b.Order;
     });
-    for (const auto& e : List) x.replace(e.At, e.Erase, e.Insert);
-    return x;
+    std::string out;
+    std::size_t grow = 0;
+    for (const auto& e : List) grow += e.Insert.size();
+    out.reserve(x.size() + grow);
+    std::size_t p = 0;
+    for (const auto& e : List) {
+      if (e.At < p) continue;  // inside a span already replaced
+      out.append(x, p, e.At - p);
+      out += e.Insert;
+      p = e.At + e.Erase;
+    }
+    out.append(x, std::min(p, x.size()), std::string::npos);
+    return out;
   }
 };
 
@@ -407,9 +425,11 @@ class TNewParts {
 };
 
 // A sheet of the library's package as it goes into the old one: its styles
-// moved past the old ones (XfOffset), its texts inline, and the tab
+// numbered as the merged styles part numbers them (XfMap: the library's
+// cell format to the merged one; empty: unchanged), its texts inline, and the tab
 // selected only when it is the active sheet.
-std::string RewriteSheet(const std::string& x, int XfOffset, const std::vector<std::string>& Strings, bool Selected) {
+std::string RewriteSheet(const std::string& x, const std::vector<long long>& XfMap, const std::vector<std::string>& Strings,
+                         bool Selected) {
   std::string out;
   out.reserve(x.size() + x.size() / 4);
   std::size_t p = 0;
@@ -417,7 +437,9 @@ std::string RewriteSheet(const std::string& x, int XfOffset, const std::vector<s
   TTag t;
   auto shift = [&](const std::string& tag, const char* attr) {
     long long s = AttrInt(tag, attr, 0);
-    return s > 0 ? SetAttr(tag, attr, std::to_string(s + XfOffset)) : tag;
+    if (s <= 0 || XfMap.empty()) return tag;
+    if (s >= static_cast<long long>(XfMap.size())) throw EXlsError(u"The written sheet is malformed");
+    return SetAttr(tag, attr, std::to_string(XfMap[static_cast<std::size_t>(s)]));
   };
   while (NextTag(x, p, t)) {
     out.append(x, p, t.Begin - p);
@@ -452,9 +474,68 @@ std::string RewriteSheet(const std::string& x, int XfOffset, const std::vector<s
   return out;
 }
 
-// The old styles part with the library's formats appended; XfOffset tells
-// where the library's cell formats begin.
-std::string MergeStyles(const std::string& Old, const std::string& New, int& XfOffset) {
+// A worksheet's children in the order the file format gives them.
+constexpr const char* kSheetOrder[] = {
+    "sheetPr",          "dimension",     "sheetViews",      "sheetFormatPr",  "cols",
+    "sheetData",        "sheetCalcPr",   "sheetProtection", "protectedRanges", "scenarios",
+    "autoFilter",       "sortState",     "dataConsolidate", "customSheetViews", "mergeCells",
+    "phoneticPr",       "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions",
+    "pageMargins",      "pageSetup",     "headerFooter",    "rowBreaks",      "colBreaks",
+    "customProperties", "cellWatches",   "ignoredErrors",   "smartTags",      "drawing",
+    "legacyDrawing",    "legacyDrawingHF", "drawingHF",     "picture",        "oleObjects",
+    "controls",         "webPublishItems", "tableParts",    "extLst"};
+
+int SheetRank(const std::string& Local) {
+  for (std::size_t k = 0; k < std::size(kSheetOrder); ++k)
+    if (Local == kSheetOrder[k]) return static_cast<int>(k);
+  return static_cast<int>(std::size(kSheetOrder));
+}
+
+// A sheet written anew in place of an old one keeps what belongs to the
+// sheet rather than to its cells: its tab colour and outline settings, its
+// views (panes, zoom, grid lines), its default sizes, and its page: print
+// options, margins, page setup, header and footer, page breaks. The
+// printer's own settings (a part of their own) are not kept.
+std::string KeepSheetSettings(const std::string& Old, const std::string& New) {
+  static const char* kKept[] = {"sheetPr",     "sheetViews", "sheetFormatPr", "printOptions", "pageMargins",
+                                "pageSetup",   "headerFooter", "rowBreaks",   "colBreaks"};
+  TElement oroot, nroot;
+  if (!FindElement(Old, "worksheet", 0, oroot) || oroot.Start.Empty || !Prefix(oroot.Start).empty()) return New;
+  if (!FindElement(New, "worksheet", 0, nroot) || nroot.Start.Empty || !Prefix(nroot.Start).empty()) return New;
+  std::map<std::string, TElement> oldEl, newEl;
+  for (const auto& c : Children(Old, oroot)) oldEl.emplace(c.Start.Local, c);
+  const auto newChildren = Children(New, nroot);
+  for (const auto& c : newChildren) newEl.emplace(c.Start.Local, c);
+  TEdits edits;
+  for (const char* name : kKept) {
+    auto o = oldEl.find(name);
+    if (o == oldEl.end()) continue;
+    std::string el = Text(Old, o->second);
+    if (std::string(name) == "pageSetup") {
+      const std::string tag = Slice(Old, o->second.Start.Begin, o->second.Start.End);
+      el = RemoveAttr(tag, "id") + el.substr(tag.size());
+    }
+    if (auto n = newEl.find(name); n != newEl.end()) {
+      edits.Add(n->second.Start.Begin, n->second.End - n->second.Start.Begin, el);
+      continue;
+    }
+    // Before the first child of the new sheet that follows it.
+    std::size_t at = nroot.ContentEnd;
+    for (const auto& c : newChildren)
+      if (SheetRank(c.Start.Local) > SheetRank(name)) {
+        at = c.Start.Begin;
+        break;
+      }
+    edits.Add(at, 0, el);
+  }
+  return edits.Apply(New);
+}
+
+// The old styles part with the library's formats added: a number format,
+// font, fill, border or cell format equal to one the part holds already is
+// used again, the others are appended. XfMap tells where each of the
+// library's cell formats ends up.
+std::string MergeStyles(const std::string& Old, const std::string& New, std::vector<long long>& XfMap) {
   static const char* kOrder[] = {"numFmts", "fonts",  "fills",       "borders", "cellStyleXfs", "cellXfs",
                                  "cellStyles", "dxfs", "tableStyles", "colors",  "extLst"};
   TElement root;
@@ -468,9 +549,15 @@ std::string MergeStyles(const std::string& Old, const std::string& New, int& XfO
   std::map<std::string, std::vector<std::string>> add;
   std::map<std::string, std::vector<TElement>> newSec;
   for (const auto& c : Children(New, nroot)) newSec[c.Start.Local] = Children(New, c);
-  auto oldCount = [&](const char* sec) {
+  // The old records of a section as the text they would be appended as,
+  // to their index (the first of equal ones).
+  auto oldRecords = [&](const char* sec, long long& count) {
+    std::map<std::string, long long> out;
+    count = 0;
     auto it = oldSec.find(sec);
-    return it == oldSec.end() ? 0 : static_cast<int>(Children(Old, it->second).size());
+    if (it == oldSec.end()) return out;
+    for (const auto& c : Children(Old, it->second)) out.emplace(Text(Old, c), count++);
+    return out;
   };
   // Number formats: one already there is used again, the others numbered
   // past the old ones.
@@ -493,23 +580,51 @@ std::string MergeStyles(const std::string& Old, const std::string& New, int& XfO
       continue;
     }
     fmtIds[id] = nextId;
+    if (code) oldCodes.emplace(*code, nextId);
     add["numFmts"].push_back(SetAttr(tag, "numFmtId", std::to_string(nextId)) + el.substr(tag.size()));
     ++nextId;
   }
-  const int fonts = oldCount("fonts"), fills = oldCount("fills"), borders = oldCount("borders");
-  XfOffset = oldCount("cellXfs");
-  for (const char* sec : {"fonts", "fills", "borders"})
-    for (const auto& c : newSec[sec]) add[sec].push_back(Text(New, c));
+  // Fonts, fills, borders and then cell formats: each record of the
+  // library's either matches an old one (or one added just before) or is
+  // appended.
+  auto mergeSection = [&](const char* sec, const std::vector<std::string>& records) {
+    long long count = 0;
+    auto known = oldRecords(sec, count);
+    std::vector<long long> map;
+    for (const auto& r : records) {
+      const std::string el = InNamespace(r, prefix, kMainNs);
+      auto [it, fresh] = known.emplace(el, count);
+      if (fresh) {
+        add[sec].push_back(r);
+        ++count;
+      }
+      map.push_back(it->second);
+    }
+    return map;
+  };
+  std::map<std::string, std::vector<long long>> maps;
+  for (const char* sec : {"fonts", "fills", "borders"}) {
+    std::vector<std::string> records;
+    for (const auto& c : newSec[sec]) records.push_back(Text(New, c));
+    maps[sec] = mergeSection(sec, records);
+  }
+  auto mapped = [&](const char* sec, long long i) {
+    const auto& m = maps[sec];
+    if (i < 0 || i >= static_cast<long long>(m.size())) throw EXlsError(u"The written styles are malformed");
+    return m[static_cast<std::size_t>(i)];
+  };
+  std::vector<std::string> xfs;
   for (const auto& xf : newSec["cellXfs"]) {
     std::string tag = Slice(New, xf.Start.Begin, xf.Start.End), rest = Text(New, xf).substr(tag.size());
     long long nf = AttrInt(tag, "numFmtId", 0);
     if (auto m = fmtIds.find(nf); m != fmtIds.end()) tag = SetAttr(tag, "numFmtId", std::to_string(m->second));
-    tag = SetAttr(tag, "fontId", std::to_string(AttrInt(tag, "fontId", 0) + fonts));
-    tag = SetAttr(tag, "fillId", std::to_string(AttrInt(tag, "fillId", 0) + fills));
-    tag = SetAttr(tag, "borderId", std::to_string(AttrInt(tag, "borderId", 0) + borders));
+    tag = SetAttr(tag, "fontId", std::to_string(mapped("fonts", AttrInt(tag, "fontId", 0))));
+    tag = SetAttr(tag, "fillId", std::to_string(mapped("fills", AttrInt(tag, "fillId", 0))));
+    tag = SetAttr(tag, "borderId", std::to_string(mapped("borders", AttrInt(tag, "borderId", 0))));
     if (oldSec.find("cellStyleXfs") == oldSec.end()) tag = RemoveAttr(tag, "xfId");
-    add["cellXfs"].push_back(tag + rest);
+    xfs.push_back(tag + rest);
   }
+  XfMap = mergeSection("cellXfs", xfs);
   TEdits edits;
   for (std::size_t k = 0; k < 6; ++k) {
     const std::string sec = kOrder[k];
@@ -548,27 +663,105 @@ std::string MergeStyles(const std::string& Old, const std::string& New, int& XfO
 
 // ---- Stale results ------------------------------------------------------------------------
 
-// Whether the formula (as stored, escaped) refers to a sheet of Names
-// (lower case, escaped): "Name!" or "'Name'!" not inside a longer name.
-bool RefersToSheet(const std::string& Formula, const std::vector<std::string>& Names) {
-  const std::string f = Lower(Formula);
-  auto nameChar = [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || static_cast<unsigned char>(c) >= 0x80;
-  };
-  for (const auto& n : Names) {
+// What makes a formula's stored result stale: a reference to one of
+// Sheets ("Name!" or "'Name'!"), or one of Names (defined names). All lower
+// case, as the formulas read once their entities are resolved.
+struct TStale {
+  std::vector<std::string> Sheets, Names;
+};
+
+// A formula's text as stored with its entities resolved: writers differ
+// ("'A b'!A1" is "&apos;A b&apos;!A1" from LibreOffice, "&#39;" from others).
+std::string XmlEntitiesResolved(const std::string& s) {
+  if (s.find('&') == std::string::npos) return s;
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const std::size_t semi = s[i] == '&' ? s.find(';', i + 1) : std::string::npos;
+    if (semi == std::string::npos || semi - i > 10) {
+      out += s[i];
+      continue;
+    }
+    const std::string e = s.substr(i + 1, semi - i - 1);
+    unsigned long code = 0;
+    if (e == "amp") code = '&';
+    else if (e == "lt") code = '<';
+    else if (e == "gt") code = '>';
+    else if (e == "quot") code = '"';
+    else if (e == "apos") code = '\'';
+    else if (e.size() > 1 && e[0] == '#') {
+      const bool hex = e[1] == 'x' || e[1] == 'X';
+      const std::string digits = e.substr(hex ? 2 : 1);
+      char* end = nullptr;
+      if (!digits.empty()) code = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+      if (digits.empty() || !end || *end || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0;
+    }
+    if (code == 0) {
+      out += s[i];
+      continue;
+    }
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    i = semi;
+  }
+  return out;
+}
+
+bool NameChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '\\' || c == '?' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Whether the formula (as stored, escaped) refers to a sheet or a defined
+// name of Stale, not inside a longer name. A name met inside a text
+// literal counts too: a result dropped needlessly is worked out again.
+bool RefersToStale(const std::string& Formula, const TStale& Stale) {
+  const std::string f = Lower(XmlEntitiesResolved(Formula));
+  for (const auto& n : Stale.Sheets) {
     std::string quoted;
     for (char c : n) quoted += c == '\'' ? std::string("''") : std::string(1, c);
     if (f.find("'" + quoted + "'!") != std::string::npos) return true;
     for (std::size_t at = f.find(n + "!"); at != std::string::npos; at = f.find(n + "!", at + 1))
-      if (at == 0 || !nameChar(f[at - 1])) return true;
+      if (at == 0 || !NameChar(f[at - 1])) return true;
   }
+  for (const auto& n : Stale.Names)
+    for (std::size_t at = f.find(n); at != std::string::npos; at = f.find(n, at + 1)) {
+      const std::size_t end = at + n.size();
+      if ((at == 0 || !NameChar(f[at - 1])) && (end >= f.size() || (!NameChar(f[end]) && f[end] != '!'))) return true;
+    }
   return false;
 }
 
+// The defined names of a workbook part: name (lower case) and formula, as stored.
+std::vector<std::pair<std::string, std::string>> DefinedNames(const std::string& Workbook) {
+  std::vector<std::pair<std::string, std::string>> out;
+  TElement names;
+  if (!FindElement(Workbook, "definedNames", 0, names) || names.Start.Empty) return out;
+  for (const auto& c : Children(Workbook, names)) {
+    auto name = GetAttr(Slice(Workbook, c.Start.Begin, c.Start.End), "name");
+    if (!name || c.Start.Empty) continue;
+    out.emplace_back(Lower(*name), Slice(Workbook, c.Start.End, c.ContentEnd));
+  }
+  return out;
+}
+
 // The sheet's XML without the stored results of the formulas that refer to
-// a sheet of Names (shared formulas by their master); Any tells whether one
-// was dropped.
-std::string DropStaleResults(const std::string& X, const std::vector<std::string>& Names, bool& Any) {
+// what Stale holds (shared formulas by their master), in one pass; Any
+// tells whether one was dropped.
+std::string DropStaleResults(const std::string& X, const TStale& Stale, bool& Any) {
   TEdits edits;
   std::set<std::string> staleShared;
   bool inCell = false, stale = false;
@@ -586,7 +779,7 @@ std::string DropStaleResults(const std::string& X, const std::vector<std::string
         if (e == std::string::npos) break;
         text = Slice(X, t.End, e);
       }
-      stale = RefersToSheet(text, Names);
+      stale = RefersToStale(text, Stale);
       if (si && stale) staleShared.insert(*si);
       else if (si && staleShared.count(*si)) stale = true;
     } else if (inCell && stale && t.Local == "v" && !t.Close) {
@@ -723,9 +916,10 @@ class TPackageMerge {
     std::string Part, RelId;
   };
   void PlanSheets();
-  std::string ForeignIn(const std::string& Part);
   void WriteNewSheets();
   std::string CopyNewPart(const std::string& Part);
+  std::string ForeignIn(const std::string& Part);
+  void KeepDrawing(const std::string& OldPart, std::string& Sheet, std::string& Rels);
   std::string UniqueName(const std::string& Wanted);
   std::string WorkbookXml(const std::string& Old);
   void DropStaleResults();
@@ -751,6 +945,7 @@ class TPackageMerge {
   std::vector<TOut> Out;
   std::vector<int> Deleted;  // origin sheets no longer in the model
   std::unique_ptr<TNewParts> N;
+  std::vector<TXlsResultFixes> Fixes;  // by the library's sheets
   std::map<std::string, std::string> Replaced;  // lower-case name to new content
   std::set<std::string> Dropped;                // lower-case names
   std::vector<std::pair<std::string, std::string>> Added;
@@ -763,7 +958,7 @@ class TPackageMerge {
   std::set<std::string> GoneWorkbookRels;  // ids
   std::set<std::string> RelIds;             // ids the workbook's relationships use
   std::string StylesPart;                   // the old package's, if any
-  int XfOffset = 0;
+  std::vector<long long> XfMap;  // the library's cell formats to the merged ones; empty: the same
 };
 
 void TPackageMerge::PlanSheets() {
@@ -784,19 +979,14 @@ void TPackageMerge::PlanSheets() {
   for (std::size_t j = 0; j < O.Sheets.size(); ++j)
     if (!kept[j]) Deleted.push_back(static_cast<int>(j));
   if (!M.Foreign.Any()) return;
-  // Charts, pivot tables and conditional formats stay as they are in the
-  // sheets kept; a sheet that holds one is neither rewritten nor removed.
-  auto refuse = [](const std::string& What) {
-    throw EXlsError(u"The workbook holds parts that would be lost on saving: " + Utf8ToUnicode(What));
-  };
-  // Chart sheets are sheets of the book the model does not list.
-  for (const auto& n : P.Names())
-    if (Lower(n).find("chartsheets/") != std::string::npos) refuse("chart");
+  // A sheet deleted takes its charts, pivot tables and conditional formats
+  // with it, and so does one whose cells were all deleted (its charts are
+  // kept: KeepDrawing). A sheet otherwise edited that holds one is not
+  // rewritten: the model does not carry them.
   for (const auto& o : Out)
-    if (o.Rewrite && o.Origin >= 0)
-      if (std::string what = ForeignIn(o.Part); !what.empty()) refuse(what);
-  for (int j : Deleted)
-    if (std::string what = ForeignIn(O.Sheets[static_cast<std::size_t>(j)].Part); !what.empty()) refuse(what);
+    if (o.Rewrite && o.Origin >= 0 && !o.Sheet->Emptied)
+      if (std::string what = ForeignIn(o.Part); !what.empty())
+        throw EXlsError(u"The workbook holds parts that would be lost on saving: " + Utf8ToUnicode(what));
 }
 
 // What a sheet part holds that the model does not carry: "conditional
@@ -815,6 +1005,46 @@ std::string TPackageMerge::ForeignIn(const std::string& Part) {
       if (!d.External && (TypeTail(d.Type) == "chart" || TypeTail(d.Type) == "chartEx")) return "chart";
   }
   return "";
+}
+
+// An old sheet written anew keeps its drawing (its charts) when the new
+// sheet brings none of its own: the element goes into Sheet, the
+// relationship to the old drawing part into Rels.
+void TPackageMerge::KeepDrawing(const std::string& OldPart, std::string& Sheet, std::string& Rels) {
+  const std::string old = P.Read(OldPart);
+  TElement od, nd, root;
+  if (!FindElement(old, "drawing", 0, od) || FindElement(Sheet, "drawing", 0, nd)) return;
+  if (!FindElement(Sheet, "worksheet", 0, root) || root.Start.Empty || !Prefix(root.Start).empty()) return;
+  auto id = GetAttr(Slice(old, od.Start.Begin, od.Start.End), "id");
+  if (!id) return;
+  std::string target;
+  for (const auto& r : ParseRels(P.Read(RelsName(OldPart), true)))
+    if (r.Id == *id && !r.External && TypeTail(r.Type) == "drawing") target = XlsResolvePath(OldPart, r.Target);
+  if (target.empty() || !Stored.count(Lower(target))) return;
+  std::string rid = "rIdVd";
+  while (Rels.find("\"" + rid + "\"") != std::string::npos) rid += "1";
+  // Before the first child that follows a drawing.
+  std::size_t at = root.ContentEnd;
+  for (const auto& c : Children(Sheet, root))
+    if (SheetRank(c.Start.Local) > SheetRank("drawing")) {
+      at = c.Start.Begin;
+      break;
+    }
+  Sheet.insert(at, std::string("<drawing xmlns:r=\"") + kRelNs + "\" r:id=\"" + rid + "\"/>");
+  const std::string rel = "<Relationship Id=\"" + rid + "\" Type=\"" + std::string(kRelNs) + "/drawing\" Target=\"/" +
+                          Escape(target) + "\"/>";
+  TElement rroot;
+  if (Rels.empty() || !FindElement(Rels, "Relationships", 0, rroot)) {
+    Rels = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships "
+           "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+           rel + "</Relationships>";
+  } else if (rroot.Start.Empty) {
+    const std::string tag = Slice(Rels, rroot.Start.Begin, rroot.Start.End);
+    Rels.replace(rroot.Start.Begin, rroot.End - rroot.Start.Begin,
+                 tag.substr(0, tag.size() - 2) + ">" + rel + "</" + rroot.Start.QName + ">");
+  } else {
+    Rels.insert(rroot.ContentEnd, rel);
+  }
 }
 
 std::string TPackageMerge::UniqueName(const std::string& Wanted) {
@@ -869,7 +1099,7 @@ void TPackageMerge::WriteNewSheets() {
     if (o.Rewrite) which.push_back(o.Sheet);
   if (which.empty()) return;
   TTempPath tmp;
-  XlsWriteWhole(M, which, tmp.Path);
+  Fixes = XlsWriteWhole(M, which, tmp.Path);
   std::vector<char> raw = ReadFileBytes(tmp.Path);
   N = std::make_unique<TNewParts>(std::vector<std::uint8_t>(raw.begin(), raw.end()), Limits);
   if (N->SheetParts.size() != which.size()) throw EXlsError(u"The written workbook lacks a sheet");
@@ -896,18 +1126,50 @@ std::string TPackageMerge::WorkbookXml(const std::string& Old) {
   }
   std::map<std::string, std::string> byRel;  // r:id to the old element
   long long maxId = 0;
+  // The sheets the model does not list (chart sheets, dialog sheets) stay
+  // where they were among the worksheets: after as many of them as came
+  // before them. Old: each old element's place, a worksheet by its origin
+  // index or another sheet (-1).
+  std::map<std::string, int> originOfRel;
+  for (std::size_t j = 0; j < O.Sheets.size(); ++j) originOfRel[O.Sheets[j].RelId] = static_cast<int>(j);
+  std::vector<int> oldKinds;
+  std::vector<std::pair<int, std::string>> others;  // worksheets before it, the element
+  int worksheetsSeen = 0;
   for (const auto& c : Children(Old, sheets)) {
     std::string tag = Slice(Old, c.Start.Begin, c.Start.End);
-    if (auto id = GetAttr(tag, "id")) byRel[*id] = Text(Old, c);
+    auto id = GetAttr(tag, "id");
+    if (id) byRel[*id] = Text(Old, c);
     maxId = std::max(maxId, AttrInt(tag, "sheetId", 0));
+    auto w = id ? originOfRel.find(*id) : originOfRel.end();
+    if (w != originOfRel.end()) {
+      oldKinds.push_back(w->second);
+      ++worksheetsSeen;
+    } else {
+      oldKinds.push_back(-1 - static_cast<int>(others.size()));
+      others.emplace_back(worksheetsSeen, Text(Old, c));
+    }
   }
   std::string body;
-  std::map<int, int> newIndex;  // origin index to output index
+  std::map<int, int> newIndex;  // old place (all sheets) to new place
+  std::vector<int> outPlace(Out.size(), 0);  // Out's sheets' places among all
+  int place = 0;
+  std::size_t nextOther = 0;
+  auto othersUpTo = [&](int Worksheets) {
+    for (; nextOther < others.size() && others[nextOther].first <= Worksheets; ++nextOther) {
+      for (std::size_t k = 0; k < oldKinds.size(); ++k)
+        if (oldKinds[k] == -1 - static_cast<int>(nextOther)) newIndex[static_cast<int>(k)] = place;
+      body += others[nextOther].second;
+      ++place;
+    }
+  };
+  othersUpTo(0);
   for (std::size_t i = 0; i < Out.size(); ++i) {
     const TOut& o = Out[i];
     const std::string name = Escape(UnicodeToUtf8(o.Sheet->Name));
+    outPlace[i] = place;
     if (o.Origin >= 0) {
-      newIndex[o.Origin] = static_cast<int>(i);
+      for (std::size_t k = 0; k < oldKinds.size(); ++k)
+        if (oldKinds[k] == o.Origin) newIndex[static_cast<int>(k)] = place;
       auto it = byRel.find(o.RelId);
       if (it == byRel.end()) throw EXlsError(u"The workbook part lacks a sheet it lists");
       std::string el = it->second;
@@ -922,7 +1184,13 @@ std::string TPackageMerge::WorkbookXml(const std::string& Old) {
                                           : " " + relPrefix + ":id=\"" + o.RelId + "\"";
       body += "<" + prefix + "sheet name=\"" + name + "\" sheetId=\"" + std::to_string(++maxId) + "\"" + rel + "/>";
     }
+    ++place;
+    othersUpTo(static_cast<int>(i) + 1);
   }
+  othersUpTo(std::numeric_limits<int>::max());
+  const int total = place;
+  bool moved = total != static_cast<int>(oldKinds.size());
+  for (const auto& [from, to] : newIndex) moved = moved || from != to;
   TEdits edits;
   edits.Add(sheets.Start.End, sheets.ContentEnd - sheets.Start.End, body);
   // Names local to a sheet follow it; those of a sheet gone go with it.
@@ -951,13 +1219,14 @@ std::string TPackageMerge::WorkbookXml(const std::string& Old) {
       else edits.Add(names.Start.End, names.ContentEnd - names.Start.End, kept);
     }
   }
-  // The active tab stays on its sheet while that sheet is there.
+  // The active tab stays on its sheet while that sheet is there; a book
+  // whose sheets keep their places keeps its tab as it stands.
   TElement view;
-  if (FindElement(Old, "workbookView", 0, view)) {
-    int active = ActiveIndex();
+  if (moved && FindElement(Old, "workbookView", 0, view)) {
+    const int active = Out.empty() ? 0 : outPlace[static_cast<std::size_t>(ActiveIndex())];
     std::string tag = Slice(Old, view.Start.Begin, view.Start.End), was = tag;
     if (AttrInt(tag, "activeTab", 0) != active) tag = SetAttr(tag, "activeTab", std::to_string(active));
-    if (AttrInt(tag, "firstSheet", 0) >= static_cast<long long>(Out.size())) tag = SetAttr(tag, "firstSheet", "0");
+    if (AttrInt(tag, "firstSheet", 0) >= static_cast<long long>(total)) tag = SetAttr(tag, "firstSheet", "0");
     if (tag != was) edits.Add(view.Start.Begin, view.Start.End - view.Start.Begin, tag);
   }
   if (N) FullCalcOnLoad(Old, root, prefix, edits);
@@ -1103,13 +1372,13 @@ void TPackageMerge::MergeSharedParts() {
   }
   if (!N) return;
   if (!StylesPart.empty()) {
-    Replaced[Lower(StylesPart)] = MergeStyles(P.Read(StylesPart), N->Styles, XfOffset);
+    Replaced[Lower(StylesPart)] = MergeStyles(P.Read(StylesPart), N->Styles, XfMap);
   } else {
     const std::string name = UniqueName("xl/styles.xml");
     Added.push_back({name, N->Styles});
     NewTypes.push_back({name, N->ContentType("xl/styles.xml")});
     NewWorkbookRels.push_back({NewRelId(), std::string(kRelNs) + "/styles", "/" + name});
-    XfOffset = 0;
+    XfMap.clear();
   }
 }
 
@@ -1138,6 +1407,7 @@ void TPackageMerge::RewriteSheets() {
   for (std::size_t i = 0; i < Out.size(); ++i) {
     TOut& o = Out[i];
     if (!o.Rewrite) continue;
+    const TXlsResultFixes& fixes = Fixes.at(k);
     const std::string np = N->SheetParts[k++];
     if (o.Origin < 0) {
       o.Part = UniqueName("xl/worksheets/sheet1.xml");
@@ -1145,8 +1415,13 @@ void TPackageMerge::RewriteSheets() {
       NewTypes.push_back({o.Part, N->ContentType(np)});
       NewWorkbookRels.push_back({o.RelId, std::string(kRelNs) + "/worksheet", "/" + o.Part});
     }
-    std::string sheet = RewriteSheet(N->Zip.Read(np), XfOffset, N->Strings, static_cast<int>(i) == active);
+    std::string written = XlsFixFormulaResults(N->Zip.Read(np), fixes);
     std::string rels = SheetRels(np);
+    if (o.Origin >= 0) {
+      written = KeepSheetSettings(P.Read(o.Part), written);
+      KeepDrawing(o.Part, written, rels);
+    }
+    std::string sheet = RewriteSheet(written, XfMap, N->Strings, static_cast<int>(i) == active);
     const std::string relsName = RelsName(o.Part), relsLower = Lower(relsName);
     const bool hadRels = Stored.count(relsLower) != 0;
     if (o.Origin >= 0) Replaced[Lower(o.Part)] = std::move(sheet);
@@ -1163,33 +1438,91 @@ void TPackageMerge::RewriteSheets() {
 }
 
 // The sheets kept hold formulas whose stored results may rest on the cells
-// rewritten: those that refer to a rewritten sheet, or to a sheet whose
-// results were dropped, lose their results, so that programs that do not
-// calculate on loading (LibreOffice at its default settings) work them out.
+// rewritten: those that refer to a rewritten sheet, to a sheet whose
+// results were dropped, or to a defined name that reaches one of those
+// (directly or through other names), lose their results, so that programs
+// that do not calculate on loading (LibreOffice at its default settings)
+// work them out. Each sheet is read once and edited in one pass.
 void TPackageMerge::DropStaleResults() {
-  std::vector<std::string> names;
+  TStale stale;
   for (const auto& o : Out)
     if (o.Rewrite) {
-      names.push_back(Lower(Escape(UnicodeToUtf8(o.Sheet->Name))));
-      if (o.Origin >= 0) names.push_back(Lower(Escape(UnicodeToUtf8(O.Sheets[static_cast<std::size_t>(o.Origin)].Name))));
+      stale.Sheets.push_back(Lower(UnicodeToUtf8(o.Sheet->Name)));
+      if (o.Origin >= 0)
+        stale.Sheets.push_back(Lower(UnicodeToUtf8(O.Sheets[static_cast<std::size_t>(o.Origin)].Name)));
     }
-  std::set<std::size_t> done;
+  for (int j : Deleted) stale.Sheets.push_back(Lower(UnicodeToUtf8(O.Sheets[static_cast<std::size_t>(j)].Name)));
+  const auto names = DefinedNames(Content(Lower(O.WorkbookPart), false));
+  std::vector<bool> staleName(names.size(), false);
+  // Which names each name's formula uses (a whole name not followed by
+  // "!"), read once: a long chain of names costs its length, not its cube.
+  std::unordered_map<std::string, std::vector<std::size_t>> byName;
+  for (std::size_t i = 0; i < names.size(); ++i) byName[names[i].first].push_back(i);
+  std::vector<std::vector<std::size_t>> usedBy(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string f = Lower(XmlEntitiesResolved(names[i].second));
+    for (std::size_t at = 0; at < f.size();) {
+      if (!NameChar(f[at])) {
+        ++at;
+        continue;
+      }
+      std::size_t end = at;
+      while (end < f.size() && NameChar(f[end])) ++end;
+      if (end >= f.size() || f[end] != '!')
+        if (auto it = byName.find(f.substr(at, end - at)); it != byName.end())
+          for (std::size_t j : it->second) usedBy[j].push_back(i);
+      at = end;
+    }
+  }
+  // The names that reach a stale sheet, through as many names as it takes.
+  auto spreadToNames = [&] {
+    TStale sheetsOnly;
+    sheetsOnly.Sheets = stale.Sheets;
+    std::vector<std::size_t> todo;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (!staleName[i] && RefersToStale(names[i].second, sheetsOnly)) {
+        staleName[i] = true;
+        todo.push_back(i);
+      }
+    while (!todo.empty()) {
+      const std::size_t i = todo.back();
+      todo.pop_back();
+      stale.Names.push_back(names[i].first);
+      for (std::size_t k : usedBy[i])
+        if (!staleName[k]) {
+          staleName[k] = true;
+          todo.push_back(k);
+        }
+    }
+  };
+  spreadToNames();
+  std::map<std::size_t, std::string> xml;  // the kept sheets' parts holding formulas
+  for (std::size_t i = 0; i < Out.size(); ++i) {
+    const TOut& o = Out[i];
+    if (o.Rewrite || o.Origin < 0) continue;
+    auto r = Replaced.find(Lower(o.Part));
+    std::string x = r != Replaced.end() ? r->second : P.Read(o.Part);
+    if (x.find("<f") == std::string::npos && x.find(":f") == std::string::npos) continue;
+    xml.emplace(i, std::move(x));
+  }
+  // A sheet that lost a result makes its own name stale, and the sheets
+  // read before it (itself among them) are read again for that name: each
+  // round adds a sheet's name, so there are no more rounds than sheets.
+  std::set<std::size_t> staleSheets;
   for (bool more = true; more;) {
     more = false;
-    for (std::size_t i = 0; i < Out.size(); ++i) {
-      const TOut& o = Out[i];
-      if (o.Rewrite || o.Origin < 0 || done.count(i)) continue;
-      const std::string key = Lower(o.Part);
-      auto r = Replaced.find(key);
-      const std::string old = r != Replaced.end() ? r->second : P.Read(o.Part);
-      if (old.find("<f") == std::string::npos && old.find(":f") == std::string::npos) continue;
+    for (auto& [i, x] : xml) {
       bool any = false;
-      std::string now = plat::DropStaleResults(old, names, any);
+      std::string now = plat::DropStaleResults(x, stale, any);
       if (!any) continue;
-      Replaced[key] = std::move(now);
-      done.insert(i);
-      names.push_back(Lower(Escape(UnicodeToUtf8(o.Sheet->Name))));
-      more = true;
+      const TOut& o = Out[i];
+      x = std::move(now);
+      Replaced[Lower(o.Part)] = x;
+      if (staleSheets.insert(i).second) {
+        stale.Sheets.push_back(Lower(UnicodeToUtf8(o.Sheet->Name)));
+        spreadToNames();
+        more = true;
+      }
     }
   }
 }
@@ -1234,8 +1567,32 @@ std::vector<char> TPackageMerge::Run() {
 std::vector<char> XlsPackageBytes(const TXlsWorkbook& Model) {
   if (Model.Origin && !Model.Origin->Bytes.empty()) return TPackageMerge(Model).Run();
   TTempPath tmp;
-  XlsWriteWhole(Model, {}, tmp.Path);
-  return ReadFileBytes(tmp.Path);
+  const auto fixes = XlsWriteWhole(Model, {}, tmp.Path);
+  std::vector<char> raw = ReadFileBytes(tmp.Path);
+  if (std::all_of(fixes.begin(), fixes.end(), [](const TXlsResultFixes& f) { return f.empty(); })) return raw;
+  // The sheets that need results the library could not write are put
+  // together again with them; every other part is copied as written.
+  TXlsReadLimits limits;
+  limits.MaxFileBytes = limits.MaxInflatedBytes = limits.MaxPartBytes = std::size_t{1} << 31;
+  limits.MaxEntries = 1u << 20;
+  TNewParts parts(std::vector<std::uint8_t>(raw.begin(), raw.end()), limits);
+  raw.clear();
+  raw.shrink_to_fit();
+  if (parts.SheetParts.size() != fixes.size()) throw EXlsError(u"The written workbook lacks a sheet");
+  std::map<std::string, const TXlsResultFixes*> bySheet;
+  for (std::size_t i = 0; i < fixes.size(); ++i)
+    if (!fixes[i].empty()) bySheet[parts.SheetParts[i]] = &fixes[i];
+  TTempPath out;
+  {
+    TZipOut zip(out.Path);
+    for (const auto& n : parts.Zip.Names()) {
+      auto f = bySheet.find(n);
+      if (f != bySheet.end()) zip.Add(n, XlsFixFormulaResults(parts.Zip.Read(n), *f->second));
+      else zip.AddRaw(n, parts.Zip.ReadRaw(n));
+    }
+    zip.Close();
+  }
+  return ReadFileBytes(out.Path);
 }
 
 }  // namespace plat

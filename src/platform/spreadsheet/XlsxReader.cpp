@@ -108,6 +108,8 @@ std::vector<std::uint32_t> ReadTheme(const std::string& xml, int depth) {
 
 // ---- Styles ----
 
+// The formats of the ids a file may name without defining them, as
+// spreadsheet programs show them in their default (US English) setting.
 const char* BuiltInFormat(long long id) {
   switch (id) {
     case 0: return "General";
@@ -115,12 +117,16 @@ const char* BuiltInFormat(long long id) {
     case 2: return "0.00";
     case 3: return "#,##0";
     case 4: return "#,##0.00";
+    case 5: return "\"$\"#,##0_);(\"$\"#,##0)";
+    case 6: return "\"$\"#,##0_);[Red](\"$\"#,##0)";
+    case 7: return "\"$\"#,##0.00_);(\"$\"#,##0.00)";
+    case 8: return "\"$\"#,##0.00_);[Red](\"$\"#,##0.00)";
     case 9: return "0%";
     case 10: return "0.00%";
     case 11: return "0.00E+00";
     case 12: return "# ?/?";
     case 13: return "# ?\?/?\?";
-    case 14: return "mm-dd-yy";
+    case 14: return "m/d/yyyy";  // the short date
     case 15: return "d-mmm-yy";
     case 16: return "d-mmm";
     case 17: return "mmm-yy";
@@ -133,9 +139,13 @@ const char* BuiltInFormat(long long id) {
     case 38: return "#,##0 ;[Red](#,##0)";
     case 39: return "#,##0.00;(#,##0.00)";
     case 40: return "#,##0.00;[Red](#,##0.00)";
+    case 41: return "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)";
+    case 42: return "_(\"$\"* #,##0_);_(\"$\"* \\(#,##0\\);_(\"$\"* \"-\"_);_(@_)";
+    case 43: return "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)";
+    case 44: return "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)";
     case 45: return "mm:ss";
     case 46: return "[h]:mm:ss";
-    case 47: return "mmss.0";
+    case 47: return "mm:ss.0";
     case 48: return "##0.0E+0";
     case 49: return "@";
     default: return "General";
@@ -347,6 +357,9 @@ std::unique_ptr<TXlsWorkbook> ReadPackage(const std::uint8_t* Data, std::size_t 
   };
   std::vector<SheetRef> sheets;
   long long activeTab = 0;
+  // For each sheet the book lists (chart sheets too, which the active tab
+  // counts), the number of worksheets listed before it.
+  std::vector<std::size_t> worksheetsBefore;
   TXmlReader wr;
   wr.OnStart = [&](const TXmlElement& e, int) {
     if (e.Name == "workbookView") activeTab = ToInt(e.Attr("activeTab"), 0);
@@ -357,6 +370,7 @@ std::unique_ptr<TXlsWorkbook> ReadPackage(const std::uint8_t* Data, std::size_t 
     if (!name || !id) Refuse("a sheet without name or part");
     auto it = rels.find(*id);
     if (it == rels.end()) Refuse("a sheet whose part is not there");
+    if (worksheetsBefore.size() < (std::size_t{1} << 20)) worksheetsBefore.push_back(sheets.size());
     if (it->second.first != "worksheet") {
       foreign("chart");
       return;
@@ -385,9 +399,13 @@ std::unique_ptr<TXlsWorkbook> ReadPackage(const std::uint8_t* Data, std::size_t 
     PutSharedStrings(sheet, strings);
     origin->Sheets.push_back({book->Sheets[i], sheets[i].Name, sheets[i].Part, sheets[i].RelId, XlsSheetPrint(sheet)});
   }
-  book->ActiveSheet = activeTab >= 0 && activeTab < static_cast<long long>(book->Sheets.size())
-                          ? static_cast<int>(activeTab)
-                          : 0;
+  // The tab on a chart sheet selects the worksheet after it, or the last
+  // before it; a tab past every sheet selects the first.
+  book->ActiveSheet = 0;
+  if (activeTab >= 0 && activeTab < static_cast<long long>(worksheetsBefore.size())) {
+    const std::size_t before = worksheetsBefore[static_cast<std::size_t>(activeTab)];
+    book->ActiveSheet = static_cast<int>(std::min(before, book->Sheets.size() - 1));
+  }
   origin->WorkbookPart = workbookPart;
   origin->ActiveSheet = book->ActiveSheet;
   if (Keep) origin->Bytes = std::move(*Keep);

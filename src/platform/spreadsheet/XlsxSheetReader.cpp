@@ -56,9 +56,21 @@ class SheetParser {
       FCol = -1;
       if (auto hidden = e.Attr("hidden"); hidden && (*hidden == "1" || *hidden == "true")) S.RowHeights[FRow] = 0;
       else if (auto ht = e.Attr("ht"); ht && ToInt(e.Attr("customHeight"), 1) != 0)
-        S.RowHeights[FRow] = std::clamp(ToDouble(ht, TXlsSheet::DefaultRowHeight), 0.0, 409.0);
+        S.RowHeights[FRow] = std::clamp(ToDouble(ht, S.StandardHeight), 0.0, 409.0);
     } else if (n == "c") {
       StartCell(e);
+    } else if (n == "sheetFormatPr") {
+      // The sizes of columns and rows that state none. Without a default
+      // width, the base width in digits with the padding, rounded up to
+      // 8 pixels as spreadsheet programs do.
+      if (const double w = FileWidthToChars(ToDouble(e.Attr("defaultColWidth"), -1)); w >= 0 && w <= 255) {
+        S.StandardWidth = w;
+      } else if (const double base = ToDouble(e.Attr("baseColWidth"), -1); base >= 0 && base <= 255) {
+        const double px = std::ceil((std::floor(base) * 7 + 5) / 8) * 8;
+        S.StandardWidth = (px - 5) / 7;
+      }
+      if (const double h = ToDouble(e.Attr("defaultRowHeight"), -1); h >= 0)
+        S.StandardHeight = std::min(h, 409.0);
     } else if (n == "f" && FInCell) {
       FInF = true;
       FFormula.clear();

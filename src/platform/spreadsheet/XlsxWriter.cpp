@@ -112,25 +112,38 @@ void Check(lxw_error e, const char* what) {
     throw EXlsError(Utf8ToUnicode(std::string("Cannot write ") + what + ": " + lxw_strerror(e)));
 }
 
-void WriteCell(lxw_worksheet* ws, int r, int c, const TXlsCell& cell, lxw_format* fmt, const std::optional<Variant>& result) {
+// A formula cell: its result goes with it, so that readers that do not
+// calculate show it, and so do programs that calculate only on request. A
+// result the library cannot write as it is (a logical, an error, none)
+// goes into Fixes.
+void WriteFormula(lxw_worksheet* ws, int r, int c, const TXlsCell& cell, lxw_format* fmt,
+                  const std::optional<Variant>& result, TXlsResultFixes& Fixes) {
+  auto row = static_cast<lxw_row_t>(r);
+  auto col = static_cast<lxw_col_t>(c);
+  std::string f = "=" + UnicodeToUtf8(cell.Formula);
+  if (cell.Result == TXlsCell::TResult::Error && VarIsStr(cell.Value)) {
+    Fixes[XlsFixKey(r, c)] = {TXlsResultFix::Error, UnicodeToUtf8(cell.Value.AsString())};
+  } else if (result && VarIsStr(*result)) {
+    Check(worksheet_write_formula_str(ws, row, col, f.c_str(), fmt,
+                                      UnicodeToUtf8(XlsEscapeText(result->AsString())).c_str()),
+          "a formula");
+    return;
+  } else if (result && result->VarType() == varBoolean) {
+    Fixes[XlsFixKey(r, c)] = {TXlsResultFix::Logical, result->AsBoolean() ? "1" : "0"};
+  } else if (result && !result->IsEmpty() && !result->IsNull()) {
+    Check(worksheet_write_formula_num(ws, row, col, f.c_str(), fmt, result->AsDouble()), "a formula");
+    return;
+  } else {
+    Fixes[XlsFixKey(r, c)] = {TXlsResultFix::None, {}};
+  }
+  Check(worksheet_write_formula_num(ws, row, col, f.c_str(), fmt, 0), "a formula");
+}
+
+void WriteCell(lxw_worksheet* ws, int r, int c, const TXlsCell& cell, lxw_format* fmt) {
   auto row = static_cast<lxw_row_t>(r);
   auto col = static_cast<lxw_col_t>(c);
   const Variant& v = cell.Value;
-  if (!cell.Formula.empty()) {
-    // The result goes with the formula: readers that do not calculate show
-    // it, and so do programs that calculate only on request.
-    std::string f = "=" + UnicodeToUtf8(cell.Formula);
-    if (result && VarIsStr(*result)) {
-      Check(worksheet_write_formula_str(ws, row, col, f.c_str(), fmt,
-                                        UnicodeToUtf8(XlsEscapeText(result->AsString())).c_str()),
-            "a formula");
-    } else {
-      double cached = 0;
-      if (result && result->VarType() == varBoolean) cached = result->AsBoolean() ? 1 : 0;
-      else if (result && !result->IsEmpty() && !result->IsNull()) cached = result->AsDouble();
-      Check(worksheet_write_formula_num(ws, row, col, f.c_str(), fmt, cached), "a formula");
-    }
-  } else if (v.VarType() == varBoolean) {
+  if (v.VarType() == varBoolean) {
     Check(worksheet_write_boolean(ws, row, col, v.AsBoolean(), fmt), "a value");
   } else if (VarIsStr(v) && !(v.VarType() == varString ? v.RawString().empty() : v.AsString().empty())) {
     // Escaped: a NUL would end the text early, other control characters
@@ -150,7 +163,7 @@ void WriteCell(lxw_worksheet* ws, int r, int c, const TXlsCell& cell, lxw_format
   }
 }
 
-void WriteSheet(lxw_workbook* book, FormatCache& formats, TXlsCalc& calc, const TXlsSheet& s) {
+void WriteSheet(lxw_workbook* book, FormatCache& formats, TXlsCalc& calc, const TXlsSheet& s, TXlsResultFixes& Fixes) {
   lxw_worksheet* ws = workbook_add_worksheet(book, UnicodeToUtf8(s.Name).c_str());
   if (!ws) throw EXlsError(u"Invalid sheet name: " + s.Name);
   for (const auto& [c, w] : s.ColWidths)
@@ -166,9 +179,8 @@ void WriteSheet(lxw_workbook* book, FormatCache& formats, TXlsCalc& calc, const 
   }
   // Row by row, as the library keeps them: each cell goes at the end.
   s.Cells.ForEach([&](int r, int c, const TXlsCell& cell) {
-    std::optional<Variant> result;
-    if (!cell.Formula.empty()) result = calc.Result(s, r, c);
-    WriteCell(ws, r, c, cell, formats.Get(cell.Style), result);
+    if (cell.Formula.empty()) WriteCell(ws, r, c, cell, formats.Get(cell.Style));
+    else WriteFormula(ws, r, c, cell, formats.Get(cell.Style), calc.Result(s, r, c), Fixes);
   });
   for (const auto& [rc, text] : s.Comments) {
     lxw_comment_options o{};
@@ -191,7 +203,9 @@ void WriteSheet(lxw_workbook* book, FormatCache& formats, TXlsCalc& calc, const 
 
 }  // namespace
 
-void XlsWriteWhole(const TXlsWorkbook& Model, const std::vector<const TXlsSheet*>& Which, const std::string& Path) {
+std::vector<TXlsResultFixes> XlsWriteWhole(const TXlsWorkbook& Model, const std::vector<const TXlsSheet*>& Which,
+                                           const std::string& Path) {
+  std::vector<TXlsResultFixes> fixes;
   std::string tmpdir = UnicodeToUtf8(GetTempPath());
   lxw_workbook_options opt{};
   opt.tmpdir = tmpdir.data();
@@ -201,9 +215,9 @@ void XlsWriteWhole(const TXlsWorkbook& Model, const std::vector<const TXlsSheet*
     FormatCache formats(book, Model);
     TXlsCalc calc(Model);
     if (Which.empty()) {
-      for (const auto& s : Model.Sheets) WriteSheet(book, formats, calc, *s);
+      for (const auto& s : Model.Sheets) WriteSheet(book, formats, calc, *s, fixes.emplace_back());
     } else {
-      for (const TXlsSheet* s : Which) WriteSheet(book, formats, calc, *s);
+      for (const TXlsSheet* s : Which) WriteSheet(book, formats, calc, *s, fixes.emplace_back());
     }
     if (Which.empty() && Model.ActiveSheet > 0 && Model.ActiveSheet < static_cast<int>(Model.Sheets.size())) {
       lxw_worksheet* ws = workbook_get_worksheet_by_name(
@@ -215,6 +229,84 @@ void XlsWriteWhole(const TXlsWorkbook& Model, const std::vector<const TXlsSheet*
     throw;
   }
   Check(workbook_close(book), "the workbook");
+  return fixes;
+}
+
+namespace {
+
+// The row and column of a cell label as the library writes it ("AB12").
+bool LabelAt(const std::string& L, int& Row, int& Col) {
+  std::size_t i = 0;
+  long long c = 0, r = 0;
+  for (; i < L.size() && L[i] >= 'A' && L[i] <= 'Z' && c <= XlsMaxCols; ++i) c = c * 26 + (L[i] - 'A' + 1);
+  if (i == 0 || i == L.size()) return false;
+  for (; i < L.size() && L[i] >= '0' && L[i] <= '9' && r <= XlsMaxRows; ++i) r = r * 10 + (L[i] - '0');
+  if (i != L.size() || c < 1 || c > XlsMaxCols || r < 1 || r > XlsMaxRows) return false;
+  Row = static_cast<int>(r - 1);
+  Col = static_cast<int>(c - 1);
+  return true;
+}
+
+std::string EscapeXml(const std::string& s) {
+  std::string out;
+  for (char ch : s) {
+    if (ch == '&') out += "&amp;";
+    else if (ch == '<') out += "&lt;";
+    else if (ch == '>') out += "&gt;";
+    else out += ch;
+  }
+  return out;
+}
+
+}  // namespace
+
+// The library writes a formula's cell as <c r="B2" s="1"><f>...</f><v>0</v></c>:
+// the cell's tag gets the type, the <v> the result, or goes.
+std::string XlsFixFormulaResults(const std::string& X, const TXlsResultFixes& Fixes) {
+  if (Fixes.empty()) return X;
+  std::string out;
+  out.reserve(X.size() + X.size() / 16);
+  std::size_t p = 0;
+  std::size_t left = Fixes.size();
+  while (left > 0) {
+    const std::size_t c = X.find("<c r=\"", p);
+    if (c == std::string::npos) break;
+    const std::size_t q = X.find('"', c + 6);
+    const std::size_t end = q == std::string::npos ? q : X.find('>', q);
+    if (end == std::string::npos) break;
+    int row = 0, col = 0;
+    auto fix = LabelAt(X.substr(c + 6, q - c - 6), row, col) ? Fixes.find(XlsFixKey(row, col)) : Fixes.end();
+    if (fix == Fixes.end() || X[end - 1] == '/') {
+      out.append(X, p, end + 1 - p);
+      p = end + 1;
+      continue;
+    }
+    const std::size_t close = X.find("</c>", end);
+    const std::size_t v = X.find("<v>", end);
+    const std::size_t ve = v == std::string::npos ? v : X.find("</v>", v);
+    if (close == std::string::npos || v == std::string::npos || v > close || ve == std::string::npos || ve > close) {
+      out.append(X, p, end + 1 - p);
+      p = end + 1;
+      continue;
+    }
+    --left;
+    // The tag as written, with the type the result asks for.
+    std::string tag = X.substr(c, end - c);
+    if (const std::size_t t = tag.find(" t=\""); t != std::string::npos) {
+      const std::size_t te = tag.find('"', t + 4);
+      tag.erase(t, te == std::string::npos ? std::string::npos : te + 1 - t);
+    }
+    const TXlsResultFix& f = fix->second;
+    if (f.Kind == TXlsResultFix::Logical) tag += " t=\"b\"";
+    else if (f.Kind == TXlsResultFix::Error) tag += " t=\"e\"";
+    out.append(X, p, c - p);
+    out += tag;
+    out.append(X, end, v - end);
+    if (f.Kind != TXlsResultFix::None) out += "<v>" + EscapeXml(f.Text) + "</v>";
+    p = ve + 4;
+  }
+  out.append(X, p, std::string::npos);
+  return out;
 }
 
 void SaveXlsx(const TXlsWorkbook& Model, const UnicodeString& FileName) {

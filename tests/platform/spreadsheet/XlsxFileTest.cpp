@@ -351,12 +351,9 @@ TEST(XlsxFile, EachPartTheModelCannotCarryRefusesToSave) {
     const auto before = ReadBytes(file);
     auto model = LoadXlsx(Utf8ToUnicode(file));
     ASSERT_EQ(model->Foreign.Names, std::vector<std::string>{c.Part});
-    // Charts and pivot tables outside the sheet written stay as they are:
-    // the book saves, and they are in the new file.
-    const bool chartSheet = std::any_of(c.Parts.begin(), c.Parts.end(), [](const auto& p) {
-      return p.first.find("chartsheets/") != std::string::npos;
-    });
-    const bool keeps = std::string(c.Part) != "macros" && std::string(c.Part) != "conditional format" && !chartSheet;
+    // Charts, chart sheets and pivot tables outside the sheet written stay
+    // as they are: the book saves, and they are in the new file.
+    const bool keeps = std::string(c.Part) != "macros" && std::string(c.Part) != "conditional format";
     if (keeps) {
       auto app = CreateOleObject(u"Excel.Application");
       auto book = app.Get(u"WorkBooks").Call(u"Open", {Utf8ToUnicode(file)});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -226,4 +227,72 @@ wb.save(sys.argv[1]); print("ok")
   } else {
     ToolMissing("python3-openpyxl");
   }
+}
+
+// The workbook view's active tab counts every sheet the book lists, chart
+// sheets among them; the model's active sheet counts worksheets alone. A
+// tab on a chart sheet selects the worksheet after it (or the last before
+// it); one past every sheet selects the first.
+TEST(XlsxHostileRead, TheActiveTabCountsChartSheetsToo) {
+  const std::string R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  struct Case {
+    const char* Order;  // 'w' a worksheet, 'c' a chart sheet, in the book's order
+    int ActiveTab;
+    const char* Selected;
+  } cases[] = {
+      {"cww", 0, "W1"},  {"cww", 1, "W1"},  {"cww", 2, "W2"}, {"wcw", 1, "W2"}, {"wcw", 2, "W2"},
+      {"wwc", 2, "W2"},  {"wwc", 1, "W2"},  {"ccw", 1, "W1"}, {"cww", 3, "W1"}, {"cww", -1, "W1"},
+      {"wcwcw", 4, "W3"}, {"ww", 1, "W2"},
+  };
+  for (const auto& c : cases) {
+    auto p = WorkbookParts("");
+    std::string sheets, rels = R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    int w = 0, k = 0;
+    for (const char* o = c.Order; *o; ++o) {
+      const std::string id = "rId" + std::to_string(++k);
+      if (*o == 'w') {
+        const std::string n = std::to_string(++w);
+        sheets += "<sheet name=\"W" + n + "\" sheetId=\"" + std::to_string(k) + "\" r:id=\"" + id + "\"/>";
+        rels += "<Relationship Id=\"" + id + "\" Type=\"" + R + "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+        p["xl/worksheets/sheet" + n + ".xml"] =
+            R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData/></worksheet>)";
+      } else {
+        sheets += "<sheet name=\"C" + std::to_string(k) + "\" sheetId=\"" + std::to_string(k) + "\" r:id=\"" + id + "\"/>";
+        rels += "<Relationship Id=\"" + id + "\" Type=\"" + R + "/chartsheet\" Target=\"chartsheets/sheet" +
+                std::to_string(k) + ".xml\"/>";
+      }
+    }
+    p["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
+    p["xl/workbook.xml"] =
+        R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r=")" + R +
+        R"("><bookViews><workbookView activeTab=")" + std::to_string(c.ActiveTab) + R"("/></bookViews><sheets>)" + sheets +
+        "</sheets></workbook>";
+    auto book = ReadBytesAs(ZipParts(p));
+    ASSERT_GE(book->ActiveSheet, 0) << c.Order << " tab " << c.ActiveTab;
+    ASSERT_LT(book->ActiveSheet, static_cast<int>(book->Sheets.size())) << c.Order << " tab " << c.ActiveTab;
+    EXPECT_EQ(UnicodeToUtf8(book->Sheets[static_cast<std::size_t>(book->ActiveSheet)]->Name), c.Selected)
+        << c.Order << " tab " << c.ActiveTab;
+  }
+}
+
+// A sheet's declared default sizes from strangers: absurd, not numbers,
+// negative or zero. What is read is a size a sheet can have, or the
+// default kept.
+TEST(XlsxHostileRead, AbsurdDefaultSizesReadAsSizes) {
+  const char* values[] = {"1e308", "-1e308", "1e309", "nan", "NaN", "inf", "-inf", "-5", "0", "1e-308", "",
+                          "0x10", "12abc", "255.0001", "409.5", "99999999999999999999999"};
+  for (const char* w : values)
+    for (const char* h : values) {
+      auto p = WorkbookParts(R"(<row r="1" ht=")" + std::string(h) + R"(" customHeight="1"><c r="A1"><v>1</v></c></row>)");
+      std::string& sheet = p["xl/worksheets/sheet1.xml"];
+      sheet.insert(sheet.find("<sheetData>"), R"(<sheetFormatPr defaultColWidth=")" + std::string(w) +
+                                                  R"(" baseColWidth=")" + w + R"(" defaultRowHeight=")" + h + R"("/>)");
+      std::unique_ptr<TXlsWorkbook> book;
+      ASSERT_NO_THROW(book = ReadBytesAs(ZipParts(p))) << w << " " << h;
+      const TXlsSheet& s = *book->Sheets[0];
+      EXPECT_TRUE(std::isfinite(s.StandardWidth) && s.StandardWidth >= 0 && s.StandardWidth <= 255) << w << " " << h;
+      EXPECT_TRUE(std::isfinite(s.StandardHeight) && s.StandardHeight >= 0 && s.StandardHeight <= 409) << w << " " << h;
+      for (const auto& [row, height] : s.RowHeights)
+        EXPECT_TRUE(std::isfinite(height) && height >= 0 && height <= 409) << w << " " << h << " row " << row;
+    }
 }
