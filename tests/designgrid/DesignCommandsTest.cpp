@@ -12,6 +12,7 @@
 #include "designgrid/FileDesigner.h"
 #include "designgrid/DocumentBytes.h"
 
+#include "controls/ColorForm.h"
 #include "controls/DropDownButton.h"
 #include "controls/RichEdit.h"
 #include "controls/VeltDialogs.h"
@@ -587,6 +588,69 @@ TEST_F(DesignCommandsTest, SaveAsOntoAFifoIsRefused) {
     ASSERT_EQ(::lstat(Fifo.c_str(), &St), 0);
     EXPECT_TRUE(S_ISFIFO(St.st_mode));
   }
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// The format bar's two palettes, clicked at screen points as a user does:
+// the arrow part drops the palette down, a click on the wide default bar or
+// on a swatch picks that colour for every cell of the block.
+TEST_F(DesignCommandsTest, ThePalettesGiveTheCellsTheColourClicked) {
+  Block(2, 1, 3, 2);
+  struct TButtonCase {
+    const char* Name;
+    TColorButton* Button;
+    plat::TColor Default;
+    std::function<plat::TColor(TCellInfo*)> Of;
+  };
+  const TButtonCase Buttons[] = {
+      {"fill", D->btnBackColor, plat::clWhite, [](TCellInfo* C) { return C->GetBackColor(); }},
+      {"font", D->btnFontColor, plat::clBlack, [](TCellInfo* C) { return C->GetFont()->GetColor(); }},
+  };
+  // Opens the palette by its arrow and clicks the palette's point (X, Y).
+  auto Pick = [](TColorButton* B, int X, int Y) {
+    HeadlessHost::Click(B, B->GetWidth() - 4, B->GetHeight() / 2);
+    ASSERT_TRUE(B->GetListVisible());
+    TfrmColor* Palette = B->GetColorForm();
+    plat::TPoint P = Palette->ClientToScreen(plat::TPoint(X, Y));
+    plat::InjectMouse(plat::MouseAction::Move, P);
+    plat::InjectMouse(plat::MouseAction::Down, P, 1);
+    plat::InjectMouse(plat::MouseAction::Up, P, 1);
+    HeadlessHost::RunUntilIdle();
+    EXPECT_FALSE(B->GetListVisible());
+  };
+  for (const TButtonCase& Bc : Buttons) {
+    SCOPED_TRACE(Bc.Name);
+    for (int N = 0; N <= 40; ++N) {
+      SCOPED_TRACE(N == 0 ? std::string("default bar") : "swatch " + std::to_string(N));
+      // A colour none of the palette has, so that every pick changes it.
+      for (int R = 2; R <= 3; ++R)
+        for (int C = 1; C <= 2; ++C) {
+          G->Cells(R, C)->SetBackColor(plat::TColor(plat::RGB(1, 2, 3)));
+          G->Cells(R, C)->GetFont()->SetColor(plat::TColor(plat::RGB(1, 2, 3)));
+        }
+      if (N == 0) {
+        Pick(Bc.Button, 8 + 72, 11 + 11);
+      } else {
+        Pick(Bc.Button, 8 + 18 * ((N - 1) % 8) + 9, 36 + 18 * ((N - 1) / 8) + 9);
+      }
+      const plat::TColor Want = N == 0 ? Bc.Default : PaletteColors[static_cast<size_t>(N - 1)];
+      for (int R = 2; R <= 3; ++R)
+        for (int C = 1; C <= 2; ++C)
+          EXPECT_EQ(plat::ColorToRGB(Bc.Of(G->PeekCell(R, C))), plat::ColorToRGB(Want)) << R << "," << C;
+      // The cell outside the block is untouched.
+      EXPECT_EQ(G->PeekCell(4, 1), nullptr);
+    }
+  }
+  // A white fill leaves the text shown: the cell paints its text in black.
+  G->Cells(2, 1)->SetText(u"seen");
+  G->Cells(2, 1)->GetFont()->SetColor(plat::clBlack);
+  Pick(D->btnBackColor, 8 + 72, 11 + 11);
+  EXPECT_EQ(plat::ColorToRGB(G->PeekCell(2, 1)->GetBackColor()), 0xFFFFFFu);
 }
 
 }  // namespace
