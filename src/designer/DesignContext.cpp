@@ -49,7 +49,7 @@ TRowValue ConvertRowValue(const Variant& V, TRowConv Conv, int Lo, int Hi) {
       break;
     case TRowConv::Margin:
       R.I = V.AsInteger();
-      if (R.I < 0 || R.I > 65535) throw EConvertError(IntToStr(R.I) + u" is not a margin (0 to 65535)");
+      if (R.I < 0 || R.I > 65535) throw EConvertError(OutOfRangeText(IntToStr(R.I), u"0", u"65535"));
       break;
     case TRowConv::Text: R.S = V.AsString(); break;
     case TRowConv::Float: R.F = V.AsDouble(); break;

@@ -14,6 +14,8 @@
 
 #include "controls/ColorForm.h"
 #include "controls/DropDownButton.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/stdctrls/ControlMessages.h"
 #include "controls/RichEdit.h"
 #include "controls/VeltDialogs.h"
 #include "controls/VeltFlatCombo.h"
@@ -651,6 +653,41 @@ TEST_F(DesignCommandsTest, ThePalettesGiveTheCellsTheColourClicked) {
   G->Cells(2, 1)->GetFont()->SetColor(plat::clBlack);
   Pick(D->btnBackColor, 8 + 72, 11 + 11);
   EXPECT_EQ(plat::ColorToRGB(G->PeekCell(2, 1)->GetBackColor()), 0xFFFFFFu);
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// After a click on the sheet the font name and size boxes show the cell's
+// font plainly (nothing of them highlighted while they lack the focus), and
+// the names' drop-down is wide enough for the longest name.
+TEST_F(DesignCommandsTest, TheFontBoxesShowTheirTextPlainAndTheNamesWhole) {
+  const plat::TRect R = G->CellRect(2, 1);
+  HeadlessHost::Click(G, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  ASSERT_EQ(plat::GetFocus(), G->GetHandle());
+  const auto Highlight = plat::ColorToRGB(plat::clHighlight);
+  for (plat::TCustomComboBox* Box : {static_cast<plat::TCustomComboBox*>(D->edtFont),
+                                     static_cast<plat::TCustomComboBox*>(D->cbbFontSize)}) {
+    SCOPED_TRACE(plat::UnicodeToUtf8(Box->GetText()));
+    EXPECT_FALSE(Box->GetText().empty());
+    EXPECT_EQ(Box->GetSelLength(), 0);
+    int Lit = 0;
+    for (int Y = 2; Y < Box->GetHeight() - 2; ++Y)
+      for (int X = 2; X < Box->GetWidth() - 2; ++X) Lit += HeadlessHost::PixelAt(Box, X, Y) == Highlight;
+    EXPECT_EQ(Lit, 0);
+  }
+  plat::TBitmap Measure;
+  Measure.GetCanvas()->GetFont()->Assign(D->edtFont->GetFont());
+  int Widest = 0;
+  for (int K = 0; K < D->edtFont->GetItems()->GetCount(); ++K)
+    Widest = std::max(Widest, Measure.GetCanvas()->TextWidth(D->edtFont->GetItems()->Get(K)));
+  ASSERT_GT(Widest, 0);
+  // The item's picture (15 pixels and 2 more), the name and a scroll bar.
+  const int Dropped = int(plat::SendMessage(D->edtFont->GetHandle(), plat::CB_GETDROPPEDWIDTH, 0, 0));
+  EXPECT_GE(Dropped, 17 + Widest + plat::GetSystemMetrics(plat::SM_CXVSCROLL));
 }
 
 }  // namespace
