@@ -29,7 +29,9 @@ void ClickCell(TVeltGrid* Grid, int Row, int Col) {
   HeadlessHost::RunUntilIdle();
 }
 
-[[noreturn]] void ClickTheSheetAndCloseTheMainWindow(bool DesignFirst) {
+enum class TDesign { None, Before, Open };
+
+[[noreturn]] void ClickTheSheetAndCloseTheMainWindow(TDesign Design) {
   HeadlessHost::Use();
   velt::DesignGridInitialize();
   auto* Form = Application->CreateForm<TForm>();
@@ -44,7 +46,24 @@ void ClickCell(TVeltGrid* Grid, int Row, int Col) {
   Form->Show();
   HeadlessHost::RunUntilIdle();
   ClickCell(Grid, 2, 2);
-  if (DesignFirst) {
+  if (Design == TDesign::Open) {
+    // The main window is closed while the designer is open over it: the
+    // designer ends with the application, and so does the program.
+    TScriptedSession S;
+    S.Answer([Form](TCustomForm* F) {
+      auto* D = dynamic_cast<velt::TfrmDesign*>(F);
+      if (!D && F) D = dynamic_cast<velt::TfrmDesign*>(F->GetOwner());
+      if (!D) std::exit(3);
+      const TRect R = D->VeltGrid1->CellRect(2, 1);
+      HeadlessHost::Click(D->VeltGrid1, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+      PostMessage(Form->GetHandle(), WM_CLOSE, 0, 0);
+    });
+    if (Grid->DesignCells(true, u"")) std::exit(4);
+    Application->Run();
+    if (!Application->Terminated()) std::exit(6);
+    std::exit(0);
+  }
+  if (Design == TDesign::Before) {
     TScriptedSession S;
     S.Answer([](TCustomForm* F) {
       auto* D = dynamic_cast<velt::TfrmDesign*>(F);
@@ -67,12 +86,17 @@ void ClickCell(TVeltGrid* Grid, int Row, int Col) {
 
 TEST(ApplicationExitDeathTest, ClosingTheMainWindowAfterAClickEndsCleanly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(ClickTheSheetAndCloseTheMainWindow(false), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ClickTheSheetAndCloseTheMainWindow(TDesign::None), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ApplicationExitDeathTest, ClosingTheMainWindowAfterADesignEndsCleanly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(ClickTheSheetAndCloseTheMainWindow(true), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ClickTheSheetAndCloseTheMainWindow(TDesign::Before), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ApplicationExitDeathTest, ClosingTheMainWindowWhileTheDesignerIsOpenEndsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ClickTheSheetAndCloseTheMainWindow(TDesign::Open), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace application_exit_test
