@@ -8,10 +8,12 @@
 //
 //   thread_local std::vector<int>* Slot = nullptr;
 //   std::vector<int>& Table = plat::ThreadTable(Slot);
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <functional>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -21,16 +23,31 @@ namespace thread_table_detail {
 
 inline bool OnMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
 
+using TFrees = std::vector<std::function<void()>>;
+
+// Frees the tables of a thread that is ending. This runs after every
+// thread_local object of the thread has gone, so a table first wanted by
+// one of their destructors is freed too; a free that wants a table again
+// sets the list anew, and the list is then run once more.
+inline void RunFrees(void* List) {
+  auto* Frees = static_cast<TFrees*>(List);
+  for (auto& F : *Frees) F();
+  delete Frees;
+}
+
 // Runs Free as a thread other than the main one ends.
 inline void AtThreadExit(std::function<void()> Free) {
-  struct TReaper {
-    std::vector<std::function<void()>> Frees;
-    ~TReaper() {
-      for (auto& F : Frees) F();
-    }
-  };
-  thread_local TReaper Reaper;
-  Reaper.Frees.push_back(std::move(Free));
+  static const pthread_key_t Key = [] {
+    pthread_key_t K{};
+    if (::pthread_key_create(&K, &RunFrees) != 0) throw std::bad_alloc();
+    return K;
+  }();
+  auto* Frees = static_cast<TFrees*>(::pthread_getspecific(Key));
+  if (!Frees) {
+    Frees = new TFrees();
+    ::pthread_setspecific(Key, Frees);
+  }
+  Frees->push_back(std::move(Free));
 }
 
 }  // namespace thread_table_detail
