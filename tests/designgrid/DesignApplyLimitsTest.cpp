@@ -222,5 +222,61 @@ TEST_F(DesignApplyLimitsTest, ADesignThatCannotBeWrittenKeepsTheWindowOpen) {
   }
 }
 
+// A full temporary folder, whatever the way the user
+// confirms (OK twice, the close box answered Yes), keeps the window open each
+// time; Cancel then leaves the caller's grid exactly as it was and nothing
+// behind: no window, no temporary file.
+TEST_F(DesignApplyLimitsTest, RefusedConfirmationsThenCancelLeaveTheGridAsItWas) {
+  for (rlim_t Room : {rlim_t{0}, rlim_t{20000}}) {
+    SCOPED_TRACE(Room);
+    TGridDocumentReader::Limits().MaxRows = 100000;
+    TGridDocumentReader::Limits().MaxCellSlots = 1000000;
+    for (int R = 0; R < Grid->GetRows(); ++R) Grid->Cells(R, 3)->SetText(u"caller " + plat::IntToStr(R));
+    const std::string Before = Bytes(Grid);
+    const int Forms = plat::Screen->GetFormCount();
+    TFileSizeLimit Limit;
+    TScriptedSession S;
+    FindDesigner(S);
+    bool OpenAfter[3] = {};
+    int Messages = 0;
+    S.Do([&] {
+      ClickDesignerCell(1, 1);
+      EditRow(D->Context().CellInspector, u"Text", u"designed");
+      D->VeltGrid1->AppendRow(500 - D->VeltGrid1->GetRows(), true);
+      plat::ClearMessageBoxCalls();
+      Limit.Set(Room);
+      ClickButton(D->btnOK);
+    });
+    S.Do([&] {
+      OpenAfter[0] = D->GetVisible();
+      ClickButton(D->btnOK);
+    });
+    S.Do([&] {
+      OpenAfter[1] = D->GetVisible();
+      plat::PushMessageBoxAnswer(plat::IDYES);  // apply the changes?
+      plat::SendMessage(D->GetHandle(), plat::WM_CLOSE, 0, 0);
+    });
+    S.Do([&] {
+      OpenAfter[2] = D->GetVisible();
+      // One question and three refusals said.
+      Messages = int(plat::MessageBoxCalls().size());
+      Limit.Set(RLIM_INFINITY);
+      plat::PushMessageBoxAnswer(plat::IDNO);
+      ClickButton(D->btnCancel);
+    });
+    EXPECT_FALSE(Grid->DesignCells(true, u""));
+    EXPECT_TRUE(OpenAfter[0]);
+    EXPECT_TRUE(OpenAfter[1]);
+    EXPECT_TRUE(OpenAfter[2]);
+    EXPECT_EQ(Messages, 4);
+    EXPECT_TRUE(SameDoc(Bytes(Grid), Before));
+    EXPECT_EQ(Grid->GetRows(), 6);
+    HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(plat::Screen->GetFormCount(), Forms);
+    EXPECT_EQ(TempFiles(), Temps);
+    TearDown(), SetUp();
+  }
+}
+
 }  // namespace
 }  // namespace velt::testing
