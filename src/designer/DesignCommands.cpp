@@ -217,6 +217,10 @@ void TfrmDesign::menFileNewClick(TObject*) {
     MessageBox(SInvalidDataType(), {}, MB_OK | MB_ICONINFORMATION);
     return;
   }
+  if (const UnicodeString Refusal = GridSizeRefusal(Rows, Cols); !Refusal.empty()) {
+    MessageBox(Refusal, {}, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
   Dialog.reset();
   VeltGrid1->BeginUpdate();
   try {
@@ -392,8 +396,26 @@ void TfrmDesign::menUnMergeClick(TObject*) {
   }
 }
 
+// Counts that would not fit in memory are refused with a message; a count
+// below 1 does nothing.
+static bool CountFits(TfrmDesign& D, long long Lines, long long Other) {
+  if (Lines * std::max<long long>(Other, 1) <= kMaxNewCells) return true;
+  D.MessageBox(SInvalidDataType(), {}, MB_OK | MB_ICONINFORMATION);
+  return false;
+}
+
+// A grid of Rows x Cols that the document reader would refuse is refused
+// with a message saying the limits.
+static bool SizeFits(TfrmDesign& D, long long Rows, long long Cols) {
+  const UnicodeString Refusal = GridSizeRefusal(Rows, Cols);
+  if (Refusal.empty()) return true;
+  D.MessageBox(Refusal, {}, MB_OK | MB_ICONINFORMATION);
+  return false;
+}
+
 void TfrmDesign::btnInsertRowClick(TObject*) {
   if (VeltGrid1->GetRealRow() < 0) return;
+  if (!SizeFits(*this, 0LL + VeltGrid1->GetRows() + 1, VeltGrid1->GetCols())) return;
   VeltGrid1->InsertRow(VeltGrid1->GetRealRow(), 1, true);
   RefreshSizeRows();
   SetModifiedTrue();
@@ -401,18 +423,21 @@ void TfrmDesign::btnInsertRowClick(TObject*) {
 
 void TfrmDesign::btnInsertColClick(TObject*) {
   if (VeltGrid1->GetRealCol() < 0) return;
+  if (!SizeFits(*this, VeltGrid1->GetRows(), 0LL + VeltGrid1->GetCols() + 1)) return;
   VeltGrid1->InsertCol(VeltGrid1->GetRealCol(), 1);
   RefreshSizeRows();
   SetModifiedTrue();
 }
 
 void TfrmDesign::btnAppendRowClick(TObject*) {
+  if (!SizeFits(*this, 0LL + VeltGrid1->GetRows() + 1, VeltGrid1->GetCols())) return;
   VeltGrid1->AppendRow(1, true);
   RefreshSizeRows();
   FContext.Modified = true;
 }
 
 void TfrmDesign::btnAppendColClick(TObject*) {
+  if (!SizeFits(*this, VeltGrid1->GetRows(), 0LL + VeltGrid1->GetCols() + 1)) return;
   VeltGrid1->AppendCol(1, true);
   RefreshSizeRows();
   FContext.Modified = true;
@@ -428,18 +453,12 @@ int TfrmDesign::AskCount(const UnicodeString& Caption, const UnicodeString& Labe
   return Count;
 }
 
-// Counts that would not fit in memory are refused with a message; a count
-// below 1 does nothing.
-static bool CountFits(TfrmDesign& D, long long Lines, long long Other) {
-  if (Lines * std::max<long long>(Other, 1) <= kMaxNewCells) return true;
-  D.MessageBox(SInvalidDataType(), {}, MB_OK | MB_ICONINFORMATION);
-  return false;
-}
-
 void TfrmDesign::menInsertRowsClick(TObject*) {
   const int Count = AskCount(SInsertCountDlgCaption1(), SInsertCountDlgLabelCaption1());
   if (Count < 1 || !VeltGrid1 || VeltGrid1->GetRealRow() < 0) return;
-  if (!CountFits(*this, 0LL + VeltGrid1->GetRows() + Count, VeltGrid1->GetCols())) return;
+  if (!CountFits(*this, 0LL + VeltGrid1->GetRows() + Count, VeltGrid1->GetCols()) ||
+      !SizeFits(*this, 0LL + VeltGrid1->GetRows() + Count, VeltGrid1->GetCols()))
+    return;
   VeltGrid1->InsertRow(VeltGrid1->GetRealRow(), Count, true);
   RefreshSizeRows();
   SetModifiedTrue();
@@ -448,7 +467,9 @@ void TfrmDesign::menInsertRowsClick(TObject*) {
 void TfrmDesign::menAddRowsClick(TObject*) {
   const int Count = AskCount(SInsertCountDlgCaption2(), SInsertCountDlgLabelCaption1());
   if (Count < 1 || !VeltGrid1) return;
-  if (!CountFits(*this, 0LL + VeltGrid1->GetRows() + Count, VeltGrid1->GetCols())) return;
+  if (!CountFits(*this, 0LL + VeltGrid1->GetRows() + Count, VeltGrid1->GetCols()) ||
+      !SizeFits(*this, 0LL + VeltGrid1->GetRows() + Count, VeltGrid1->GetCols()))
+    return;
   VeltGrid1->AppendRow(Count, true);
   RefreshSizeRows();
   SetModifiedTrue();
@@ -457,7 +478,9 @@ void TfrmDesign::menAddRowsClick(TObject*) {
 void TfrmDesign::menInsertColsClick(TObject*) {
   const int Count = AskCount(SInsertCountDlgCaption3(), SInsertCountDlgLabelCaption2());
   if (Count < 1 || !VeltGrid1 || VeltGrid1->GetRealCol() < 0) return;
-  if (!CountFits(*this, 0LL + VeltGrid1->GetCols() + Count, VeltGrid1->GetRows())) return;
+  if (!CountFits(*this, 0LL + VeltGrid1->GetCols() + Count, VeltGrid1->GetRows()) ||
+      !SizeFits(*this, VeltGrid1->GetRows(), 0LL + VeltGrid1->GetCols() + Count))
+    return;
   VeltGrid1->InsertCol(VeltGrid1->GetRealCol(), Count);
   RefreshSizeRows();
   SetModifiedTrue();
@@ -466,7 +489,9 @@ void TfrmDesign::menInsertColsClick(TObject*) {
 void TfrmDesign::menAddColsClick(TObject*) {
   const int Count = AskCount(SInsertCountDlgCaption4(), SInsertCountDlgLabelCaption2());
   if (Count < 1 || !VeltGrid1) return;
-  if (!CountFits(*this, 0LL + VeltGrid1->GetCols() + Count, VeltGrid1->GetRows())) return;
+  if (!CountFits(*this, 0LL + VeltGrid1->GetCols() + Count, VeltGrid1->GetRows()) ||
+      !SizeFits(*this, VeltGrid1->GetRows(), 0LL + VeltGrid1->GetCols() + Count))
+    return;
   VeltGrid1->AppendCol(Count, true);
   RefreshSizeRows();
   SetModifiedTrue();

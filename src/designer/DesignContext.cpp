@@ -1,6 +1,8 @@
 #include "designer/DesignContext.h"
 
+#include "foundation/Veltconsts.h"
 #include "grid/VeltGrid.h"
+#include "grid/data/GridDocument.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Messages.h"
@@ -47,7 +49,7 @@ TRowValue ConvertRowValue(const Variant& V, TRowConv Conv, int Lo, int Hi) {
       break;
     case TRowConv::Margin:
       R.I = V.AsInteger();
-      if (R.I < 0 || R.I > 65535) throw EConvertError(IntToStr(R.I) + u" is not a margin (0 to 65535)");
+      if (R.I < 0 || R.I > 65535) throw EConvertError(OutOfRangeText(IntToStr(R.I), u"0", u"65535"));
       break;
     case TRowConv::Text: R.S = V.AsString(); break;
     case TRowConv::Float: R.F = V.AsDouble(); break;
@@ -76,7 +78,17 @@ void CheckCellIntRow(const TDesignContext& C, const UnicodeString& Key, int Valu
   };
   for (const auto& L : Limits)
     if (Key == L.Key && (Value < L.Lo || Value > L.Hi))
-      RefuseRowValue(C, IntToStr(Value) + u" is out of range (" + IntToStr(L.Lo) + u" to " + IntToStr(L.Hi) + u")");
+      RefuseRowValue(C, OutOfRangeText(IntToStr(Value), IntToStr(L.Lo), IntToStr(L.Hi)));
+}
+
+UnicodeString OutOfRangeText(const UnicodeString& Value, const UnicodeString& Lo, const UnicodeString& Hi) {
+  return Format(SValueOutOfRange(), {Value, Lo, Hi});
+}
+
+UnicodeString GridSizeRefusal(long long Rows, long long Cols) {
+  const TGridDocumentLimits& L = TGridDocumentReader::Limits();
+  if (Rows <= L.MaxRows && Cols <= L.MaxCols && Rows * Cols <= L.MaxCellSlots) return UnicodeString();
+  return Format(SGridTooLarge(), {IntToStr(Int64(L.MaxRows)), IntToStr(Int64(L.MaxCols)), IntToStr(Int64(L.MaxCellSlots))});
 }
 
 UnicodeString DispatchKey(const UnicodeString& Name) { return LowerCase(Trim(Name)); }

@@ -97,6 +97,14 @@ TRowValue ConvertRowValue(const plat::Variant& V, TRowConv Conv, int Lo = 0, int
 // the property keeps (a frame width keeps 8 bits, a combo item height 16):
 // such a value is never wrapped.
 void CheckCellIntRow(const TDesignContext& C, const plat::UnicodeString& Key, int Value);
+// Why a grid of Rows x Cols could not be designed: the grid document
+// reader refuses more rows, columns or cells than its limits, so such a
+// design could neither be applied nor opened again once saved. Empty when
+// the size is within them.
+plat::UnicodeString GridSizeRefusal(long long Rows, long long Cols);
+// The text that refuses Value typed beyond Lo..Hi.
+plat::UnicodeString OutOfRangeText(const plat::UnicodeString& Value, const plat::UnicodeString& Lo,
+                                   const plat::UnicodeString& Hi);
 // A password row's text as the character it stands for: empty or "#0" is
 // none (0), else the first character, which must be one byte of the ANSI
 // code page (EConvertError otherwise).

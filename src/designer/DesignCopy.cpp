@@ -244,15 +244,34 @@ void CopyIn(TCustomVeltGrid* G, TCustomVeltGrid* DG) {
   TBesideDocument::Of(*G).To(*DG);
 }
 
-// DG back into G, G's data source set aside around the load.
-void WriteBack(TCustomVeltGrid* DG, TCustomVeltGrid* G) {
-  TDesignTempFile Temp;
+// The design of an internal design's OK, written into a temporary file
+// while the window is still open, with what goes beside the document.
+struct TPreparedDesign {
+  std::unique_ptr<TDesignTempFile> Temp;
+  bool UserDefined = false;
+  TBesideDocument Beside;
+};
+
+// Writes DG's document into a temporary file. A disk that refuses it, or a
+// document the reader would refuse (larger than it reads), raises: the
+// window then stays open with the design.
+std::unique_ptr<TPreparedDesign> PrepareWriteBack(TCustomVeltGrid* DG) {
+  auto P = std::make_unique<TPreparedDesign>();
+  P->Temp = std::make_unique<TDesignTempFile>();
   TDataSource* DSource = TGridDesignAccess::DataSource(*DG);
   const bool Records = HasDataSet(DSource) && DSource->GetDataSet()->GetActive() &&
                        TCustomVeltGrid::DataSetRecordCount(DSource->GetDataSet());
-  const bool UserDefined = TGridDesignAccess::ColumnUserDefined(*DG);
-  const TBesideDocument Beside = TBesideDocument::Of(*DG);
-  Temp.Save(DG, !Records);
+  P->UserDefined = TGridDesignAccess::ColumnUserDefined(*DG);
+  P->Beside = TBesideDocument::Of(*DG);
+  P->Temp->Save(DG, !Records);
+  if (P->Temp->Stream()->GetSize() > TGridDocumentReader::Limits().MaxDocumentSize)
+    throw EWriteError(u"The design's document is larger than a document can be");
+  return P;
+}
+
+// The prepared design into G, G's data source set aside around the load.
+void WriteBack(TPreparedDesign& P, TCustomVeltGrid* DG, TCustomVeltGrid* G) {
+  TDataSource* DSource = TGridDesignAccess::DataSource(*DG);
   // The design is in the file and the window has closed: the window's grid
   // (when no data set is bound to it) is emptied before the caller reads
   // the file, so that no more than one grid's cells besides the caller's
@@ -265,7 +284,7 @@ void WriteBack(TCustomVeltGrid* DG, TCustomVeltGrid* G) {
   // The load and the field update run handlers of G, which may delete it.
   const TEventToken GAlive = G->EventToken();
   try {
-    ReadDocument(G, Temp.Stream(), true);
+    ReadDocument(G, P.Temp->Stream(), true);
   } catch (...) {
     if (GAlive.GridAlive()) TGridDesignAccess::SwapDataSourceField(*G, Saved);
     throw;
@@ -288,8 +307,8 @@ void WriteBack(TCustomVeltGrid* DG, TCustomVeltGrid* G) {
   // Given back after the records were laid out over the loaded columns
   // (which a grid without the mark would have made anew from the fields).
   if (!GAlive.GridAlive()) return;
-  TGridDesignAccess::ColumnUserDefined(*G) = UserDefined;
-  Beside.To(*G);
+  TGridDesignAccess::ColumnUserDefined(*G) = P.UserDefined;
+  P.Beside.To(*G);
 }
 
 }  // namespace
@@ -325,6 +344,15 @@ bool DesignCellsOf(TCustomVeltGrid* G, bool InternalDesign, const UnicodeString&
   // A handler inside the loop may free the window itself: then it is
   // neither read nor freed again here.
   const std::shared_ptr<const bool> DAlive = D->AliveToken();
+  // OK writes the design into its file while the window is still open.
+  std::unique_ptr<TPreparedDesign> Prepared;
+  if (InternalDesign) {
+    TfrmDesign* W = D.get();
+    D->OnApply = [W, &Prepared] {
+      Prepared.reset();
+      if (W->VeltGrid1) Prepared = PrepareWriteBack(W->VeltGrid1);
+    };
+  }
   TModalResult Result = mrCancel;
   try {
     Result = D->ShowModal();
@@ -340,7 +368,10 @@ bool DesignCellsOf(TCustomVeltGrid* G, bool InternalDesign, const UnicodeString&
   // The window's own grid freed by a handler: nothing to write back.
   if (Result != mrOk || !D->VeltGrid1) return false;
   // Written back whenever the user confirmed, with or without a window.
-  if (InternalDesign) WriteBack(DG, G);
+  if (InternalDesign) {
+    if (!Prepared) Prepared = PrepareWriteBack(DG);
+    WriteBack(*Prepared, DG, G);
+  }
   return true;
 }
 

@@ -5,6 +5,7 @@
 // grid's rich-text editor is open, to that editor's selected text. The
 // editor is asked of the grid at each use: one kept from earlier may have
 // closed since.
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -18,6 +19,8 @@
 #include "grid/CellInfo.h"
 #include "grid/VeltColumn.h"
 #include "grid/VeltGrid.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/stdctrls/ControlMessages.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Messages.h"
 #include "platform/windows/WinApi.h"
@@ -46,6 +49,8 @@ void TfrmDesign::BuildFormatBar() {
     return B;
   };
   btnBackColor = Color(u"填充颜色", clWhite);
+  // The palette's wide bar gives a cell its usual fill: white.
+  btnBackColor->SetDefaultColor(clWhite);
   btnFontColor = Color(u"字体颜色", clBlack);
   auto Speed = [&](int Group, bool AllUp, int Tag) {
     auto* B = new TSpeedButton(this);
@@ -90,6 +95,8 @@ void TfrmDesign::BuildFormatBar() {
   edtColWidth->OnExit = [this](TObject* S) { edtColWidthChange(S); };
   edtRowHeight->OnKeyPress = [this](TObject*, WideChar& Key) { SizeEditKeyPress(edtRowHeight, true, Key); };
   edtColWidth->OnKeyPress = [this](TObject*, WideChar& Key) { SizeEditKeyPress(edtColWidth, false, Key); };
+
+  FitFontList();
 
   VeltGrid1->OnRichEditSelectionChange = [this](TObject*) {
     if (FContext.HasCurrentCell()) UpdateToolBarControl(VeltGrid1->GetSelCell());
@@ -140,6 +147,32 @@ void TfrmDesign::UnwireFormatBar() {
   FContext.RefreshToolBar = nullptr;
 }
 
+namespace {
+
+// A box without the focus shows its text plainly: the text set into it is
+// not left selected.
+void ShowPlain(TCustomComboBox* Box) {
+  const HWND Focus = GetFocus();
+  if (!Box->HandleAllocated() || Focus == Box->GetHandle() || (Focus && IsChild(Box->GetHandle(), Focus))) return;
+  Box->SetSelStart(0);
+  Box->SetSelLength(0);
+}
+
+}  // namespace
+
+// The font names' drop-down is as wide as the longest name with its
+// picture, wider than the box when it must be.
+void TfrmDesign::FitFontList() {
+  TBitmap Measure;
+  Measure.GetCanvas()->GetFont()->Assign(edtFont->GetFont());
+  int Widest = 0;
+  for (int K = 0; K < edtFont->GetItems()->GetCount(); ++K)
+    Widest = std::max(Widest, Measure.GetCanvas()->TextWidth(edtFont->GetItems()->Get(K)));
+  const int Glyph = edtFont->GetTrueTypeBitmap() ? std::max(15, edtFont->GetTrueTypeBitmap()->GetWidth()) : 15;
+  const int Width = Glyph + 2 + Widest + 8 + GetSystemMetrics(SM_CXVSCROLL);
+  SendMessage(edtFont->GetHandle(), CB_SETDROPPEDWIDTH, WPARAM(std::max(Width, edtFont->GetWidth())), 0);
+}
+
 void TfrmDesign::UpdateToolBarControl(TCellInfo* Cell) {
   if (!Cell || !VeltGrid1) return;
   WithFlag(FContext.Updating, [&] {
@@ -158,6 +191,8 @@ void TfrmDesign::UpdateToolBarControl(TCellInfo* Cell) {
       cbbFontSize->SetText(IntToStr(F->GetSize()));
       St = F->GetStyle();
     }
+    ShowPlain(edtFont);
+    ShowPlain(cbbFontSize);
     btnBold->SetDown(St.Contains(fsBold));
     btnItalic->SetDown(St.Contains(fsItalic));
     btnUnderLine->SetDown(St.Contains(fsUnderline));

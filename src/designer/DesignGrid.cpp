@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "controls/VeltDialogs.h"
+#include "designer/AboutForm.h"
 #include "designer/DesignButtonArt.h"
 #include "designer/InspForm.h"
 #include "foundation/Veltconsts.h"
@@ -19,25 +20,6 @@
 using namespace plat;
 
 namespace velt {
-
-namespace {
-
-// A menu text without its access key ("单元格格式(&F)..." -> "单元格格式..."),
-// for a tool button's hint.
-UnicodeString WithoutAccessKey(const UnicodeString& Text) {
-  UnicodeString Out;
-  for (std::size_t I = 0; I < Text.size(); ++I) {
-    if (Text[I] == u'(' && I + 3 < Text.size() + 0 && Text[I + 1] == u'&' && Text[I + 3] == u')') {
-      I += 3;
-      continue;
-    }
-    if (Text[I] == u'&') continue;
-    Out += Text[I];
-  }
-  return Out;
-}
-
-}  // namespace
 
 TfrmDesign::TfrmDesign(TComponent* AOwner) : TForm(AOwner) { FormCreate(); }
 
@@ -134,10 +116,10 @@ void TfrmDesign::BuildMenus() {
   menFile = Item(nullptr);
   menFileNew = Item(menFile);
   menOpen = Item(menFile, scCtrl + 'O');
+  menImport = Item(menFile);
+  Line(menFile);
   menSave = Item(menFile, scCtrl + 'S');
   menSaveAS = Item(menFile);
-  Line(menFile);
-  menImport = Item(menFile);
   menExport = Item(menFile);
   Line(menFile);
   menPrintSetting = Item(menFile);
@@ -160,6 +142,7 @@ void TfrmDesign::BuildMenus() {
   menAppendRow = Item(menEdit);
   menInsertCol = Item(menEdit);
   menAppendCol = Item(menEdit);
+  Line(menEdit);
   menDeleteRow = Item(menEdit);
   menDeleteCol = Item(menEdit);
   Line(menEdit);
@@ -168,11 +151,14 @@ void TfrmDesign::BuildMenus() {
   menNonFrame = Item(menEdit);
   Line(menEdit);
   menCellStyle = Item(menEdit);
+  Line(menEdit);
   menColumnStyle = Item(menEdit);
+  Line(menEdit);
+  menGetSizeFromPrinter = Item(menEdit);
   menView = Item(nullptr);
   menInspector = Item(menView, VK_F11);
+  Line(menView);
   menPageLine = Item(menView);
-  menGetSizeFromPrinter = Item(menView);
   menInsert = Item(nullptr);
   menInsertGraphic = Item(menInsert);
   menInsertOle = Item(menInsert);
@@ -182,7 +168,10 @@ void TfrmDesign::BuildMenus() {
 
   menOK->OnClick = [this](TObject* S) { btnOKClick(S); };
   menCancel->OnClick = [this](TObject* S) { btnCancelClick(S); };
+  menAbout->OnClick = [this](TObject* S) { menAboutClick(S); };
 }
+
+void TfrmDesign::menAboutClick(TObject*) { ShowAboutBox(); }
 
 void TfrmDesign::BuildToolBars() {
   CoolBar1 = new TCoolBar(this);
@@ -277,9 +266,7 @@ void TfrmDesign::Localize() {
                {btnAllFrame, SAllFrameHint()},     {btnFrame, SOuterFrameHint()},    {btnNoFrame, SNoFrameHint()},
                {btnCopy, SCopyHint()},             {btnPaste, SPasteHint()},         {btnPrint, SPreviewHint()},
                {btnPageLine, SShowPageLineHint()},
-               // Hints carry no access key, though the menu texts do.
-               {btnCellStyle, WithoutAccessKey(SCellStyleMenu())},
-               {btnColumnStyle, WithoutAccessKey(SColumnStyleMenu())}};
+               {btnCellStyle, SCellStyleHint()},   {btnColumnStyle, SColumnStyleHint()}};
   for (auto& H : Hints) H.Button->SetHint(H.Text);
 
   // The size edits follow their labels.
@@ -447,9 +434,20 @@ void TfrmDesign::btnOKClick(TObject*) {
     return;
   }
   if (VeltGrid1->GetEditorMode()) VeltGrid1->HideEditor();
-  if (!VeltGrid1 || !DesignFits()) return;
+  if (!VeltGrid1 || !DesignFits() || !Apply()) return;
   FmanualClose = true;
   SetModalResult(mrOk);
+}
+
+bool TfrmDesign::Apply() {
+  if (!FInternalDesign || !OnApply) return true;
+  try {
+    OnApply();
+  } catch (const Exception& E) {
+    MessageBox(Format(SApplyFailed(), {E.Message()}), {}, MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  return true;
 }
 
 // A design whose document would not load again is neither applied nor
@@ -485,7 +483,7 @@ bool TfrmDesign::AskToClose() {
   if (Answer == IDYES) {
     // A save that did not happen keeps the window open.
     if (!FInternalDesign && !btnSaveClick(btnSave)) return false;
-    if (FInternalDesign && (!VeltGrid1 || !DesignFits())) return false;
+    if (FInternalDesign && (!VeltGrid1 || !DesignFits() || !Apply())) return false;
     SetModalResult(mrOk);
     return true;
   }

@@ -86,8 +86,14 @@ class TfrmDesign : public plat::TForm {
   void WatchCaller(TCustomVeltGrid* Grid);
   bool CallerGone() const { return FCallerGone; }
 
+  // In internal design, writes the design where it is to go before the
+  // window closes on OK (or on Yes to the apply question): a raise keeps
+  // the window open with the design and a message saying why.
+  std::function<void()> OnApply;
+
   // Commands of the window.
   void btnOKClick(plat::TObject* Sender);
+  void menAboutClick(plat::TObject* Sender);
   void btnCancelClick(plat::TObject* Sender);
   // The save command: true when the document was written (without a file
   // name through the save-as dialog).
@@ -223,6 +229,8 @@ class TfrmDesign : public plat::TForm {
   bool AskToClose();
   // Whether the design's document would load again; if not, says why.
   bool DesignFits();
+  // Runs OnApply; false (after saying why) when it raised.
+  bool Apply();
   void FocusGrid();
   // Construction of the commands' dialogs, menu items and wiring.
   void WireCommands();
@@ -241,6 +249,7 @@ class TfrmDesign : public plat::TForm {
   void SetModifiedTrue() { FContext.SetModifiedTrue(); }
   void SetFrames(bool Frames, bool Lines, bool Value);
   void BuildFormatBar();
+  void FitFontList();
   void UnwireFormatBar();
   // Runs Apply on the current cell and every cell of the selected block
   // (inside one update block), or the current cell alone; nothing without

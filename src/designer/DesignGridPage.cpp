@@ -140,7 +140,6 @@ bool LimitOf(const UnicodeString& Key, const TCustomVeltGrid& Grid, double& Lo, 
 
 bool Within(double X, double Lo, double Hi) { return X >= Lo && X <= Hi; }  // false for NaN
 
-UnicodeString RangeText(double Lo, double Hi) { return FloatToStr(Lo) + u" to " + FloatToStr(Hi); }
 
 const std::vector<TGridOptionRow> OptionRows{
     {u"vgoShadow", u"shadow", 0},
@@ -204,7 +203,14 @@ void TGridPage::OnModify(int Item) {
     if (LimitOf(Key, Grid, Lo, Hi)) {
       const double X = Row.Conv == K::Float ? V.F : double(V.I);
       if (!Within(X, Lo, Hi))
-        RefuseRowValue(C, Value.AsString() + u" is out of range for " + Row.Name + u" (" + RangeText(Lo, Hi) + u")");
+        RefuseRowValue(C, UnicodeString(Row.Name) + u": " + OutOfRangeText(Value.AsString(), FloatToStr(Lo), FloatToStr(Hi)));
+    }
+    // A size the document reader refuses is refused here, before the grid
+    // grows to it.
+    if (Key == u"rows" || Key == u"cols") {
+      const long long Rows = Key == u"rows" ? V.I : Grid.GetRows(), Cols = Key == u"cols" ? V.I : Grid.GetCols();
+      const UnicodeString Refusal = GridSizeRefusal(Rows, Cols);
+      if (!Refusal.empty()) RefuseRowValue(C, Refusal);
     }
     C.Modified = true;
     if (Key == u"cols" || Key == u"rows") {
@@ -225,12 +231,14 @@ void TGridPage::OnModify(int Item) {
 
 UnicodeString TGridPage::Unfit(const TCustomVeltGrid& Grid) {
   auto& G = const_cast<TCustomVeltGrid&>(Grid);
+  const UnicodeString Refusal = GridSizeRefusal(Grid.GetRows(), Grid.GetCols());
+  if (!Refusal.empty()) return Refusal;
   for (const auto& Row : GridRows) {
     double Lo = 0, Hi = 0;
     if (!LimitOf(Row.Key, Grid, Lo, Hi)) continue;
     const Variant V = Row.Get(G);
     if (!Within(V.AsDouble(), Lo, Hi))
-      return UnicodeString(Row.Name) + u" = " + V.AsString() + u" is out of range (" + RangeText(Lo, Hi) + u")";
+      return UnicodeString(Row.Name) + u": " + OutOfRangeText(V.AsString(), FloatToStr(Lo), FloatToStr(Hi));
   }
   return UnicodeString();
 }

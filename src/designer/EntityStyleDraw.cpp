@@ -7,6 +7,8 @@
 #include "platform/gdi/GdiFonts.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/windows/ExtCtrls.h"
 
 using namespace plat;
 
@@ -115,6 +117,37 @@ void TfrmEntityStyle::cbbBrushStyleDrawItem(TWinControl* Control, int Index, TRe
   C->GetBrush()->SetColor(clBlack);
   C->FrameRect(Sample);
   ItemText(C, Rect, Rect.Left + 50, Box->GetItems()->Get(Index));
+}
+
+// The sample a border picture shows under its preview lines: a white cell
+// with grey marks at its corners, where the sides meet, and a text in its
+// middle.
+void TfrmEntityStyle::PaintBorderSample(TImage* Image) {
+  const int W = Image->GetWidth(), H = Image->GetHeight();
+  Image->GetPicture()->GetBitmap()->SetWidth(W);
+  Image->GetPicture()->GetBitmap()->SetHeight(H);
+  TCanvas* C = Image->GetCanvas();
+  C->GetBrush()->SetStyle(bsSolid);
+  C->GetBrush()->SetColor(clWhite);
+  C->FillRect(TRect(0, 0, W, H));
+  C->GetPen()->SetStyle(psSolid);
+  C->GetPen()->SetWidth(1);
+  C->GetPen()->SetColor(clGray);
+  constexpr int Inset = 8, Mark = 6;
+  for (const int X : {Inset, W - 1 - Inset})
+    for (const int Y : {Inset, H - 1 - Inset}) {
+      const int Dx = X == Inset ? -Mark : Mark, Dy = Y == Inset ? -Mark : Mark;
+      C->MoveTo(X, Y);
+      C->LineTo(X + Dx, Y);
+      C->MoveTo(X, Y);
+      C->LineTo(X, Y + Dy);
+    }
+  const UnicodeString Text = u"文本";
+  C->GetFont()->Assign(GetFont());
+  C->GetFont()->SetColor(clGray);
+  C->GetBrush()->SetStyle(bsClear);
+  C->TextOut((W - C->TextWidth(Text)) / 2, (H - C->TextHeight(Text)) / 2, Text);
+  C->GetBrush()->SetStyle(bsSolid);
 }
 
 }  // namespace velt

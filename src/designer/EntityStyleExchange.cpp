@@ -266,6 +266,11 @@ void TfrmEntityStyle::LoadFont(TFont* Font) {
   if (NameIndex >= 0) {
     lstFontName->SetItemIndex(NameIndex);
     lstFontNameClick(lstFontName);
+  } else {
+    // A face that is not installed keeps its name and still offers sizes
+    // and scripts.
+    FillFontSizes(Font->GetName());
+    FillCharsets(Font->GetName());
   }
   for (int K = 0; K < cbbFontCharset->GetItems()->GetCount(); ++K)
     if (reinterpret_cast<std::uintptr_t>(cbbFontCharset->GetItems()->GetObject(K)) == Font->GetCharset()) {
@@ -809,6 +814,17 @@ void TfrmEntityStyle::ShowMixedControls(const TMixedSettings& M) {
 void TfrmEntityStyle::ForceMixed(TPageValues& Loaded, const TPageValues& V) const {
   for (const TMixedControl& C : FMixed)
     if (!C.StillMixed()) C.Force(Loaded, V);
+  // An option page that loading did not show (the class then chosen had
+  // none, or the other one) was not loaded from the cells: what it shows
+  // is written, but for a setting still shown mixed.
+  if (V.HasNumberOptions && (!Loaded.HasNumberOptions || Loaded.DecimalPage != V.DecimalPage)) {
+    const TCheckBox* Thousands = V.DecimalPage ? chkThousandSept : chkIntThousandSept;
+    if (Thousands->GetState() != cbGrayed) Differ(Loaded.ThousandSeparators, V.ThousandSeparators);
+    if (V.DecimalPage) {
+      if (!Trim(edtDigits->GetText()).empty()) Loaded.Digits = V.Digits ^ 1;
+      if (chkTrimZero->GetState() != cbGrayed) Differ(Loaded.TrimZero, V.TrimZero);
+    }
+  }
   // A side the user gave a state: every cell takes it, and a frame shown
   // its width, style and colour.
   for (int K = 0; K < 4; ++K) {

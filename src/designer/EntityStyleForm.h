@@ -216,6 +216,7 @@ class TfrmEntityStyle : public plat::TForm {
   void BuildCellTypePage();
   void BuildProtectPage();
   void FillFontNames();
+  void PaintBorderSample(plat::TImage* Image);
   void FillFontSizes(const plat::UnicodeString& Face);
   void FillCharsets(const plat::UnicodeString& Face);
   void FormShow(plat::TObject* Sender);

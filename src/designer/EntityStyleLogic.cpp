@@ -189,6 +189,10 @@ void TfrmEntityStyle::FillFontSizes(const UnicodeString& Face) {
       },
       0, 0);
   ReleaseDC(nullptr, DC);
+  // A face that is not installed is drawn by a scalable one standing in
+  // for it: it takes the sizes of a scalable face.
+  if (Items->GetCount() == 0)
+    for (int S : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72}) Items->Add(IntToStr(S));
   Items->EndUpdate();
 }
 
@@ -199,17 +203,21 @@ void TfrmEntityStyle::FillCharsets(const UnicodeString& Face) {
   const auto N = std::min<std::size_t>(Face.size(), LF_FACESIZE - 1);
   std::copy_n(Face.data(), N, Lf.lfFaceName);
   TStrings* Items = cbbFontCharset->GetItems();
-  EnumFontFamiliesExW(
-      nullptr, &Lf,
-      [Items](const LOGFONTW* F, const TEXTMETRICW*, DWORD, LPARAM) -> int {
-        const auto* E = reinterpret_cast<const ENUMLOGFONTEXW*>(F);
-        const std::uintptr_t Set = F->lfCharSet;
-        for (int K = 0; K < Items->GetCount(); ++K)
-          if (reinterpret_cast<std::uintptr_t>(Items->GetObject(K)) == Set) return 1;
-        Items->AddObject(UnicodeString(E->elfScript), reinterpret_cast<TObject*>(Set));
-        return 1;
-      },
-      0, 0);
+  const FONTENUMPROCW AddScript = [Items](const LOGFONTW* F, const TEXTMETRICW*, DWORD, LPARAM) -> int {
+    const auto* E = reinterpret_cast<const ENUMLOGFONTEXW*>(F);
+    const std::uintptr_t Set = F->lfCharSet;
+    for (int K = 0; K < Items->GetCount(); ++K)
+      if (reinterpret_cast<std::uintptr_t>(Items->GetObject(K)) == Set) return 1;
+    Items->AddObject(UnicodeString(E->elfScript), reinterpret_cast<TObject*>(Set));
+    return 1;
+  };
+  EnumFontFamiliesExW(nullptr, &Lf, AddScript, 0, 0);
+  // A face that is not installed is drawn by whichever installed face
+  // covers the text: the scripts the installed faces cover are offered.
+  if (Items->GetCount() == 0 && !Face.empty()) {
+    Lf.lfFaceName[0] = 0;
+    EnumFontFamiliesExW(nullptr, &Lf, AddScript, 0, 0);
+  }
   if (Items->GetCount() > 0) {
     cbbFontCharset->SetItemIndex(0);
     cbbFontCharsetChange(cbbFontCharset);

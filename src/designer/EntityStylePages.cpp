@@ -384,6 +384,8 @@ void TfrmEntityStyle::BuildFramePage() {
   TGroupBox* FrameArea = Area(SFrameLabel(), 234);
   imgLine = Make<TImage>(this, LineArea, 10, 20, 120, 120);
   imgFrame = Make<TImage>(this, FrameArea, 10, 20, 120, 120);
+  PaintBorderSample(imgLine);
+  PaintBorderSample(imgFrame);
   // The preview lines stand on the picture: top and bottom 120 wide, left
   // and right 120 high, 3 pixels thick, at the picture's edges.
   auto NewLine = [this](TGroupBox* Area, TLineShape Shape, int L, int T0, int W, int H) {

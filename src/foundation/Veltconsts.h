@@ -26,6 +26,9 @@
   X(SFileAlreadyExist, u"文件 “%s”已经存在，是否要覆盖它？") \
   X(SSaveWarning, u"是否保存所做的修改？") \
   X(SApplyWarning, u"是否应用所做的修改？") \
+  X(SApplyFailed, u"无法应用所做的修改，设计器保持打开：%s") \
+  X(SValueOutOfRange, u"%s 超出了允许的范围（%s 到 %s）") \
+  X(SGridTooLarge, u"表格不能超过 %s 行、%s 列，行数与列数之积不能超过 %s") \
   X(SClearContentTip, u"该设置将会清空表格的内容，还要继续吗？") \
   X(SInvalidFileName, u"无效的文件名 - %s") \
   X(SEmptyContainer, u"不能在空的OLE对象上执行该操作") \
@@ -118,6 +121,8 @@
   X(SColumnStyleMenu, u"列格式(&Y)...") \
   X(SGetGridSizeFromPrinterMenu, u"获取打印机纸张(&G)") \
   X(SShowInspectorHint, u"显示属性编辑器") \
+  X(SCellStyleHint, u"设置单元格格式") \
+  X(SColumnStyleHint, u"设置列格式") \
   X(SExportHint, u"导出到Excel") \
   X(SImportHint, u"从Excel导入") \
   X(SFileNewHint, u"新建") \

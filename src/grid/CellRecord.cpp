@@ -26,6 +26,7 @@
 #include "platform/system/Exceptions.h"
 #include "platform/system/Extended.h"
 #include "platform/system/SysUtils.h"
+#include "platform/system/ThreadTable.h"
 
 namespace velt {
 
@@ -323,7 +324,7 @@ namespace {
 // is being applied (by a handler its setters run) takes a list of its own.
 class TRecordValues {
  public:
-  TRecordValues() : FList(Busy ? FOwn : Shared) {
+  TRecordValues() : FList(Busy ? FOwn : plat::ThreadTable(SharedSlot)) {
     FShared = !Busy;
     Busy = true;
     if (FList.size() < TCellRecordFormat::Fields().size()) FList.resize(TCellRecordFormat::Fields().size());
@@ -336,7 +337,7 @@ class TRecordValues {
   std::vector<TFieldValue>& List() { return FList; }
 
  private:
-  static thread_local inline std::vector<TFieldValue> Shared;
+  static thread_local inline std::vector<TFieldValue>* SharedSlot = nullptr;
   static thread_local inline bool Busy = false;
   std::vector<TFieldValue> FOwn;
   std::vector<TFieldValue>& FList;

@@ -152,7 +152,7 @@ TEST_F(DesignCellsTest, TheWindowIsBuiltWithItsTextsAndPlaces) {
     EXPECT_EQ(D->GetCaption(), u"表格设计器");
     EXPECT_EQ(D->GetFont()->GetCharset(), 134);
     EXPECT_EQ(D->GetWindowState(), plat::wsMaximized);
-    EXPECT_EQ(D->btnCellStyle->GetHint(), u"单元格格式...");
+    EXPECT_EQ(D->btnCellStyle->GetHint(), u"设置单元格格式");
     EXPECT_EQ(D->menCellStyle->GetCaption(), SCellStyleMenu());
     EXPECT_TRUE(D->btnOK->GetVisible());
     EXPECT_TRUE(D->menInspector->GetChecked());

@@ -12,7 +12,10 @@
 #include "designgrid/FileDesigner.h"
 #include "designgrid/DocumentBytes.h"
 
+#include "controls/ColorForm.h"
 #include "controls/DropDownButton.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/stdctrls/ControlMessages.h"
 #include "controls/RichEdit.h"
 #include "controls/VeltDialogs.h"
 #include "controls/VeltFlatCombo.h"
@@ -587,6 +590,104 @@ TEST_F(DesignCommandsTest, SaveAsOntoAFifoIsRefused) {
     ASSERT_EQ(::lstat(Fifo.c_str(), &St), 0);
     EXPECT_TRUE(S_ISFIFO(St.st_mode));
   }
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// The format bar's two palettes, clicked at screen points as a user does:
+// the arrow part drops the palette down, a click on the wide default bar or
+// on a swatch picks that colour for every cell of the block.
+TEST_F(DesignCommandsTest, ThePalettesGiveTheCellsTheColourClicked) {
+  Block(2, 1, 3, 2);
+  struct TButtonCase {
+    const char* Name;
+    TColorButton* Button;
+    plat::TColor Default;
+    std::function<plat::TColor(TCellInfo*)> Of;
+  };
+  const TButtonCase Buttons[] = {
+      {"fill", D->btnBackColor, plat::clWhite, [](TCellInfo* C) { return C->GetBackColor(); }},
+      {"font", D->btnFontColor, plat::clBlack, [](TCellInfo* C) { return C->GetFont()->GetColor(); }},
+  };
+  // Opens the palette by its arrow and clicks the palette's point (X, Y).
+  auto Pick = [](TColorButton* B, int X, int Y) {
+    HeadlessHost::Click(B, B->GetWidth() - 4, B->GetHeight() / 2);
+    ASSERT_TRUE(B->GetListVisible());
+    TfrmColor* Palette = B->GetColorForm();
+    plat::TPoint P = Palette->ClientToScreen(plat::TPoint(X, Y));
+    plat::InjectMouse(plat::MouseAction::Move, P);
+    plat::InjectMouse(plat::MouseAction::Down, P, 1);
+    plat::InjectMouse(plat::MouseAction::Up, P, 1);
+    HeadlessHost::RunUntilIdle();
+    EXPECT_FALSE(B->GetListVisible());
+  };
+  for (const TButtonCase& Bc : Buttons) {
+    SCOPED_TRACE(Bc.Name);
+    for (int N = 0; N <= 40; ++N) {
+      SCOPED_TRACE(N == 0 ? std::string("default bar") : "swatch " + std::to_string(N));
+      // A colour none of the palette has, so that every pick changes it.
+      for (int R = 2; R <= 3; ++R)
+        for (int C = 1; C <= 2; ++C) {
+          G->Cells(R, C)->SetBackColor(plat::TColor(plat::RGB(1, 2, 3)));
+          G->Cells(R, C)->GetFont()->SetColor(plat::TColor(plat::RGB(1, 2, 3)));
+        }
+      if (N == 0) {
+        Pick(Bc.Button, 8 + 72, 11 + 11);
+      } else {
+        Pick(Bc.Button, 8 + 18 * ((N - 1) % 8) + 9, 36 + 18 * ((N - 1) / 8) + 9);
+      }
+      const plat::TColor Want = N == 0 ? Bc.Default : PaletteColors[static_cast<size_t>(N - 1)];
+      for (int R = 2; R <= 3; ++R)
+        for (int C = 1; C <= 2; ++C)
+          EXPECT_EQ(plat::ColorToRGB(Bc.Of(G->PeekCell(R, C))), plat::ColorToRGB(Want)) << R << "," << C;
+      // The cell outside the block is untouched.
+      EXPECT_EQ(G->PeekCell(4, 1), nullptr);
+    }
+  }
+  // A white fill leaves the text shown: the cell paints its text in black.
+  G->Cells(2, 1)->SetText(u"seen");
+  G->Cells(2, 1)->GetFont()->SetColor(plat::clBlack);
+  Pick(D->btnBackColor, 8 + 72, 11 + 11);
+  EXPECT_EQ(plat::ColorToRGB(G->PeekCell(2, 1)->GetBackColor()), 0xFFFFFFu);
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// After a click on the sheet the font name and size boxes show the cell's
+// font plainly (nothing of them highlighted while they lack the focus), and
+// the names' drop-down is wide enough for the longest name.
+TEST_F(DesignCommandsTest, TheFontBoxesShowTheirTextPlainAndTheNamesWhole) {
+  const plat::TRect R = G->CellRect(2, 1);
+  HeadlessHost::Click(G, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  ASSERT_EQ(plat::GetFocus(), G->GetHandle());
+  const auto Highlight = plat::ColorToRGB(plat::clHighlight);
+  for (plat::TCustomComboBox* Box : {static_cast<plat::TCustomComboBox*>(D->edtFont),
+                                     static_cast<plat::TCustomComboBox*>(D->cbbFontSize)}) {
+    SCOPED_TRACE(plat::UnicodeToUtf8(Box->GetText()));
+    EXPECT_FALSE(Box->GetText().empty());
+    EXPECT_EQ(Box->GetSelLength(), 0);
+    int Lit = 0;
+    for (int Y = 2; Y < Box->GetHeight() - 2; ++Y)
+      for (int X = 2; X < Box->GetWidth() - 2; ++X) Lit += HeadlessHost::PixelAt(Box, X, Y) == Highlight;
+    EXPECT_EQ(Lit, 0);
+  }
+  plat::TBitmap Measure;
+  Measure.GetCanvas()->GetFont()->Assign(D->edtFont->GetFont());
+  int Widest = 0;
+  for (int K = 0; K < D->edtFont->GetItems()->GetCount(); ++K)
+    Widest = std::max(Widest, Measure.GetCanvas()->TextWidth(D->edtFont->GetItems()->Get(K)));
+  ASSERT_GT(Widest, 0);
+  // The item's picture (15 pixels and 2 more), the name and a scroll bar.
+  const int Dropped = int(plat::SendMessage(D->edtFont->GetHandle(), plat::CB_GETDROPPEDWIDTH, 0, 0));
+  EXPECT_GE(Dropped, 17 + Widest + plat::GetSystemMetrics(plat::SM_CXVSCROLL));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // Enter, and its short-cuts reaching the items while the designer's grid
 // has the focus; the commands' effects reach the calling grid or the file.
 #include "designgrid/DesignCellsFixture.h"
+#include "designer/AboutForm.h"
 #include "platform/graphics/Color.h"
 #include "support/MenuRowText.h"
 
@@ -151,6 +152,68 @@ TEST_F(DesignMenuTest, TheFileMenuShowsItsShortCuts) {
   });
   EXPECT_FALSE(Grid->DesignCells(true, u""));
   EXPECT_TRUE(plat::MessageBoxCalls().empty());
+}
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// The items of a menu as the user reads them: captions, "-" for a line.
+std::vector<UnicodeString> Captions(plat::TMenuItem* Menu) {
+  std::vector<UnicodeString> Out;
+  for (int K = 0; K < Menu->GetCount(); ++K) Out.push_back(Menu->GetItem(K)->GetCaption());
+  return Out;
+}
+
+TEST_F(DesignMenuTest, EachMenuListsItsCommandsInOrderWithItsLines) {
+  TScriptedSession S;
+  FindDesigner(S);
+  S.Do([&] {
+    using V = std::vector<UnicodeString>;
+    EXPECT_EQ(Captions(D->menFile),
+              (V{SFileNew(), SOpenMenu(), SImportMenu(), u"-", SSaveMenu(), SSaveASMenu(), SExportMenu(), u"-",
+                 SPrintSetting(), SPrintMenu(), SPreviewMenu(), u"-", SApplyMenu(), u"-", SExitMenu()}));
+    EXPECT_EQ(Captions(D->menEdit),
+              (V{SCopyMenu(), SCutMenu(), SPasteMenu(), SDeleteOleMenu(), u"-", SMergeMenu(), SUndoMergeMenu(), u"-",
+                 SInsertRowMenu(), SAppendRowMenu(), SInsertColMenu(), SAppendColMenu(), u"-", SDeleteRowMenu(),
+                 SDeleteColMenu(), u"-", SAllFrameMenu(), SOutFrameMenu(), SNoFrameMenu(), u"-", SCellStyleMenu(),
+                 u"-", SColumnStyleMenu(), u"-", SGetGridSizeFromPrinterMenu()}));
+    EXPECT_EQ(Captions(D->menView), (V{SViewInspectorMenu(), u"-", SPageLineMenu()}));
+    EXPECT_EQ(Captions(D->menInsert), (V{SInsertGraphicMenu(), SInsertOleMenu()}));
+    EXPECT_EQ(Captions(D->menHelp), (V{SAboutMenu()}));
+    // The grid's context menu is the Edit menu, printer paper included.
+    EXPECT_EQ(D->GridPopupMenu->GetItems()->GetCount(), D->menEdit->GetCount());
+    // The format buttons' hints are their own texts, not the menu captions.
+    EXPECT_EQ(D->btnCellStyle->GetHint(), u"设置单元格格式");
+    EXPECT_EQ(D->btnColumnStyle->GetHint(), u"设置列格式");
+    ClickButton(D->btnCancel);
+  });
+  EXPECT_FALSE(Grid->DesignCells(true, u""));
+}
+
+TEST_F(DesignMenuTest, HelpAboutOpensTheAboutBox) {
+  TScriptedSession S;
+  FindDesigner(S);
+  S.Do([&] {
+    ClickEntry(D->menHelp);
+    ClickItem(D->menAbout);
+  });
+  bool About = false, Modal = false;
+  S.Answer([&](plat::TCustomForm* F) {
+    About = dynamic_cast<TfrmAbout*>(F) != nullptr;
+    Modal = F && F->GetFormState().Contains(plat::fsModal);
+    if (F) F->SetModalResult(plat::mrOk);
+  });
+  S.Do([&] {
+    // Back in the designer, which goes on.
+    EXPECT_EQ(plat::Screen->GetActiveForm(), D);
+    ClickButton(D->btnCancel);
+  });
+  EXPECT_FALSE(Grid->DesignCells(true, u""));
+  EXPECT_TRUE(About);
+  EXPECT_TRUE(Modal);
 }
 
 }  // namespace

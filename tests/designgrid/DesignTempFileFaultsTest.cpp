@@ -1,38 +1,15 @@
 // The design copy's temporary file when the disk refuses it: a file size
 // limit reached while the copy goes into the designer or back to the
-// caller. The design fails with the write error, the calling grid keeps its
-// document byte for byte, no window and no temporary file stay behind.
-#include <signal.h>
-#include <sys/resource.h>
-
+// caller. Into the designer the design fails with the write error; on the
+// way back OK keeps the window open with a message. Either way the calling
+// grid keeps its document byte for byte, and no window and no temporary
+// file stay behind.
 #include "designgrid/DesignCellsFixture.h"
+#include "designgrid/FileSizeLimit.h"
 #include "platform/windows/Forms.h"
 
 namespace velt::testing {
 namespace {
-
-// A file size limit for this process, the signal it raises ignored (the
-// write then fails with EFBIG); both restored at the end of the scope.
-class TFileSizeLimit {
- public:
-  TFileSizeLimit() {
-    ::getrlimit(RLIMIT_FSIZE, &FSaved);
-    FOldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  }
-  void Set(rlim_t Bytes) {
-    rlimit L = FSaved;
-    L.rlim_cur = Bytes;
-    ::setrlimit(RLIMIT_FSIZE, &L);
-  }
-  ~TFileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &FSaved);
-    ::signal(SIGXFSZ, FOldHandler);
-  }
-
- private:
-  rlimit FSaved{};
-  sighandler_t FOldHandler = SIG_DFL;
-};
 
 class DesignTempFileFaultsTest : public DesignCellsTest {
  protected:
@@ -81,6 +58,15 @@ TEST_F(DesignTempFileFaultsTest, TheDiskRefusesTheCopy) {
       if (C.OnTheWayBack) Limit.Set(C.Limit);
       ClickButton(D->btnOK);
     });
+    bool StayedOpen = false;
+    if (C.OnTheWayBack)
+      S.Do([&] {
+        StayedOpen = D->GetVisible();
+        Limit.Set(RLIM_INFINITY);
+        // Leaves without applying.
+        plat::PushMessageBoxAnswer(plat::IDNO);
+        ClickButton(D->btnCancel);
+      });
     if (!C.OnTheWayBack) Limit.Set(C.Limit);
     bool Raised = false;
     try {
@@ -90,7 +76,8 @@ TEST_F(DesignTempFileFaultsTest, TheDiskRefusesTheCopy) {
       EXPECT_FALSE(E.Message().empty());
     }
     Limit.Set(RLIM_INFINITY);
-    EXPECT_TRUE(Raised);
+    EXPECT_EQ(Raised, !C.OnTheWayBack);
+    EXPECT_EQ(StayedOpen, C.OnTheWayBack);
     EXPECT_EQ(Opened, C.OnTheWayBack);
     HeadlessHost::RunUntilIdle();
     EXPECT_TRUE(SameDoc(Bytes(Grid), Before));

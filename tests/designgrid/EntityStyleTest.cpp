@@ -353,6 +353,66 @@ TEST_F(EntityStyleTest, FramePictureTogglesLinesAtTheirDistances) {
   EXPECT_FALSE(C->GetBottomFrame());
 }
 
+// The two pictures of the border page show their sample under the preview
+// lines: a text in the middle and grey marks at the corners.
+TEST_F(EntityStyleTest, TheBorderPicturesShowTheirSample) {
+  int Ink[2] = {0, 0}, Marks[2] = {0, 0};
+  RunOnCell(1, 1, [&](TfrmEntityStyle& D, TScriptedSession& S) {
+    S.Do([&] {
+      D.PageControl1->SetActivePage(D.tsFrame);
+      D.btnLines[5]->Click();
+      D.btnFrames[5]->Click();
+      HeadlessHost::RunUntilIdle();
+      plat::TImage* Pictures[2] = {D.imgLine, D.imgFrame};
+      for (int K = 0; K < 2; ++K) {
+        auto* P = static_cast<plat::TWinControl*>(Pictures[K]->GetParent());
+        const int L = Pictures[K]->GetLeft(), T = Pictures[K]->GetTop();
+        const int W = Pictures[K]->GetWidth(), H = Pictures[K]->GetHeight();
+        for (int Y = H / 3; Y < 2 * H / 3; ++Y)
+          for (int X = W / 4; X < 3 * W / 4; ++X) Ink[K] += HeadlessHost::PixelAt(P, L + X, T + Y) != 0xFFFFFFu;
+        for (int Y = 0; Y < 12; ++Y)
+          for (int X = 0; X < 12; ++X) Marks[K] += HeadlessHost::PixelAt(P, L + X, T + Y) == plat::ColorToRGB(plat::clGray);
+      }
+    });
+    S.Click(Control(D.btnCancel), 5, 5);
+  });
+  for (int K = 0; K < 2; ++K) {
+    EXPECT_GT(Ink[K], 20) << K;
+    EXPECT_GE(Marks[K], 10) << K;
+  }
+}
+
+// A cell in a font that is not installed keeps the font's name on the font
+// page and still offers sizes and scripts; an untouched OK leaves the font.
+TEST_F(EntityStyleTest, AFontThatIsNotInstalledStillOffersSizesAndScripts) {
+  TCellInfo* C = Grid->Cells(2, 2);
+  C->GetFont()->SetName(u"No Such Face Here");
+  C->GetFont()->SetSize(11);
+  const plat::TFontCharset Charset = C->GetFont()->GetCharset();
+  int Sizes = 0, Scripts = 0, Listed = 0;
+  UnicodeString Name, Size;
+  EXPECT_EQ(RunOnCell(2, 2, [&](TfrmEntityStyle& D, TScriptedSession& S) {
+              S.Do([&] {
+                D.PageControl1->SetActivePage(D.tsFont);
+                Listed = D.lstFontName->GetItems()->IndexOf(u"No Such Face Here");
+                Name = D.edtFontName->GetText();
+                Size = D.edtFontSize->GetText();
+                Sizes = D.lstFontSize->GetItems()->GetCount();
+                Scripts = D.cbbFontCharset->GetItems()->GetCount();
+              });
+              Ok(D, S);
+            }),
+            plat::mrOk);
+  EXPECT_EQ(Listed, -1);
+  EXPECT_EQ(Name, u"No Such Face Here");
+  EXPECT_EQ(Size, u"11");
+  EXPECT_EQ(Sizes, 16);
+  EXPECT_GT(Scripts, 0);
+  EXPECT_EQ(C->GetFont()->GetName(), u"No Such Face Here");
+  EXPECT_EQ(C->GetFont()->GetSize(), 11);
+  EXPECT_EQ(C->GetFont()->GetCharset(), Charset);
+}
+
 TEST(EntityStyleExample, NumberExamples) {
   plat::TFormatSettings& F = plat::FormatSettings;
   const auto OldT = F.ThousandSeparator, OldD = F.DecimalSeparator;

@@ -92,3 +92,36 @@ TEST_F(PageRefusalsTest, UnparsableAndOutOfRangeTextsChangeNothing) {
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// A value beyond what a row takes is refused in the interface's language,
+// with the value and the range it must lie in.
+TEST_F(PageRefusalsTest, ARangeRefusalSpeaksTheInterfacesLanguage) {
+  struct TCase {
+    bool CellPage;
+    const char16_t* Row;
+    const char16_t* Text;
+    const char16_t* Said;
+  };
+  const TCase Cases[] = {
+      {true, u"Digits", u"300", u"300 超出了允许的范围（0 到 255）"},
+      {true, u"BiasWidth", u"-1", u"-1 超出了允许的范围（0 到 255）"},
+      {false, u"DefaultRowHeight", u"2000000", u"DefaultRowHeight: 2000000 超出了允许的范围（0 到 1000000）"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(plat::UnicodeToUtf8(UnicodeString(C.Row) + u" = " + C.Text));
+    Go(3, 3);
+    Messages.clear();
+    TInspector* I = C.CellPage ? Ctx.CellInspector : Ctx.GridInspector;
+    const UnicodeString Before = Shown(I, C.Row);
+    Edit(I, C.Row, C.Text);
+    EXPECT_EQ(Shown(I, C.Row), Before);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], UnicodeString(C.Said));
+  }
+}
+
+}  // namespace
+}  // namespace velt::testing

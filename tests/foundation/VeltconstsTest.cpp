@@ -34,9 +34,9 @@ std::string Utf8(std::u16string_view s) { return plat::UnicodeToUtf8(s); }
 
 }  // namespace
 
-TEST(VeltconstsTest, TableHas283UniqueEntriesAndLookupByNameAgrees) {
+TEST(VeltconstsTest, TableHas288UniqueEntriesAndLookupByNameAgrees) {
   auto table = VeltStringTable();
-  EXPECT_EQ(table.size(), 283u);
+  EXPECT_EQ(table.size(), 288u);
   std::set<std::u16string_view> names;
   for (const auto& e : table) {
     EXPECT_TRUE(names.insert(e.Name).second) << Utf8(e.Name);

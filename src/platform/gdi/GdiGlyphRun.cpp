@@ -14,6 +14,7 @@
 
 #include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/system/ThreadTable.h"
 
 namespace plat::gdi {
 
@@ -246,7 +247,8 @@ bool CompositeGlyphs(cairo_surface_t* s, const std::vector<PlacedGlyph>& glyphs,
 bool DrawShapedRun(cairo_surface_t* s, const ShapedText& t, double x, double baseline, const Region& clip,
                    Pixel color) {
   if (!gGlyphRuns || !WholePixels(x, baseline) || !t.Drawable || !CurrentRun(t)) return false;
-  thread_local std::vector<PlacedGlyph> glyphs;
+  thread_local std::vector<PlacedGlyph>* glyphsSlot = nullptr;
+  std::vector<PlacedGlyph>& glyphs = plat::ThreadTable(glyphsSlot);
   const unsigned generation = gMaskGeneration;
   if (!PlaceShaped(t, glyphs)) return false;
   // A mask made while placing may have cleared the cache: place again.
@@ -277,7 +279,8 @@ bool Meet(const TRect& a, const TRect& b) {
 // `glyphs`, sorted by their boxes' left edges) have boxes that meet: a
 // sweep from left to right against the boxes still open.
 bool AnyOverlap(const std::vector<PlacedGlyph>& glyphs, const std::vector<std::size_t>& order, int px, int py) {
-  thread_local std::vector<TRect> open;
+  thread_local std::vector<TRect>* openSlot = nullptr;
+  std::vector<TRect>& open = plat::ThreadTable(openSlot);
   open.clear();
   for (std::size_t i : order) {
     const TRect b = GlyphBox(glyphs[i], px, py);
@@ -320,7 +323,8 @@ void CompositeRun(const Raster& r, const std::vector<PlacedGlyph>& glyphs, std::
   box = TRect(std::max(box.Left, limit.Left), std::max(box.Top, limit.Top), std::min(box.Right, limit.Right),
               std::min(box.Bottom, limit.Bottom));
   const int bw = box.Width(), bh = box.Height();
-  static thread_local std::vector<std::uint8_t> mask;
+  thread_local std::vector<std::uint8_t>* maskSlot = nullptr;
+  std::vector<std::uint8_t>& mask = plat::ThreadTable(maskSlot);
   mask.assign(std::size_t(bw) * bh, 0);
   for (std::size_t i : run) {
     const GlyphMask& m = *glyphs[i].Mask;
@@ -349,7 +353,8 @@ bool CompositeGlyphs(cairo_surface_t* s, const std::vector<PlacedGlyph>& glyphs,
                     std::min(clipBox.Bottom, r.Height));
   if (limit.Left >= limit.Right || limit.Top >= limit.Bottom) return true;
   const std::uint32_t src = 0xFF000000u | (color & 0xFFFFFF);
-  thread_local std::vector<std::size_t> run;
+  thread_local std::vector<std::size_t>* runSlot = nullptr;
+  std::vector<std::size_t>& run = plat::ThreadTable(runSlot);
   run.clear();
   bool drawn = false;
   for (std::size_t i = 0; i <= glyphs.size(); ++i) {

@@ -18,6 +18,7 @@
 #include "platform/gdi/GdiFonts.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/system/AnsiStrings.h"
+#include "platform/system/ThreadTable.h"
 
 namespace plat::gdi {
 
@@ -704,9 +705,12 @@ bool ShowVectorRun(HDC dc, cairo_surface_t* s, const ShapedText& run, std::u16st
   double cx = 0, cy = 0;
   cairo_get_current_point(cr, &cx, &cy);
   cy += base / double(PANGO_SCALE);
-  thread_local std::vector<cairo_glyph_t> glyphs;
-  thread_local std::vector<cairo_text_cluster_t> clusters;
-  thread_local std::string utf8;
+  thread_local std::vector<cairo_glyph_t>* glyphsSlot = nullptr;
+  std::vector<cairo_glyph_t>& glyphs = plat::ThreadTable(glyphsSlot);
+  thread_local std::vector<cairo_text_cluster_t>* clustersSlot = nullptr;
+  std::vector<cairo_text_cluster_t>& clusters = plat::ThreadTable(clustersSlot);
+  thread_local std::string* utf8Slot = nullptr;
+  std::string& utf8 = plat::ThreadTable(utf8Slot);
   glyphs.clear();
   clusters.clear();
   utf8.clear();

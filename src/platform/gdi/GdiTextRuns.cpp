@@ -28,6 +28,7 @@
 
 #include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/system/ThreadTable.h"
 #include "platform/system/UString.h"
 
 namespace plat::gdi {
@@ -401,7 +402,8 @@ bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedT
                std::vector<int>* prefix = nullptr) {
   PangoFont* font = nullptr;
   PangoScript script = PANGO_SCRIPT_COMMON;
-  thread_local std::vector<const CharInfo*> infos;
+  thread_local std::vector<const CharInfo*>* infosSlot = nullptr;
+  std::vector<const CharInfo*>& infos = plat::ThreadTable(infosSlot);
   infos.clear();
   for (char16_t raw : text) {
     const char16_t c = Shown(raw);
@@ -508,7 +510,8 @@ class ShapedCache {
   const ShapedText* Add(int font, std::u16string_view text, ShapedText&& shaped) {
     const std::size_t glyphs = shaped.Glyphs.size() + text.size() / 8;  // the key's share
     if (glyphs > kGlyphBudget / 2) {
-      thread_local ShapedText unkept;
+      thread_local ShapedText* unkeptSlot = nullptr;
+      ShapedText& unkept = plat::ThreadTable(unkeptSlot);
       unkept = std::move(shaped);
       return &unkept;
     }
@@ -591,7 +594,8 @@ bool SimpleTablePrefixes(FontObj* f, std::u16string_view text, std::vector<int>&
 const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text) {
   if (!Eligible(f, text)) return nullptr;
   FontTable& t = TableOf(f);
-  thread_local ShapedText scratch;
+  thread_local ShapedText* scratchSlot = nullptr;
+  ShapedText& scratch = plat::ThreadTable(scratchSlot);
   scratch.Glyphs.clear();
   scratch.Drawable = true;
   scratch.InOrder = false;

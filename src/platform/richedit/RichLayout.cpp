@@ -19,6 +19,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/richedit/RichOle.h"
+#include "platform/system/ThreadTable.h"
 
 namespace plat {
 
@@ -652,7 +653,8 @@ int RichLayout::LineIndex(int line) {
 
 const RichLine& RichLayout::Line(int line) {
   EnsureAll();
-  static thread_local RichLine out;
+  thread_local RichLine* outSlot = nullptr;
+  RichLine& out = plat::ThreadTable(outSlot);
   line = std::clamp(line, 0, std::max(0, FSums.TotalLines() - 1));
   int para = FSums.ParaAtLine(line);
   Para& p = Ensure(para);
