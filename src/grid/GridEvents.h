@@ -68,6 +68,20 @@
 //     OnChange) wait for the end of that store, so a queued sort's commit
 //     of the editor stores the whole text as a commit, and the editor that
 //     follows its row opens again on that text.
+//  8. Keys wait for the step that handles a key. A key's whole handling at
+//     the grid or one of its editors (its handlers: OnKeyDown, OnKeyPress,
+//     OnGetReadOnly, OnShowEditor, OnChange, OnEditText, a data set's; the
+//     editor's opening, posted or not; the character's insertion; what it
+//     sets off, a paste or a move) is one step (TKeyStep). Keys for the
+//     grid and its editors that a handler's pump brings in while a step
+//     runs are not handled inside it: they wait, and once the outermost
+//     step has ended they are handled one by one, each a step of its own,
+//     in the order typed, by the window that has the focus then (as keys
+//     typed ahead are). So a handler that lets messages run keeps every
+//     key and its order: the opening key's select-all never wipes what was
+//     typed after it, a paste never runs inside another. Keys for other
+//     windows (a dialog a handler opens, whose modal loop needs them) reach
+//     those windows at once.
 //
 // Where each operation's after-events fire (rule 5, TCustomVeltGrid::
 // RaiseAfter): OnAfterEdit after the commit's scope (edit/EditSession.cpp,
@@ -181,6 +195,33 @@ class TEditorCall {
  private:
   TCustomVeltGrid* FGrid;
   TEventToken FToken;
+};
+
+// One key's handling at the grid or one of its editors (rule 8): a
+// keyboard message, or the posted opening of the editor a key asked for.
+// Keyboard messages from the queue that arrive for the grid's windows while
+// a step runs wait (Waits answers true for them); when the outermost step
+// ends they are handled in order, each a step of its own. Nil Grid:
+// nothing.
+class TKeyStep {
+ public:
+  explicit TKeyStep(TCustomVeltGrid* Grid);
+  ~TKeyStep() noexcept(false);
+  TKeyStep(const TKeyStep&) = delete;
+  TKeyStep& operator=(const TKeyStep&) = delete;
+  // Msg is handled as a step: a keyboard message (WM_KEYDOWN to WM_SYSCHAR
+  // and the framework's CN_ forms of them).
+  static bool IsStep(plat::UINT Msg);
+  // Message, reaching a window of Grid, is a key typed ahead that waits:
+  // true, and the message is done with. The framework's CN_ form of a
+  // queued key answers "not handled" and the queued message that follows
+  // it (translated as usual) is kept.
+  static bool Waits(TCustomVeltGrid* Grid, plat::TMessage& Message);
+
+ private:
+  TCustomVeltGrid* FGrid;
+  TEventToken FToken;
+  int FExceptions;
 };
 
 // A paint of the grid (the paint message, a cell repainted at once, a

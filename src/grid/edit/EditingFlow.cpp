@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "foundation/CellTextRoutines.h"
+#include "grid/OperationQueue.h"
 #include "grid/VeltColumn.h"
 #include "grid/edit/CellPopups.h"
 #include "grid/edit/EditSession.h"
@@ -101,9 +102,10 @@ void TCustomVeltGrid::Edit() {
 }
 
 void TCustomVeltGrid::ShowEditor() {
-  if (FEditing->KeyFired() && HandleAllocated())
+  if (FEditing->KeyFired() && HandleAllocated()) {
     plat::PostMessage(GetHandle(), WM_SHOWEDITOR, 0, 0);
-  else
+    FQueue->ExpectShowEditor();  // the key's step goes on until it opens
+  } else
     InternalShowEditor();
 }
 

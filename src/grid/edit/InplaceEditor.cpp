@@ -200,8 +200,14 @@ void TInplaceEditor::SetIme() {
 // ---- Window procedure and messages ----
 
 void TInplaceEditor::WndProc(plat::TMessage& Message) {
-  // Retired by a handler of this message, the editor stays until it returns.
+  // A key typed ahead while another key's step runs waits for its end
+  // (rule 8); a key is a step of its own.
+  const bool KeyStep = TKeyStep::IsStep(Message.Msg);
+  if (KeyStep && TKeyStep::Waits(FGrid, Message)) return;
+  // Retired by a handler of this message, the editor stays until it returns
+  // (the keys that waited for this step included).
   const TEditorCall Call(FGrid);
+  const TKeyStep Step(KeyStep ? FGrid : nullptr);
   switch (Message.Msg) {
     case plat::WM_SETFOCUS: {
       plat::TCustomForm* Form = plat::GetParentForm(this);

@@ -9,6 +9,7 @@
 // change is refused while the cell is read-only. A bound editor (FRow and
 // FCol set by the grid) lies over its cell; unbound, both are -1.
 
+#include "grid/GridEvents.h"
 #include "grid/GridTypes.h"
 #include "platform/stdctrls/ControlMessages.h"
 #include "platform/windows/Controls.h"
@@ -162,6 +163,13 @@ class TInplaceMultiLine : public Base {
       this->Dispatch(Message);
       return;
     }
+    // A key typed ahead while another key's step runs waits for its end
+    // (rule 8); a key is a step of its own.
+    const bool KeyStep = TKeyStep::IsStep(Message.Msg);
+    if (KeyStep && TKeyStep::Waits(this->FGrid, Message)) return;
+    // Retired meanwhile, the editor stays until the step has ended.
+    const TEditorCall Call(KeyStep ? this->FGrid : nullptr);
+    const TKeyStep Step(KeyStep ? this->FGrid : nullptr);
     if (Message.Msg == plat::WM_LBUTTONDOWN) {
       // 0: no press on the grid since the last one here.
       if (FClickTime != 0 && plat::GetMessageTime() - FClickTime < plat::GetDoubleClickTime())
