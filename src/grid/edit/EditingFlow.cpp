@@ -256,7 +256,9 @@ UnicodeString TCustomVeltGrid::GetEditText(TCellInfo* Cell, UnicodeString Text) 
   if (OnGetText) OnGetText(this, R, C, Text);
   if (!Scope.GridAlive()) return Text;
   DeleteThousandSept(Cell, Text);
-  if (OnEditText) OnEditText(this, R, C, Text);
+  // An editor that follows its row opens again on the same edit: the
+  // handler had its say when it first opened.
+  if (OnEditText && !FEditing->Resuming()) OnEditText(this, R, C, Text);
   return Text;
 }
 
