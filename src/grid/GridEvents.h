@@ -44,7 +44,10 @@
 //     truth.
 //  6. No operation answers for work it only queued: an operation that rebuilds the grid, asked for
 //     inside another, either runs whole once the outer scope ends (Clear, SetRows/SetCols,
-//     LoadFromStream and LoadFromFile, CancelGroup: they answer nothing) or is refused at once
+//     LoadFromStream and LoadFromFile, CancelGroup: they answer nothing; a queued job never runs
+//     the queue itself, so the edits asked for after it run after it, in order, and those asked
+//     for after a queued load or Clear name the positions of the rebuilt grid, as the same calls
+//     made outside any handler would: TOperationQueue::DeferRebuild) or is refused at once
 //     with EGridBusy and the grid unchanged (TCustomVeltGrid::RefuseInOperation): ImportFromExcel,
 //     which answers whether it imported, and DesignCells, which answers whether the design was
 //     written back and would run the designer's modal loop under the operation. A report
@@ -81,7 +84,12 @@
 //     key and its order: the opening key's select-all never wipes what was
 //     typed after it, a paste never runs inside another. Keys for other
 //     windows (a dialog a handler opens, whose modal loop needs them) reach
-//     those windows at once.
+//     those windows at once. Within the open editor's key, the structure
+//     edits OnKeyDown and OnKeyPress ask for (a sort, a move) wait until
+//     the key is in the editor; the editor follows its row through them
+//     (rule 7), and the next key goes on where this one stopped. An editor
+//     that follows its row does not raise OnEditText again, as it does not
+//     raise OnGetReadOnly and OnShowEditor.
 //
 // Where each operation's after-events fire (rule 5, TCustomVeltGrid::
 // RaiseAfter): OnAfterEdit after the commit's scope (edit/EditSession.cpp,

@@ -93,7 +93,10 @@ class TOperationQueue {
   void PostDeferred();
 
   // ---- Keys typed ahead (GridEvents.h rule 8, TKeyStep) ----
-  void EnterKeyStep() { ++FKeySteps; }
+  void EnterKeyStep() {
+    ++FKeySteps;
+    FExpecting = false;  // a kept key's message comes right after its first form, or never
+  }
   // False when the step was not the outermost, or a posted opening of the
   // editor is still to come: the waiting keys are not run yet.
   bool LeaveKeyStep() { return --FKeySteps == 0 && !FShowEditorPending; }

@@ -159,7 +159,8 @@ std::vector<TTypeAhead> Cases() {
 
 INSTANTIATE_TEST_SUITE_P(Handlers, TypeAheadTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<TTypeAhead>& I) {
-                           return std::string(HandlerName(I.param.Handler)) + (I.param.EveryCall ? "_EveryCall" : "_Once") +
+                           return std::string(HandlerName(I.param.Handler)) +
+                                  (I.param.EveryCall ? "_EveryCall" : "_Once") +
                                   (I.param.EditorOpen ? "_EditorOpen" : "_EditorClosed") +
                                   (I.param.Bound ? "_Bound" : "_Plain");
                          });

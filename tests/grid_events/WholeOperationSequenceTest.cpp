@@ -2,10 +2,10 @@
 // inside another operation: a document load (from a file or a stream) or a
 // workbook import, then a sort, a row deleted or inserted, a column
 // deleted, SetRows/SetCols, or a second and a third load; from the
-// handler of a commit (OnAfterEdit) and of a paint (OnDrawCell). Each load runs whole and the edits asked for after it run
-// after it, in order (an import, which answers, is refused whole): the
-// grid afterwards equals the grid that the same calls made outside any
-// handler give, text for text.
+// handler of a commit (OnAfterEdit) and of a paint (OnDrawCell). Each load
+// runs whole and the edits asked for after it run after it, in order (an
+// import, which answers, is refused whole): the grid afterwards equals the
+// grid that the same calls made outside any handler give, text for text.
 #include <functional>
 #include <string>
 #include <vector>
