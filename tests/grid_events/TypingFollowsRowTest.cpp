@@ -94,8 +94,11 @@ const TTypingEvent Events[] = {
     {"OnChange", [](TF& T, TStrike S) { T.Grid->OnChange = [S](plat::TObject*, int, int) { S(); }; }},
     // The key handlers, on every key the open editor takes: the key that
     // raised them still goes into the editor, wherever its row now stands.
-    // (OnKeyDown of the key that opens the editor runs before any editor
-    // is open: what it sorts away is not where that key was typed.)
+    // OnKeyDown of the key that opens the editor runs before any editor is
+    // open: the current cell goes with its row, and the key opens the
+    // editor where that row now stands.
+    {"OnKeyDown",
+     [](TF& T, TStrike S) { T.Grid->OnKeyDown = [S](plat::TObject*, plat::WORD&, plat::TShiftState) { S(); }; }},
     {"OnKeyDownFromTheSecondKey",
      [](TF& T, TStrike S) {
        T.Grid->OnKeyDown = [S, N = 0](plat::TObject*, plat::WORD&, plat::TShiftState) mutable {
