@@ -44,7 +44,10 @@
 //     truth.
 //  6. No operation answers for work it only queued: an operation that rebuilds the grid, asked for
 //     inside another, either runs whole once the outer scope ends (Clear, SetRows/SetCols,
-//     LoadFromStream and LoadFromFile, CancelGroup: they answer nothing) or is refused at once
+//     LoadFromStream and LoadFromFile, CancelGroup: they answer nothing; a queued job never runs
+//     the queue itself, so the edits asked for after it run after it, in order, and those asked
+//     for after a queued load or Clear name the positions of the rebuilt grid, as the same calls
+//     made outside any handler would: TOperationQueue::DeferRebuild) or is refused at once
 //     with EGridBusy and the grid unchanged (TCustomVeltGrid::RefuseInOperation): ImportFromExcel,
 //     which answers whether it imported, and DesignCells, which answers whether the design was
 //     written back and would run the designer's modal loop under the operation. A report
@@ -68,6 +71,25 @@
 //     OnChange) wait for the end of that store, so a queued sort's commit
 //     of the editor stores the whole text as a commit, and the editor that
 //     follows its row opens again on that text.
+//  8. Keys wait for the step that handles a key. A key's whole handling at
+//     the grid or one of its editors (its handlers: OnKeyDown, OnKeyPress,
+//     OnGetReadOnly, OnShowEditor, OnChange, OnEditText, a data set's; the
+//     editor's opening, posted or not; the character's insertion; what it
+//     sets off, a paste or a move) is one step (TKeyStep). Keys for the
+//     grid and its editors that a handler's pump brings in while a step
+//     runs are not handled inside it: they wait, and once the outermost
+//     step has ended they are handled one by one, each a step of its own,
+//     in the order typed, by the window that has the focus then (as keys
+//     typed ahead are). So a handler that lets messages run keeps every
+//     key and its order: the opening key's select-all never wipes what was
+//     typed after it, a paste never runs inside another. Keys for other
+//     windows (a dialog a handler opens, whose modal loop needs them) reach
+//     those windows at once. Within the open editor's key, the structure
+//     edits OnKeyDown and OnKeyPress ask for (a sort, a move) wait until
+//     the key is in the editor; the editor follows its row through them
+//     (rule 7), and the next key goes on where this one stopped. An editor
+//     that follows its row does not raise OnEditText again, as it does not
+//     raise OnGetReadOnly and OnShowEditor.
 //
 // Where each operation's after-events fire (rule 5, TCustomVeltGrid::
 // RaiseAfter): OnAfterEdit after the commit's scope (edit/EditSession.cpp,
@@ -181,6 +203,33 @@ class TEditorCall {
  private:
   TCustomVeltGrid* FGrid;
   TEventToken FToken;
+};
+
+// One key's handling at the grid or one of its editors (rule 8): a
+// keyboard message, or the posted opening of the editor a key asked for.
+// Keyboard messages from the queue that arrive for the grid's windows while
+// a step runs wait (Waits answers true for them); when the outermost step
+// ends they are handled in order, each a step of its own. Nil Grid:
+// nothing.
+class TKeyStep {
+ public:
+  explicit TKeyStep(TCustomVeltGrid* Grid);
+  ~TKeyStep() noexcept(false);
+  TKeyStep(const TKeyStep&) = delete;
+  TKeyStep& operator=(const TKeyStep&) = delete;
+  // Msg is handled as a step: a keyboard message (WM_KEYDOWN to WM_SYSCHAR
+  // and the framework's CN_ forms of them).
+  static bool IsStep(plat::UINT Msg);
+  // Message, reaching a window of Grid, is a key typed ahead that waits:
+  // true, and the message is done with. The framework's CN_ form of a
+  // queued key answers "not handled" and the queued message that follows
+  // it (translated as usual) is kept.
+  static bool Waits(TCustomVeltGrid* Grid, plat::TMessage& Message);
+
+ private:
+  TCustomVeltGrid* FGrid;
+  TEventToken FToken;
+  int FExceptions;
 };
 
 // A paint of the grid (the paint message, a cell repainted at once, a

@@ -141,6 +141,12 @@ bool TCustomVeltGrid::DispatchEditing(plat::TMessage& Message) {
 
 void TCustomVeltGrid::WndProc(plat::TMessage& Message) {
   const plat::UINT Msg = Message.Msg;
+  // A key (or the editor's opening a key posted) is one step: keys typed
+  // ahead that a handler's pump brings in meanwhile wait for its end.
+  const bool KeyStep = TKeyStep::IsStep(Msg) || Msg == WM_SHOWEDITOR;
+  if (KeyStep && TKeyStep::Waits(this, Message)) return;
+  if (Msg == WM_SHOWEDITOR) FQueue->ShowEditorArrived();
+  const TKeyStep Step(KeyStep ? this : nullptr);
   TCellPopups& P = *FPopups;
   // Type-ahead: a character typed while the list is dropped searches it;
   // the grid would open the editor for it and the list would close.

@@ -124,7 +124,7 @@ void TCustomVeltGrid::ClearItem() {
 }
 
 void TCustomVeltGrid::ClearAxes(bool Rows, bool Cols) {
-  if (DeferInOperation([this, Rows, Cols] { ClearAxes(Rows, Cols); })) return;
+  if (DeferRebuildInOperation([this, Rows, Cols] { ClearAxes(Rows, Cols); })) return;
   if (GetEditorMode()) HideEditor();
   if (Rows) FRows = 0;
   if (Cols) FCols = 0;

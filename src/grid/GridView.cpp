@@ -605,13 +605,16 @@ void TCustomVeltGrid::Timer() {
   if (MoveDownPoint.X != -1 && std::abs(P.X - MoveDownPoint.X) < 3 && std::abs(P.Y - MoveDownPoint.Y) < 3) return;
   TimerUpdate = true;
   MoveDownPoint = P;
+  // The step's handlers (OnLeftTopChange, the selection's) may free the
+  // grid: nothing of it is touched then.
+  const TEventToken Token = EventToken();
   try {
     AutoScrollStep(P);
   } catch (...) {
-    TimerUpdate = false;
+    if (Token.GridAlive()) TimerUpdate = false;
     throw;
   }
-  TimerUpdate = false;
+  if (Token.GridAlive()) TimerUpdate = false;
 }
 
 void TCustomVeltGrid::AutoScrollStep(const plat::TPoint& P) {
@@ -662,15 +665,17 @@ void TCustomVeltGrid::AutoScrollStep(const plat::TPoint& P) {
     return;
   }
   if (Fixed(Row, Col) && !GetDesigning()) return;
+  const TEventToken Token = EventToken();
   if (FPointer->MoveDownRowCol.Row != Row || FPointer->MoveDownRowCol.Col != Col) {
     FPointer->MoveDownRowCol = TRowCol{Row, Col};
     FPointer->SetSelecting(true);
     try {
       DrawSelection(PeekCell(Row, Col), Row, Col);
     } catch (...) {
-      FPointer->SetSelecting(false);
+      if (Token.GridAlive()) FPointer->SetSelecting(false);
       throw;
     }
+    if (!Token.GridAlive()) return;
     FPointer->SetSelecting(false);
     UpdatePanel(1);
     UpdatePanel(2);
@@ -688,6 +693,7 @@ void TCustomVeltGrid::AutoScrollStep(const plat::TPoint& P) {
     SetPosition(NewV, plat::SB_VERT);
     TimerUpdate = false;
     plat::SendMessage(GetHandle(), plat::WM_VSCROLL, ScrollSync, 0);
+    if (!Token.GridAlive()) return;
   }
   if (NewH != H) {
     SetPosition(NewH, plat::SB_HORZ);

@@ -21,8 +21,12 @@
 // Operations that rebuild the grid never half-queue: see
 // TCustomVeltGrid::RefuseInOperation (GridEvents.h).
 
+#include <array>
+#include <deque>
 #include <functional>
 #include <vector>
+
+#include "platform/windows/Messages.h"
 
 namespace plat {
 class TWinControl;
@@ -45,6 +49,11 @@ class TOperationQueue {
   // is queued to run when the outermost scope ends and the call returns
   // true; otherwise false and the caller goes on at once.
   bool Defer(std::function<void()> Edit);
+  // A whole rebuild of the grid (a load, Clear), queued like Defer: the
+  // edits queued after it, until it has run, name positions (the rows the
+  // handler sees now are not the ones it means once the rebuild ran).
+  bool DeferRebuild(std::function<void()> Edit);
+  bool RebuildWaiting() const { return FRebuildsWaiting > 0; }
   // An event that reports a finished operation: queued to run after the
   // outermost scope ended and its structure edits ran, and true; otherwise
   // false and the caller raises it at once.
@@ -83,6 +92,24 @@ class TOperationQueue {
   // Asks for RunDeferred after the current message.
   void PostDeferred();
 
+  // ---- Keys typed ahead (GridEvents.h rule 8, TKeyStep) ----
+  void EnterKeyStep() {
+    ++FKeySteps;
+    FExpecting = false;  // a kept key's message comes right after its first form, or never
+  }
+  // False when the step was not the outermost, or a posted opening of the
+  // editor is still to come: the waiting keys are not run yet.
+  bool LeaveKeyStep() { return --FKeySteps == 0 && !FShowEditorPending; }
+  // A key's step posted the editor's opening: the keys wait for it.
+  void ExpectShowEditor() { FShowEditorPending = true; }
+  void ShowEditorArrived() { FShowEditorPending = false; }
+  // A keyboard message from the queue: true when it waits (and is kept).
+  bool HoldKey(plat::TMessage& Message);
+  // Handles the waiting keys in order, each by the window that has the
+  // focus, while no step runs.
+  void RunWaitingKeys();
+  bool KeysWaiting() const { return !FWaitingKeys.empty(); }
+
  private:
   TCustomVeltGrid& FGrid;
   std::vector<plat::TWinControl*> FRetiredEditors;
@@ -92,6 +119,26 @@ class TOperationQueue {
   // A run holds the open editor's place; the editor is being opened again.
   bool FHoldingPlace = false;
   bool FReopening = false;
+  int FRebuildsWaiting = 0;  // queued rebuilds not yet run
+  int FRunningJobs = 0;  // queued jobs under way (a job never runs the queue)
+  // Rule 8: the key steps under way, a posted opening of the editor still
+  // to come, the queued key whose translated message is to be kept next,
+  // and the keys that wait.
+  struct TWaitingKey {
+    plat::UINT Msg = 0;
+    plat::WPARAM WParam = 0;
+    plat::LPARAM LParam = 0;
+    plat::DWORD Time = 0;
+    plat::TPoint Pt;
+    // The keyboard state as the key came (the modifiers held for it).
+    std::array<plat::BYTE, 256> State{};
+  };
+  int FKeySteps = 0;
+  bool FShowEditorPending = false;
+  bool FRunningKeys = false;
+  bool FExpecting = false;
+  TWaitingKey FExpected;
+  std::deque<TWaitingKey> FWaitingKeys;
   // The queued edits and after-events, in the order they run.
   std::vector<std::function<void()>> FWaiting;
   // While a queued job runs, the place its own queued jobs go (right after

@@ -108,8 +108,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // what each does).
   void RetireEditor(plat::TWinControl* Editor);
   bool DeferInOperation(std::function<void()> Edit);
+  // The same for an edit that rebuilds the whole grid (a load, Clear): the
+  // edits queued after it name the positions of the rebuilt grid.
+  bool DeferRebuildInOperation(std::function<void()> Edit);
   bool InOperation() const;
-  // True while a structure edit asked for now would be queued.
+  // True while a structure edit asked for now would be queued naming its
+  // rows and columns by identity (no rebuild of the grid waits before it).
   bool QueuingEdits() const;
   bool RunOwnEdit(const std::function<void()>& Edit);
   // An event reporting a finished operation (GridEvents.h, rule 5): raised
@@ -1191,6 +1195,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::unique_ptr<TOperationQueue> FQueue;
   friend class TOperationScope;
   friend class TEditorCall;
+  friend class TKeyStep;
   int FDeferredRuns = 0;
   // current cell and selection
   // (the press, sizing and drag state: input/GridPointer.h)
@@ -1756,8 +1761,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // rows alone; then re-lays the grid out once and recalculates. Nothing on
   // a grouped grid, or when OnBeforeFilter cancels. The cursor, the update
   // count and the top-ten lists are restored on every path, also when an
-  // event raises.
-  void DoFilter();
+  // event raises. False when nothing was filtered (grouped, refused, or
+  // the grid went in OnBeforeFilter).
+  bool DoFilter();
   // Clears every column's filter; true when one was set. Neither repaints
   // nor filters.
   bool ResetFilter();

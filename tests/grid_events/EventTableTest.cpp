@@ -499,6 +499,98 @@ const TEventCase Cases[] = {
        T.DoubleClickCell(R0, C0);
        T.Type(u"q");
      }},
+    // The press of a spin button drawn in the cell (no editor open): its
+    // first step stores the value at once.
+    {"ChangeFromTheSpinButtonInTheCell", [](EventTableTest& T) {
+       T.Option(vgoAlwaysShowButton, true);
+       SpinCell(T);
+     },
+     [](EventTableTest& T, Hook H) { T.Grid->OnChange = [H](plat::TObject*, int R, int C) { H(R, C); }; },
+     [](EventTableTest& T) {
+       T.ClickAt(R0 + 1, C0);
+       if (T.Gone()) return;
+       const plat::TRect R = T.Grid->CellRect(R0, C0);
+       plat::HeadlessHost::MouseDown(T.Grid, R.Right - 4, R.Top + 3);
+       if (T.Gone()) return;
+       T.Advance(300);
+       if (!T.Gone()) plat::HeadlessHost::MouseUp(T.Grid, R.Right - 4, R.Top + 3);
+     }},
+    // The hint's text of the cell under a moving pointer.
+    {"GetCellDataForTheHintOnAMouseMove", [](EventTableTest& T) { T.Grid->Cells(R0, C0)->SetHint(u"tip"); },
+     [](EventTableTest&, Hook) {},
+     [](EventTableTest& T) {
+       T.Grid->OnGetCellData = [&T](plat::TObject*, int R, int C, TCellData*) {
+         T.Strike(std::get<1>(T.GetParam()), R, C);
+       };
+       for (int Step = 0; Step < 3 && !T.Gone(); ++Step) {
+         const plat::TPoint P = T.Centre(R0, C0);
+         plat::HeadlessHost::MouseMove(T.Grid, P.X + Step, P.Y);
+       }
+     }},
+    // A selection dragged below the grid scrolls it on the timer.
+    {"LeftTopChangeFromTheAutoScrollTimer", [](EventTableTest& T) {
+       T.Resize(40, 4);
+       T.Option(vgoMultiSelect, true);
+     },
+     [](EventTableTest& T, Hook H) { T.Grid->OnLeftTopChange = [H](plat::TObject*) { H(-1, -1); }; },
+     [](EventTableTest& T) {
+       const plat::TPoint P = T.Centre(1, 1);
+       plat::HeadlessHost::MouseDown(T.Grid, P.X, P.Y);
+       if (T.Gone()) return;
+       plat::HeadlessHost::MouseMove(T.Grid, P.X, T.Grid->GetClientHeight() + 30);
+       for (int Step = 0; Step < 10 && !T.Gone(); ++Step) {
+         T.Advance(100);
+         if (!T.Gone()) plat::HeadlessHost::MouseMove(T.Grid, P.X + Step % 2 * 5, T.Grid->GetClientHeight() + 30);
+       }
+       if (!T.Gone()) plat::HeadlessHost::MouseUp(T.Grid, P.X, T.Grid->GetClientHeight() + 30);
+       // Back to the top, where the grid's check clicks.
+       if (!T.Gone() && T.Grid->GetEditorMode()) T.Key(plat::VK_ESCAPE);
+       T.Shift(plat::VK_HOME, plat::TShiftState{plat::ssCtrl});
+     }},
+    // An owner-drawn pick list of variable height measures its items when
+    // F2 opens the editor.
+    {"MeasureComboItemOnF2", [](EventTableTest& T) {
+       TCellInfo* Cell = T.Grid->Cells(R0, C0);
+       Cell->SetCellType(ctCombo);
+       for (auto I : {u"one", u"two", u"three"}) Cell->GetItems()->Add(I);
+       T.Grid->OnDrawComboItem = [](plat::TWinControl*, int, plat::TRect, plat::TOwnerDrawState) {};
+     },
+     [](EventTableTest& T, Hook H) {
+       T.Grid->OnMeasureComboItem = [H](plat::TWinControl*, int, int& Height) {
+         Height = 16;
+         H(R0, C0);
+       };
+     },
+     [](EventTableTest& T) {
+       T.F2At(R0, C0);
+       T.AltDown();
+       T.Key(plat::VK_DOWN);
+       T.Key(plat::VK_RETURN);
+     }},
+    // Down and Tab commit the open editor and enter the next cell.
+    {"AfterEnterCellOnDownWhileEditing", EditCell, [](EventTableTest&, Hook) {},
+     [](EventTableTest& T) {
+       // Typing opens the editor: Down then leaves it for the cell below.
+       T.ClickAt(R0, C0);
+       T.Advance(1000);
+       T.Type(u"xy");
+       if (T.Gone()) return;
+       T.Grid->OnAfterEnterCell = [&T](plat::TObject*, int R, int C) { T.Strike(std::get<1>(T.GetParam()), R, C); };
+       T.Key(plat::VK_DOWN);
+       T.Type(u"q");
+     }},
+    {"AfterEnterCellOnTabWhileEditing", EditCell, [](EventTableTest&, Hook) {},
+     [](EventTableTest& T) {
+       T.F2At(R0, C0);
+       T.Type(u"xy");
+       if (T.Gone()) return;
+       T.Grid->OnAfterEnterCell = [&T](plat::TObject*, int R, int C) { T.Strike(std::get<1>(T.GetParam()), R, C); };
+       T.Key(plat::VK_TAB);
+       T.Type(u"q");
+     }},
+    {"BeforeFilterFromTheDropDown", EditCell,
+     [](EventTableTest& T, Hook H) { T.Grid->OnBeforeFilter = [H](plat::TObject*, bool&) { H(R0, C0); }; },
+     [](EventTableTest& T) { T.ChooseFilter(C0, ftNonBlanks); }},
     {"ChangeWhileTypingInTwoCells", EditCell, [](EventTableTest& T, Hook H) {
        T.Grid->OnChange = [H](plat::TObject*, int R, int C) { H(R, C); };
      },
@@ -567,6 +659,8 @@ TEST_P(EventTableTest, AHostileHandlerNeitherCrashesNorLeavesTheGridUnusable) {
   Grid->OnKeyPress = nullptr;
   Grid->OnMouseDown = nullptr;
   Grid->OnDblClick = nullptr;
+  Grid->OnBeforeFilter = nullptr;
+  Grid->OnMeasureComboItem = nullptr;
   Option(vgoAlwaysShowEditor, false);
   if (Grid->GetEditorMode()) Key(plat::VK_ESCAPE);
   if (Grid->GetRows() < 6 || Grid->GetCols() < 4) Resize(std::max(Grid->GetRows(), 6), std::max(Grid->GetCols(), 4));

@@ -92,6 +92,24 @@ const TTypingEvent Events[] = {
     {"OnShowEditorEveryCall",
      [](TF& T, TStrike S) { T.Grid->OnShowEditor = [S](plat::TObject*, int, int) { S(); }; }},
     {"OnChange", [](TF& T, TStrike S) { T.Grid->OnChange = [S](plat::TObject*, int, int) { S(); }; }},
+    // The key handlers, on every key the open editor takes: the key that
+    // raised them still goes into the editor, wherever its row now stands.
+    // OnKeyDown of the key that opens the editor runs before any editor is
+    // open: the current cell goes with its row, and the key opens the
+    // editor where that row now stands.
+    {"OnKeyDown",
+     [](TF& T, TStrike S) { T.Grid->OnKeyDown = [S](plat::TObject*, plat::WORD&, plat::TShiftState) { S(); }; }},
+    {"OnKeyDownFromTheSecondKey",
+     [](TF& T, TStrike S) {
+       T.Grid->OnKeyDown = [S, N = 0](plat::TObject*, plat::WORD&, plat::TShiftState) mutable {
+         if (++N > 1) S();
+       };
+     }},
+    {"OnKeyPress", [](TF& T, TStrike S) { T.Grid->OnKeyPress = [S](plat::TObject*, plat::WideChar&) { S(); }; }},
+    {"OnEditText",
+     [](TF& T, TStrike S) {
+       T.Grid->OnEditText = [S](plat::TObject*, int, int, plat::UnicodeString&) { S(); };
+     }},
     {"OnSetText",
      [](TF& T, TStrike S) {
        T.Grid->OnSetText = [S](plat::TObject*, int, int, plat::UnicodeString&) { S(); };
@@ -115,6 +133,9 @@ TEST_P(TypingFollowsRowTest, EveryTypedCharacterLandsInTheRowTypedInto) {
   Grid->OnChange = nullptr;
   Grid->OnSetText = nullptr;
   Grid->OnAfterEdit = nullptr;
+  Grid->OnKeyDown = nullptr;
+  Grid->OnKeyPress = nullptr;
+  Grid->OnEditText = nullptr;
   EXPECT_GT(Calls, 0) << Event.Name << " was never raised";
   // Every original row is there once with its texts, the row typed into
   // with the typed text; the rows a handler inserted are empty.

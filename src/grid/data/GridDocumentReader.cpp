@@ -741,7 +741,7 @@ void TGridDocumentReader::Read(TStream* Stream) {
     ApplyDocument(G, TDocumentBytes(static_cast<const unsigned char*>(Kept->GetMemory()), Kept->GetSize()),
                   Settings.get(), DocVersion);
   };
-  if (G.DeferInOperation(Deferred)) {
+  if (G.DeferRebuildInOperation(Deferred)) {
     if (Doc.Size > 0) {
       Kept->SetCapacity(Doc.Size);
       TDocumentBytes Bytes = Doc.Bytes();

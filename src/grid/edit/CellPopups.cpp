@@ -146,8 +146,9 @@ void TCellPopups::BeginSpinPress(int ARow, int ACol, bool Up) {
   FCellPressUp = Up;
   FCellPressDown = !Up;
   FCellPressCell = FGrid.PeekCell(ARow, ACol);
+  const TEventToken Token = FGrid.EventToken();  // the step's OnChange may free the grid
   OnSpinTimer(nullptr);
-  if (!FCellButtonPress) return;  // the step ended the press (button already up)
+  if (!Token.GridAlive() || !FCellButtonPress) return;  // the step ended the press (button already up)
   FSpinTimer->SetInterval(100);
   FSpinTimer->SetEnabled(true);
 }

@@ -472,6 +472,16 @@ TEditSession::TPlace TEditSession::HoldPlace() {
   return Place;
 }
 
+TEditSession::TPlace TEditSession::HoldCurrentRow() {
+  TCustomVeltGrid& G = FGrid;
+  TPlace Place;
+  const int R = G.ViewState().Row();
+  if (FEditorMode || FHeldRow != 0 || R < 0 || R >= G.GetRows()) return Place;
+  TGridInternals::RowAxis(G).HoldIdentities();
+  Place.Row = FHeldRow = G.RowIdentity(R);
+  return Place;
+}
+
 void TEditSession::DropPlace(const TPlace& Place) {
   if (Place.Row == 0) return;
   FHeldRow = 0;

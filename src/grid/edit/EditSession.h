@@ -117,6 +117,11 @@ class TEditSession {
   bool ReopenAt(const TPlace& Place);
   // Lets go of the place without opening anything (a run that raised).
   void DropPlace(const TPlace& Place);
+  // Holds the current cell's row while a key's OnKeyDown runs with no editor
+  // open: a sort or a move it asks for takes the current cell with its row,
+  // so the key's character opens the editor in the row typed into. Answers
+  // the place for DropPlace (row 0: nothing held).
+  TPlace HoldCurrentRow();
   // Whether a sort or a move takes the current cell with its row: while the
   // editor is open, and while a run of queued edits holds the closed
   // editor's place and the current cell is still on its row.

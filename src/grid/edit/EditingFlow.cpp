@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "foundation/CellTextRoutines.h"
+#include "grid/OperationQueue.h"
 #include "grid/VeltColumn.h"
 #include "grid/edit/CellPopups.h"
 #include "grid/edit/EditSession.h"
@@ -102,9 +103,10 @@ void TCustomVeltGrid::Edit() {
 }
 
 void TCustomVeltGrid::ShowEditor() {
-  if (FEditing->KeyFired() && HandleAllocated())
+  if (FEditing->KeyFired() && HandleAllocated()) {
     plat::PostMessage(GetHandle(), WM_SHOWEDITOR, 0, 0);
-  else
+    FQueue->ExpectShowEditor();  // the key's step goes on until it opens
+  } else
     InternalShowEditor();
 }
 
@@ -255,7 +257,9 @@ UnicodeString TCustomVeltGrid::GetEditText(TCellInfo* Cell, UnicodeString Text) 
   if (OnGetText) OnGetText(this, R, C, Text);
   if (!Scope.GridAlive()) return Text;
   DeleteThousandSept(Cell, Text);
-  if (OnEditText) OnEditText(this, R, C, Text);
+  // An editor that follows its row opens again on the same edit: the
+  // handler had its say when it first opened.
+  if (OnEditText && !FEditing->Resuming()) OnEditText(this, R, C, Text);
   return Text;
 }
 

@@ -1,5 +1,7 @@
 #include "grid/edit/InplaceEditor.h"
 
+#include <optional>
+
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
 #include "grid/edit/EditSession.h"
@@ -199,9 +201,27 @@ void TInplaceEditor::SetIme() {
 
 // ---- Window procedure and messages ----
 
+namespace {
+// A character the editor takes as text (Tab, Enter and Esc are the grid's).
+bool IsTypedCharacter(const plat::TMessage& Message) {
+  return Message.Msg == plat::WM_CHAR && Message.WParam != 9 && Message.WParam != 13 && Message.WParam != 27;
+}
+}  // namespace
+
 void TInplaceEditor::WndProc(plat::TMessage& Message) {
-  // Retired by a handler of this message, the editor stays until it returns.
+  // A key typed ahead while another key's step runs waits for its end
+  // (rule 8); a key is a step of its own.
+  const bool KeyStep = TKeyStep::IsStep(Message.Msg);
+  if (KeyStep && TKeyStep::Waits(FGrid, Message)) return;
+  // Retired by a handler of this message, the editor stays until it returns
+  // (the keys that waited for this step included).
   const TEditorCall Call(FGrid);
+  const TKeyStep Step(KeyStep ? FGrid : nullptr);
+  // The structure edits OnKeyPress asks for (a sort) wait until the typed
+  // character is in the editor: the editor then follows its row through
+  // them, and the next key goes on where this one stopped.
+  std::optional<TOperationScope> Scope;
+  if (FGrid && IsTypedCharacter(Message)) Scope.emplace(*FGrid);
   switch (Message.Msg) {
     case plat::WM_SETFOCUS: {
       plat::TCustomForm* Form = plat::GetParentForm(this);
@@ -385,6 +405,10 @@ void TInplaceEditor::KeyDown(plat::WORD& Key, plat::TShiftState Shift) {
       break;
   }
   if (Key == 0 || !FGrid) return;
+  // A key the editor keeps: the structure edits OnKeyDown asks for wait for
+  // the end of its handling here; the editor follows its row through them
+  // and takes the key's character (which comes next) where it now stands.
+  TOperationScope Scope(*FGrid);
   if (FGrid->OnKeyDown) FGrid->OnKeyDown(FGrid, Key, Shift);
   if (!FGrid) return;
   TCustomMaskEdit::KeyDown(Key, Shift);

@@ -82,9 +82,14 @@ void TInplaceEditorList::UpdateContents() {
       TVeltColumn* Column = FGrid->Columns(FCol);
       Items = Column ? Column->GetItems() : nullptr;
     }
+    // An owner-drawn list measures its items as they come (OnMeasureComboItem):
+    // the handler may free the grid, and this editor with it.
+    const TEventToken Token = FGrid->EventToken();
     FPickList->GetItems()->BeginUpdate();
     FPickList->GetItems()->Clear();
-    if (Items) FPickList->GetItems()->AddStrings(Items);
+    for (int I = 0; Token.GridAlive() && Items && I < Items->GetCount(); ++I)
+      FPickList->GetItems()->AddObject(Items->Get(I), Items->GetObject(I));
+    if (!Token.GridAlive()) return;
     FPickList->GetItems()->EndUpdate();
     ChooseActiveList(Cell);
   }

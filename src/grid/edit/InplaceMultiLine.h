@@ -9,6 +9,9 @@
 // change is refused while the cell is read-only. A bound editor (FRow and
 // FCol set by the grid) lies over its cell; unbound, both are -1.
 
+#include <optional>
+
+#include "grid/GridEvents.h"
 #include "grid/GridTypes.h"
 #include "platform/stdctrls/ControlMessages.h"
 #include "platform/windows/Controls.h"
@@ -162,6 +165,19 @@ class TInplaceMultiLine : public Base {
       this->Dispatch(Message);
       return;
     }
+    // A key typed ahead while another key's step runs waits for its end
+    // (rule 8); a key is a step of its own.
+    const bool KeyStep = TKeyStep::IsStep(Message.Msg);
+    if (KeyStep && TKeyStep::Waits(this->FGrid, Message)) return;
+    // Retired meanwhile, the editor stays until the step has ended.
+    const TEditorCall Call(KeyStep ? this->FGrid : nullptr);
+    const TKeyStep Step(KeyStep ? this->FGrid : nullptr);
+    // The structure edits OnKeyPress asks for wait until the typed character
+    // is in the editor, which then follows its row through them (Tab and Esc
+    // are the grid's).
+    std::optional<TOperationScope> Scope;
+    if (this->FGrid && Message.Msg == plat::WM_CHAR && Message.WParam != 9 && Message.WParam != 27)
+      Scope.emplace(*this->FGrid);
     if (Message.Msg == plat::WM_LBUTTONDOWN) {
       // 0: no press on the grid since the last one here.
       if (FClickTime != 0 && plat::GetMessageTime() - FClickTime < plat::GetDoubleClickTime())

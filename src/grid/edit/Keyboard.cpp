@@ -27,8 +27,18 @@ void TCustomVeltGrid::KeyDown(WORD& Key, TShiftState Shift) {
   // OnKeyDown and the data set's handlers (an edit or an append the key
   // opens) may free the grid: nothing of it is touched then.
   const TEventToken Token = EventToken();
-  plat::TCustomControl::KeyDown(Key, Shift);
-  if (Key == 0 || !Token.GridAlive()) return;
+  // A sort or a move OnKeyDown asks for takes the current cell with its
+  // row: the key acts where it was typed, wherever that row now stands.
+  const TEditSession::TPlace Held = FEditing->HoldCurrentRow();
+  try {
+    plat::TCustomControl::KeyDown(Key, Shift);
+  } catch (...) {
+    if (Token.GridAlive()) FEditing->DropPlace(Held);
+    throw;
+  }
+  if (!Token.GridAlive()) return;
+  FEditing->DropPlace(Held);
+  if (Key == 0) return;
   FEditing->SetKeyFired(true);
   FChangingCell = true;
   try {

@@ -44,7 +44,11 @@ void TPopupEditListbox::CreateParams(plat::TCreateParams& Params) {
 }
 
 void TPopupEditListbox::CreateWnd() {
+  // An owner-drawn list measures its items as its window is made: the
+  // grid's handler may free the grid, and this list with it.
+  const std::shared_ptr<const bool> Alive = AliveToken();
   plat::TCustomListBox::CreateWnd();
+  if (!*Alive) return;
   PopupAfterCreate(this);
   plat::CallWindowProc(FDefWndProc, FHandle, plat::WM_SETFOCUS, 0, 0);
 }

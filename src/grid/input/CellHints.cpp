@@ -37,8 +37,11 @@ UnicodeString TGridPointer::CellHintText(int ARow, int ACol) {
   else if (TVeltColumn* Column = G.Columns(ACol))
     Text = Column->GetHint();
   if (G.OnGetCellData) {
+    // The handler may delete the grid: the caller checks its token.
+    const TEventToken Token = G.EventToken();
     G.FCellData->Init();
     G.OnGetCellData(&G, ARow, ACol, G.FCellData.get());
+    if (!Token.GridAlive()) return Text;
     if (G.FCellData->TestSet(CellDataFlag::Hint)) Text = G.FCellData->GetHint();
   }
   return Text;
@@ -56,6 +59,7 @@ plat::TCursor TGridPointer::CellCursor(int ARow, int ACol, const TPoint& ScreenP
   if (G.OnGetCellData) {
     G.FCellData->Init();
     G.OnGetCellData(&G, ARow, ACol, G.FCellData.get());
+    if (!Token.GridAlive()) return Cursor;
     if (G.FCellData->TestSet(CellDataFlag::Cursor)) Cursor = G.FCellData->GetCursor();
   }
   return Cursor;

@@ -180,7 +180,9 @@ bool TGridPointer::PressCellButton(int ARow, int ACol, const TPoint& P) {
       if (!G.OverCellSpinButton(Rect, P, Up, Down)) return false;
       if (G.CellCanEdit(ARow, ACol)) {
         // One step at once, then every 100 ms while the button is held.
+        const TEventToken Token = G.EventToken();  // the step's OnChange may free the grid
         G.FPopups->BeginSpinPress(ARow, ACol, Up);
+        if (!Token.GridAlive()) return true;
         if (G.HandleAllocated() && G.FPopups->Pressed()) G.PaintSpinButton(G.GetCanvas(), Rect, Up, Down);
         return true;
       }

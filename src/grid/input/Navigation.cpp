@@ -78,9 +78,13 @@ void TCustomVeltGrid::DrawFocusAfterMove() {
 
 void TCustomVeltGrid::EnteredCell() {
   DrawBoldText();
+  // Outside an operation OnAfterEnterCell runs at once, and may free the
+  // grid: nothing of it is touched then.
+  const TEventToken Token = EventToken();
   if (OnAfterEnterCell) RaiseAfter([this] {
     if (OnAfterEnterCell && !ErrorRowCol(FView.Row(), FView.Col())) OnAfterEnterCell(this, FView.Row(), FView.Col());
   });
+  if (!Token.GridAlive()) return;
   if (FOptions.Contains(vgoAlwaysShowEditor) && !GetCellReadOnly(FView.Row(), FView.Col())) {
     RestoreFocus();
     ShowEditor();

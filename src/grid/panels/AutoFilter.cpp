@@ -64,11 +64,15 @@ void TCustomVeltGrid::FillTop10List(TVeltColumn* Column, int ACol) {
   if (Token.GridAlive()) Column->FIsAllDigits = AllDigits;
 }
 
-void TCustomVeltGrid::DoFilter() {
-  if (GetGrouped()) return;
+bool TCustomVeltGrid::DoFilter() {
+  if (GetGrouped()) return false;
   bool CanFilter = true;
-  if (OnBeforeFilter) OnBeforeFilter(this, CanFilter);
-  if (!CanFilter) return;
+  if (OnBeforeFilter) {
+    const TEventToken Token = EventToken();  // the handler may free the grid
+    OnBeforeFilter(this, CanFilter);
+    if (!Token.GridAlive()) return false;
+  }
+  if (!CanFilter) return false;
   // The cursor, the update count (redrawing and repainting when it falls
   // to 0) and the top-ten lists are restored on every way out. Handlers
   // (OnGetText, OnFiltered) may change the columns and rows: the columns
@@ -105,7 +109,7 @@ void TCustomVeltGrid::DoFilter() {
     Pass.Filtered.push_back(I);
     if (Column->FilterType == ftTop10) {
       FillTop10List(Column, I);
-      if (!Pass.Token.GridAlive()) return;
+      if (!Pass.Token.GridAlive()) return true;
     }
   }
   for (int Row = First; Row <= Last && Row < FRows; ++Row) {
@@ -116,11 +120,11 @@ void TCustomVeltGrid::DoFilter() {
       if (!Column || Column->FilterType == ftAll) continue;
       const TFilterType Type = Column->FilterType;
       const UnicodeString Text = GetFilterText(Row, I);  // may raise OnGetText
-      if (!Pass.Token.GridAlive()) return;
+      if (!Pass.Token.GridAlive()) return true;
       Column = Columns(I);
       if (Row >= FRows || !Column || Column->FilterType != Type) continue;
       const bool Passes = Column->Filter(Text, Column->FIsAllDigits);  // may raise OnSortCompareFunc
-      if (!Pass.Token.GridAlive()) return;
+      if (!Pass.Token.GridAlive()) return true;
       if (!Passes) {
         Pass1 = false;
         break;
@@ -148,13 +152,14 @@ void TCustomVeltGrid::DoFilter() {
       if (Pass.Token.GridAlive()) ++FUpdateCount;
       throw;
     }
-    if (!Pass.Token.GridAlive()) return;
+    if (!Pass.Token.GridAlive()) return true;
     ++FUpdateCount;
   }
   ++FFilterRuns;
   if (OnFiltered) RaiseAfter([this] {
     if (OnFiltered) OnFiltered(this);
   });
+  return true;
 }
 
 }  // namespace velt

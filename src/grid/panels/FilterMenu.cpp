@@ -2,11 +2,13 @@
 // with the two filter dialogs.
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "foundation/Veltconsts.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltGrid.h"
+#include "grid/GridEvents.h"
 #include "grid/VeltColumn.h"
 #include "grid/panels/CustomFilter.h"
 #include "grid/panels/FilterTop10.h"
@@ -44,22 +46,38 @@ void TInnerPanel::ClickMenu(plat::TObject* Sender) {
   if (!Column) return;
   int Kind = static_cast<int>(Item->GetTag());
   if (Kind < ftAll || Kind > ftNonBlanks) return;
-  TFilterType Old = Column->FilterType;
+  // The column's filter as it was, for a filter OnBeforeFilter refuses.
+  const TFilterType Old = Column->FilterType;
+  const TCustomFilter OldCustom = Column->CustomFilter;
+  const TTop10Filter OldTop10 = Column->Top10Filter;
+  const std::uint32_t Id = Column->Identity();
+  // The dialog's loop and the filter's handlers may free the grid (and
+  // this panel) or its columns.
+  const TEventToken Token = FGrid->EventToken();
   if (Kind == ftTop10 || Kind == ftCustom) {
-    // The dialog's loop may free the grid (and this panel) or its columns.
-    const TEventToken Token = FGrid->EventToken();
     if (!GetCustomFilter(Column, Kind) || !Token.GridAlive()) return;
     if (!(Column = FGrid->Columns(Index))) return;
   }
-  Column->FilterType = static_cast<TFilterType>(Kind);
-  if (Column->FilterType != Old && HandleAllocated()) {
-    // The button switches between its plain and filtered faces.
-    plat::TRect R = TopCellRect(Column->GetIndex());
+  // The button switches between its plain and filtered faces.
+  auto Repaint = [this](TVeltColumn* C) {
+    if (!HandleAllocated()) return;
+    plat::TRect R = TopCellRect(C->GetIndex());
     R.Top = 0;
     R.Bottom = GetHeight();
     plat::InvalidateRect(GetHandle(), &R, plat::FALSE_);
-  }
-  FGrid->DoFilter();
+  };
+  Column->FilterType = static_cast<TFilterType>(Kind);
+  if (Column->FilterType != Old) Repaint(Column);
+  if (FGrid->DoFilter() || !Token.GridAlive()) return;
+  // Refused (or a grouped grid): no row was filtered, and the column keeps
+  // the filter it had.
+  const int Now = FGrid->ColOfIdentity(Id);
+  if (Now < 0 || !(Column = FGrid->Columns(Now))) return;
+  const bool Changed = Column->FilterType != Old;
+  Column->FilterType = Old;
+  Column->CustomFilter = OldCustom;
+  Column->Top10Filter = OldTop10;
+  if (Changed) Repaint(Column);
 }
 
 namespace {

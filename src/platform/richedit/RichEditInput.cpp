@@ -128,24 +128,29 @@ void RichEditControl::KeyDown(int vk) {
       return;
     }
     case VK_DELETE: {
-      if (shift && !ctrl) return Cut();
+      // The clipboard keys go through the clipboard messages, so a control
+      // that filters what it pastes or cuts sees them.
+      if (shift && !ctrl) {
+        SendMessage(H, WM_CUT, 0, 0);
+        return;
+      }
       int a = SelMin(), b = SelMax();
       if (a == b) b = ctrl ? WordBreak(WB_MOVEWORDRIGHT, a) : std::min(Len(), a + ((a + 1 < Len() && IsLow(Doc.CharAt(a + 1))) ? 2 : 1));
       if (a < b) EditText(a, b, u"", UID_DELETE, true);
       return;
     }
     case VK_INSERT:
-      if (ctrl) Copy();
-      else if (shift) Paste(0);
+      if (ctrl) SendMessage(H, WM_COPY, 0, 0);
+      else if (shift) SendMessage(H, WM_PASTE, 0, 0);
       return;
     default: break;
   }
   if (!ctrl) return;
   switch (vk) {
     case 'A': SetSelection(0, Len(), false); break;
-    case 'C': Copy(); break;
-    case 'X': Cut(); break;
-    case 'V': Paste(0); break;
+    case 'C': SendMessage(H, WM_COPY, 0, 0); break;
+    case 'X': SendMessage(H, WM_CUT, 0, 0); break;
+    case 'V': SendMessage(H, WM_PASTE, 0, 0); break;
     case 'Z': UndoRedo(false); break;
     case 'Y': UndoRedo(true); break;
     default: break;

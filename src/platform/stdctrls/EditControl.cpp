@@ -636,8 +636,10 @@ void EditControl::KeyDown(int vk) {
       break;
     }
     case VK_DELETE:
+      // Shift+Delete, Shift+Insert and Ctrl+Insert go through the clipboard
+      // messages, so a control that filters what it pastes or cuts sees them.
       if (shift) {
-        Cut();
+        SendMessage(h_, WM_CUT, 0, 0);
       } else if (!ReadOnly()) {
         if (SelMin() != SelMax())
           Clear();
@@ -647,9 +649,9 @@ void EditControl::KeyDown(int vk) {
       break;
     case VK_INSERT:
       if (ctrl)
-        Copy();
+        SendMessage(h_, WM_COPY, 0, 0);
       else if (shift)
-        Paste();
+        SendMessage(h_, WM_PASTE, 0, 0);
       break;
     default:
       break;
@@ -666,9 +668,9 @@ void EditControl::Char(char16_t ch) {
       ScrollCaret();
       Invalidate();
       return;
-    case 3: Copy(); return;
-    case 22: Paste(); return;
-    case 24: Cut(); return;
+    case 3: SendMessage(h_, WM_COPY, 0, 0); return;
+    case 22: SendMessage(h_, WM_PASTE, 0, 0); return;
+    case 24: SendMessage(h_, WM_CUT, 0, 0); return;
     case 26: Undo(); return;
     case u'\b':
     case 0x7F:

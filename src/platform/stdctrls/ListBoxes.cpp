@@ -55,25 +55,30 @@ UnicodeString ItemText(HWND h, UINT lenMsg, UINT textMsg, int index) {
 // TListBoxStrings
 
 int TListBoxStrings::GetCount() const {
-  if (!FListBox->UseWindow()) return FListBox->FSaveItems->GetCount();
+  const std::shared_ptr<const bool> Alive = FListBox->AliveToken();
+  if (!FListBox->UseWindow()) return *Alive ? FListBox->FSaveItems->GetCount() : 0;
   return static_cast<int>(SendMessage(FListBox->FHandle, LB_GETCOUNT, 0, 0));
 }
 
 UnicodeString TListBoxStrings::Get(int Index) const {
   if (Index < 0 || Index >= GetCount()) IndexError(Index);
-  if (!FListBox->UseWindow()) return FListBox->FSaveItems->Get(Index);
+  const std::shared_ptr<const bool> Alive = FListBox->AliveToken();
+  if (!FListBox->UseWindow()) return *Alive ? FListBox->FSaveItems->Get(Index) : UnicodeString{};
   return ItemText(FListBox->FHandle, LB_GETTEXTLEN, LB_GETTEXT, Index);
 }
 
 TObject* TListBoxStrings::GetObject(int Index) const {
   if (Index < 0 || Index >= GetCount()) IndexError(Index);
-  if (!FListBox->UseWindow()) return FListBox->FSaveItems->GetObject(Index);
+  const std::shared_ptr<const bool> Alive = FListBox->AliveToken();
+  if (!FListBox->UseWindow()) return *Alive ? FListBox->FSaveItems->GetObject(Index) : nullptr;
   return reinterpret_cast<TObject*>(SendMessage(FListBox->FHandle, LB_GETITEMDATA, static_cast<WPARAM>(Index), 0));
 }
 
 void TListBoxStrings::PutObject(int Index, TObject* AObject) {
   if (Index < 0 || Index >= GetCount()) IndexError(Index);
+  const std::shared_ptr<const bool> Alive = FListBox->AliveToken();
   if (!FListBox->UseWindow()) {
+    if (!*Alive) return;
     FListBox->FSaveItems->PutObject(Index, AObject);
     return;
   }
@@ -89,7 +94,9 @@ void TListBoxStrings::Put(int Index, const UnicodeString& S) {
 }
 
 int TListBoxStrings::Add(const UnicodeString& S) {
+  const std::shared_ptr<const bool> Alive = FListBox->AliveToken();
   if (!FListBox->UseWindow()) {
+    if (!*Alive) return int{};
     TStringList* list = FListBox->FSaveItems.get();
     int at = list->GetCount();
     if (FListBox->FSorted) {
@@ -106,7 +113,9 @@ int TListBoxStrings::Add(const UnicodeString& S) {
 
 void TListBoxStrings::Insert(int Index, const UnicodeString& S) {
   if (Index < 0 || Index > GetCount()) IndexError(Index);
+  const std::shared_ptr<const bool> Alive = FListBox->AliveToken();
   if (!FListBox->UseWindow()) {
+    if (!*Alive) return;
     FListBox->FSaveItems->Insert(Index, S);
     return;
   }
@@ -116,7 +125,9 @@ void TListBoxStrings::Insert(int Index, const UnicodeString& S) {
 
 void TListBoxStrings::Delete(int Index) {
   if (Index < 0 || Index >= GetCount()) IndexError(Index);
+  const std::shared_ptr<const bool> Alive = FListBox->AliveToken();
   if (!FListBox->UseWindow()) {
+    if (!*Alive) return;
     FListBox->FSaveItems->Delete(Index);
     return;
   }
@@ -124,7 +135,9 @@ void TListBoxStrings::Delete(int Index) {
 }
 
 void TListBoxStrings::Clear() {
+  const std::shared_ptr<const bool> Alive = FListBox->AliveToken();
   if (!FListBox->UseWindow()) {
+    if (!*Alive) return;
     FListBox->FSaveItems->Clear();
     return;
   }
@@ -132,7 +145,8 @@ void TListBoxStrings::Clear() {
 }
 
 int TListBoxStrings::IndexOf(const UnicodeString& S) const {
-  if (!FListBox->UseWindow()) return FListBox->FSaveItems->IndexOf(S);
+  const std::shared_ptr<const bool> Alive = FListBox->AliveToken();
+  if (!FListBox->UseWindow()) return *Alive ? FListBox->FSaveItems->IndexOf(S) : 0;
   return static_cast<int>(SendMessage(FListBox->FHandle, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                       reinterpret_cast<LPARAM>(S.c_str())));
 }
@@ -165,11 +179,15 @@ TCustomListBox::~TCustomListBox() {
   if (FHandle) DestroyHandle();
 }
 
+// The window's creation raises the list's handlers (an owner-drawn list
+// measures the items it keeps), which may free it: false then, and the
+// callers touch nothing of it (they hold its alive token).
 bool TCustomListBox::UseWindow() {
   if (FHandle) return true;
   if (!CanCreateHandle()) return false;
+  const std::shared_ptr<const bool> Alive = AliveToken();
   HandleNeeded();
-  return FHandle != nullptr;
+  return *Alive && FHandle != nullptr;
 }
 
 void TCustomListBox::CreateParams(TCreateParams& Params) {
@@ -192,12 +210,16 @@ void TCustomListBox::CreateParams(TCreateParams& Params) {
 void TCustomListBox::CreateWnd() {
   TWinControl::CreateWnd();
   if (FStyle != lbStandard) SendMessage(FHandle, LB_SETITEMHEIGHT, 0, FItemHeight);
+  // An owner-drawn list measures each item it takes back: the handler may
+  // free the list, which then ends here.
+  const std::shared_ptr<const bool> Alive = AliveToken();
   int n = FSaveItems->GetCount();
   if (n > 0) {
     for (int i = 0; i < n; ++i) {
       LRESULT at = FSorted ? SendMessage(FHandle, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FSaveItems->Get(i).c_str()))
                            : SendMessage(FHandle, LB_INSERTSTRING, static_cast<WPARAM>(i),
                                          reinterpret_cast<LPARAM>(FSaveItems->Get(i).c_str()));
+      if (!*Alive) return;
       if (at >= 0)
         SendMessage(FHandle, LB_SETITEMDATA, static_cast<WPARAM>(at),
                     reinterpret_cast<LPARAM>(FSaveItems->GetObject(i)));
@@ -231,7 +253,9 @@ int TCustomListBox::GetItemIndex() {
 }
 
 void TCustomListBox::SetItemIndex(int Value) {
+  const std::shared_ptr<const bool> Alive = AliveToken();
   if (!UseWindow()) {
+    if (!*Alive) return;
     FSaveItemIndex = Value;
     return;
   }
@@ -243,7 +267,8 @@ void TCustomListBox::SetItemIndex(int Value) {
 }
 
 bool TCustomListBox::GetSelected(int Index) {
-  if (!UseWindow()) return Index == FSaveItemIndex;
+  const std::shared_ptr<const bool> Alive = AliveToken();
+  if (!UseWindow()) return *Alive && Index == FSaveItemIndex;
   LRESULT r = SendMessage(FHandle, LB_GETSEL, static_cast<WPARAM>(Index), 0);
   if (r < 0) throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
   return r != 0;
@@ -262,7 +287,8 @@ void TCustomListBox::SetSelected(int Index, bool Value) {
 }
 
 int TCustomListBox::GetSelCount() {
-  if (!UseWindow()) return FSaveItemIndex >= 0 ? 1 : 0;
+  const std::shared_ptr<const bool> Alive = AliveToken();
+  if (!UseWindow()) return *Alive && FSaveItemIndex >= 0 ? 1 : 0;
   LRESULT r = SendMessage(FHandle, LB_GETSELCOUNT, 0, 0);
   if (r < 0) return GetItemIndex() >= 0 ? 1 : 0;
   return static_cast<int>(r);
@@ -313,7 +339,9 @@ int TCustomListBox::GetTopIndex() {
 }
 
 void TCustomListBox::SetTopIndex(int Value) {
+  const std::shared_ptr<const bool> Alive = AliveToken();
   if (!UseWindow()) {
+    if (!*Alive) return;
     FSaveTopIndex = Value;
     return;
   }
@@ -333,7 +361,9 @@ void TCustomListBox::SetBorderStyle(TBorderStyle Value) {
 }
 
 void TCustomListBox::ClearSelection() {
+  const std::shared_ptr<const bool> Alive = AliveToken();
   if (!UseWindow()) {
+    if (!*Alive) return;
     FSaveItemIndex = -1;
     return;
   }
@@ -344,7 +374,9 @@ void TCustomListBox::ClearSelection() {
 }
 
 void TCustomListBox::DeleteSelected() {
+  const std::shared_ptr<const bool> Alive = AliveToken();
   if (!UseWindow()) {
+    if (!*Alive) return;
     if (FSaveItemIndex >= 0 && FSaveItemIndex < FSaveItems->GetCount()) FSaveItems->Delete(FSaveItemIndex);
     FSaveItemIndex = -1;
     return;
@@ -362,7 +394,8 @@ void TCustomListBox::SelectAll() {
 }
 
 int TCustomListBox::ItemAtPos(const TPoint& Pos, bool Existing) {
-  if (!UseWindow()) return -1;
+  const std::shared_ptr<const bool> Alive = AliveToken();
+  if (!UseWindow()) return *Alive ? -1 : 0;
   TRect client = GetClientRect();
   if (PtInRect(client, Pos)) {
     int count = GetCount();
@@ -380,7 +413,8 @@ int TCustomListBox::ItemAtPos(const TPoint& Pos, bool Existing) {
 
 TRect TCustomListBox::ItemRect(int Index) {
   TRect r;
-  if (!UseWindow()) return r;
+  const std::shared_ptr<const bool> Alive = AliveToken();
+  if (!UseWindow()) return *Alive ? r : TRect{};
   int count = GetCount();
   if (Index == 0 || Index < count) {
     SendMessage(FHandle, LB_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&r));

@@ -201,7 +201,10 @@ void TCustomMaskEdit::ValidateEdit() {
 void TCustomMaskEdit::Store(UnicodeString Text, int Caret) {
   HWND H = GetHandle();
   if (Text != TControl::GetText()) {
+    // OnChange may free the edit: nothing of it is touched then.
+    const std::shared_ptr<const bool> alive = AliveToken();
     TControl::SetText(Text);
+    if (!*alive) return;
     SendMessage(H, EM_SETMODIFY, 1, 0);
   }
   SendMessage(H, EM_SETSEL, static_cast<WPARAM>(Caret), Caret);

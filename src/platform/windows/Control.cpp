@@ -329,8 +329,12 @@ UnicodeString TControl::GetText() {
 void TControl::SetText(const UnicodeString& Value) {
   if (GetText() == Value) return;
   FText = Value;
+  // The window's change notice runs the control's OnChange, which may free
+  // the control: nothing of it is touched then.
+  const std::shared_ptr<const bool> Alive = AliveToken();
   if (FWindowed && static_cast<TWinControl*>(this)->HandleAllocated())
     SetWindowTextW(static_cast<TWinControl*>(this)->FHandle, Value);
+  if (!*Alive) return;
   Perform(CM_TEXTCHANGED, 0, 0);
 }
 

@@ -179,7 +179,10 @@ void TWinControl::MainWndProc(TMessage& Message) {
 
 void TWinControl::CreateHandle() {
   if (FHandle) return;
+  // The creation's messages may run handlers that free the control.
+  const std::shared_ptr<const bool> Alive = AliveToken();
   CreateWnd();
+  if (!*Alive) return;
   // Later siblings lie in front of earlier ones.
   if (FParent && FHandle) {
     auto& sib = FParent->FWinControls;

@@ -3,10 +3,13 @@
 
 #include "platform/windows/WinState.h"
 
+#include "platform/windows/KeyboardState.h"
+
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace plat {
 
@@ -336,6 +339,18 @@ SHORT GetKeyState(int vk) {
   if (vk < 0 || vk > 255) return 0;
   BYTE b = Sys().keyState[vk];
   return static_cast<SHORT>(((b & 0x80) ? 0xFF80 : 0) | (b & 0x01));
+}
+
+BOOL GetKeyboardState(BYTE* State) {
+  if (!State) return FALSE_;
+  std::copy(std::begin(Sys().keyState), std::end(Sys().keyState), State);
+  return TRUE_;
+}
+
+BOOL SetKeyboardState(const BYTE* State) {
+  if (!State) return FALSE_;
+  std::copy(State, State + 256, std::begin(Sys().keyState));
+  return TRUE_;
 }
 
 SHORT GetAsyncKeyState(int vk) {
