@@ -1,6 +1,7 @@
 #include "controls/DropDownButton.h"
 
 #include "controls/ColorForm.h"
+#include "controls/VeltControlsPublished.h"
 #include "platform/graphics/Resources.h"
 
 namespace velt {
@@ -89,6 +90,7 @@ void CopyParentImage(TControl* Control, TCanvas* Canvas) {
 
 TDropDownButton::TDropDownButton(TComponent* AOwner)
     : TCustomControl(AOwner), FGraphic(std::make_unique<TBitmap>()), FDownBmp(std::make_unique<TBitmap>()) {
+  RegisterVeltControlClasses();
   FDownBmp->LoadFromResourceName(HInstance, u"Down");
   SetBounds(GetLeft(), GetTop(), 34, 23);
   SetColor(clBtnFace);

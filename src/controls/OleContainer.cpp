@@ -1,5 +1,6 @@
 #include "controls/OleContainer.h"
 #include "controls/Package.h"
+#include "controls/VeltControlsPublished.h"
 
 #include <algorithm>
 
@@ -175,6 +176,7 @@ void TNewOleForm::OnDestroy() {
 // ---- Construction --------------------------------------------------------------------------
 TCustomOleContainer::TCustomOleContainer(TComponent* AOwner) : TCustomControl(AOwner) {
   StartLibrary();  // OLE and the clipboard formats come with the library's units
+  RegisterVeltControlClasses();
   ControlStyle() = TControlStyle{csClickEvents, csSetCaption, csOpaque, csDoubleClicks};
   if (!NewStyleControls) ControlStyle() << csFramed;
   SetBounds(GetLeft(), GetTop(), 121, 121);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "controls/RichEditStrings.h"
+#include "controls/VeltControlsPublished.h"
 #include "foundation/Veltconsts.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/printers/Printers.h"
@@ -27,6 +28,7 @@ bool IsFarEastNotJapanese() {
 
 TVeltCustomRichEdit::TVeltCustomRichEdit(TComponent* AOwner) : TCustomMemo(AOwner) {
   StartLibrary();
+  RegisterVeltControlClasses();
   FControlStyle.Exclude(csSetCaption);
   FSelAttributes = std::make_unique<TVeltTextAttributes>(this, atSelected);
   FDefAttributes = std::make_unique<TVeltTextAttributes>(this, atDefaultText);

@@ -1,5 +1,6 @@
 #include "controls/VeltDialogs.h"
 #include "controls/Package.h"
+#include "controls/VeltControlsPublished.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -117,6 +118,7 @@ UINT_PTR ExplorerHookProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
 // ---- TCustomDialog ------------------------------------------------------------------
 TCustomDialog::TCustomDialog(TComponent* AOwner) : TComponent(AOwner) {
   StartLibrary();  // the dialogs' messages and atom come with the library's units
+  RegisterVeltControlClasses();
   FObjectInstance = [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
     TMessage msg(m, w, l);
     (void)h;

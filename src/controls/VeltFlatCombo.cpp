@@ -1,4 +1,5 @@
 #include "controls/VeltFlatCombo.h"
+#include "controls/VeltControlsPublished.h"
 
 #include <algorithm>
 #include <set>
@@ -41,6 +42,7 @@ void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
 // TVeltFlatCustomComboBox
 
 TVeltFlatCustomComboBox::TVeltFlatCustomComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {
+  RegisterVeltControlClasses();
   FListInstance = [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
     TMessage msg(m, w, l);
     try {

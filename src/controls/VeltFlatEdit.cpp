@@ -1,4 +1,5 @@
 #include "controls/VeltFlatEdit.h"
+#include "controls/VeltControlsPublished.h"
 
 #include "platform/gdi/Gdi.h"
 
@@ -7,6 +8,7 @@ namespace velt {
 using namespace plat;
 
 TVeltFlatEdit::TVeltFlatEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
+  RegisterVeltControlClasses();
   FFlat = true;
   SetAutoSize(false);
   SetCtl3D(false);

@@ -17,8 +17,7 @@ void LoadDesignPicture(TBitmap* Bitmap) {
   if (FindBitmapResource(u"INFO")) Bitmap->LoadFromResourceName(HInstance, u"INFO");
 }
 
-// The published properties, for form files. The picture and the events
-// are not stored.
+// The published properties, for form files (the events are not stored).
 void RegisterVeltHintProperties() {
   static const bool Done = [] {
     RegisterGraphicsClasses();
@@ -31,6 +30,7 @@ void RegisterVeltHintProperties() {
               {u"hdUpLeft", u"hdUpRight", u"hdDownLeft", u"hdDownRight"}, hdDownRight)
         .Enum(u"Alignment", &TVeltHint::GetAlignment, &TVeltHint::SetAlignment,
               {u"taLeftJustify", u"taRightJustify", u"taCenter"}, taLeftJustify)
+        .Object(u"Graphic", &TVeltHint::GetGraphic)
         .String(u"Title", &TVeltHint::GetTitle, &TVeltHint::SetTitle)
         .Enum(u"HintStyle", &TVeltHint::GetHintStyle, &TVeltHint::SetHintStyle, {u"hsNormal", u"hsZodiHint", u"hsAuto"},
               hsNormal);
@@ -38,6 +38,9 @@ void RegisterVeltHintProperties() {
   }();
   (void)Done;
 }
+
+// A program that reads a form before it made a hint still finds the class.
+const TClassListing HintListing(&RegisterVeltHintProperties);
 
 }  // namespace
 

@@ -1062,6 +1062,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void DefineProperties(plat::TFiler* Filer) override;
   // Attaches the scroll-bar skins, then reads the document a form file left.
   void Loaded() override;
+  // The named components the grid owns, except the OLE objects of its cells,
+  // which travel in its document (GridPublished.cpp).
+  void GetChildren(const std::function<void(plat::TComponent*)>& Proc) const override;
   // Drops the image list when it is freed.
   void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
   void Paint() override;
@@ -1594,6 +1597,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool GetDirectInputEdit() const;
   bool GetLoadText() const;
   void SetColumnTitleFont(plat::TFont* Value);
+  plat::TFont* GetColumnTitleFont() const { return FColumnTitleFont.get(); }
   void ColumnTitleFontChange(plat::TObject*) {}
 
   // ---- A program's writes reaching the open editor (edit/EditSession.h says

@@ -525,7 +525,16 @@ void TReader::DefineBinaryProperty(const UnicodeString& Name, const TStreamProc&
   TMemoryStream data;
   if (count > 0) data.CopyFrom(FStream, count);
   data.SetPosition(0);
-  if (ReadData) ReadData(&data);
+  if (!ReadData) return;
+  try {
+    ReadData(&data);
+  } catch (const EReadError&) {
+    throw;
+  } catch (const Exception& e) {
+    // A component that refuses its bytes (a damaged picture or object)
+    // fails the read with the property named.
+    throw EReadError(u"Error reading " + Name + u": " + e.Message());
+  }
 }
 
 TComponent* TReader::ResolvePath(const UnicodeString& Path) const {

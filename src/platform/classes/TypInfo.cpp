@@ -32,6 +32,45 @@ int Depth(const TClassInfo* c) {
 
 void RegisterComponentClass();
 
+namespace {
+
+// Listings added before the registry's first use (static initialisers)
+// and not yet run. A plain function-local list: static initialisers of other
+// files may add to it before this file's own statics exist.
+struct PendingListings {
+  std::mutex Lock;
+  std::vector<void (*)()> Procs;
+};
+
+PendingListings& Pending() {
+  static PendingListings p;
+  return p;
+}
+
+// Runs the listings added so far (outside the registry's lock: they list
+// classes, and may ask the registry themselves).
+void RunPendingListings() {
+  PendingListings& p = Pending();
+  for (;;) {
+    std::vector<void (*)()> procs;
+    {
+      std::lock_guard guard(p.Lock);
+      if (p.Procs.empty()) return;
+      procs.swap(p.Procs);
+    }
+    for (auto proc : procs) proc();
+  }
+}
+
+}  // namespace
+
+void AddClassListing(void (*Listing)()) {
+  if (!Listing) return;
+  PendingListings& p = Pending();
+  std::lock_guard guard(p.Lock);
+  p.Procs.push_back(Listing);
+}
+
 namespace typinfo_detail {
 
 TClassInfo& Register(const UnicodeString& ClassName, std::type_index Type) {
@@ -98,6 +137,7 @@ std::vector<const TPropInfo*> TClassInfo::AllProperties() const {
 
 const TClassInfo* FindClassInfo(const UnicodeString& ClassName) {
   RegisterComponentClass();
+  RunPendingListings();
   Registry& r = Reg();
   std::lock_guard guard(r.Lock);
   auto it = r.ByName.find(UpperCase(ClassName));
@@ -107,6 +147,7 @@ const TClassInfo* FindClassInfo(const UnicodeString& ClassName) {
 const TClassInfo* GetClassInfo(const TPersistent* Instance) {
   if (!Instance) return nullptr;
   RegisterComponentClass();
+  RunPendingListings();
   Registry& r = Reg();
   std::lock_guard guard(r.Lock);
   const std::type_index type(typeid(*Instance));

@@ -91,6 +91,15 @@ class TClassInfo {
 
 // The registered class named ClassName (letter case ignored), or nil.
 const TClassInfo* FindClassInfo(const UnicodeString& ClassName);
+// Adds a procedure that lists classes, run once before the registry is next
+// asked for a class. A library's listing file adds its procedure from a
+// static initialiser, so that a form file naming one of its classes can be
+// read before any instance of that class was made.
+void AddClassListing(void (*Listing)());
+// Adds Listing from a static initialiser: `const TClassListing L(&Proc);`.
+struct TClassListing {
+  explicit TClassListing(void (*Listing)()) { AddClassListing(Listing); }
+};
 // The most derived registered class that Instance belongs to, or nil.
 const TClassInfo* GetClassInfo(const TPersistent* Instance);
 // Every published property of Instance's class chain (empty when none).

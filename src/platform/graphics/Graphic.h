@@ -59,6 +59,9 @@ class TGraphic : public TPersistent {
   // The bytes a form file stores for the picture (TPicture's "Data"); the
   // picture's own stream unless a class stores something else.
   virtual void WriteData(TStream* Stream) { SaveToStream(Stream); }
+  // A graphic that is itself a published property (not inside a TPicture)
+  // stores the same bytes as the binary property "Data".
+  void DefineProperties(TFiler* Filer) override;
   // Files go through a file stream; open errors raise EFOpenError/EFCreateError.
   virtual void LoadFromFile(const UnicodeString& FileName);
   virtual void SaveToFile(const UnicodeString& FileName);

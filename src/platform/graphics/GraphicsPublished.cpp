@@ -6,6 +6,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/graphics/Metafile.h"
 
 namespace plat {
@@ -37,6 +38,11 @@ void RegisterGraphicsClasses() {
               {u"bsSolid", u"bsClear", u"bsHorizontal", u"bsVertical", u"bsFDiagonal", u"bsBDiagonal", u"bsCross",
                u"bsDiagCross"},
               bsSolid);
+    // The images themselves are the program's; the list keeps its size.
+    TPublished<TImageList>(u"TImageList")
+        .Inherits<TComponent>()
+        .Integer(u"Height", &TImageList::GetHeight, &TImageList::SetHeight, 16)
+        .Integer(u"Width", &TImageList::GetWidth, &TImageList::SetWidth, 16);
   });
 }
 
@@ -53,6 +59,17 @@ void TPicture::DefineProperties(TFiler* Filer) {
           LoadFromStream(Stream);
       },
       [this](TStream* Stream) { GetGraphic()->WriteData(Stream); }, hasData);
+}
+
+void TGraphic::DefineProperties(TFiler* Filer) {
+  // Metafiles have no stream form yet: such a graphic is not stored.
+  const bool hasData = !GetEmpty() && !dynamic_cast<TMetafile*>(this);
+  Filer->DefineBinaryProperty(
+      u"Data",
+      [this](TStream* Stream) {
+        if (Stream->GetSize() > 0) LoadFromStream(Stream);
+      },
+      [this](TStream* Stream) { WriteData(Stream); }, hasData);
 }
 
 }  // namespace plat

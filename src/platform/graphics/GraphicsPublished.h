@@ -4,7 +4,8 @@
 
 namespace plat {
 
-// Lists TFont, TPen and TBrush; runs once however often it is called.
+// Lists TFont, TPen, TBrush and TImageList; runs once however often it is
+// called.
 void RegisterGraphicsClasses();
 
 }  // namespace plat
