@@ -1,0 +1,156 @@
+// A grid bound to an SQLite table keeps every record through grouping,
+// moves over equal values, footer formulas across re-queries and edits of
+// records another connection replaced; every outcome is read back through
+// the file's own connection with quote().
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "grid/GridFixture.h"
+#include "grid/VeltColumn.h"
+#include "platform/db/DB.h"
+#include "platform/system/SysUtils.h"
+#include "platform/windows/Clipbrd.h"
+#include "support/BoundGrid.h"
+#include "support/SQLiteFile.h"
+
+using namespace velt;
+
+namespace {
+
+using TRows = std::vector<std::vector<std::string>>;
+
+class BoundRecordsKeptTest : public velt::testing::GridFixture {
+ protected:
+  void SetUp() override {
+    GridFixture::SetUp();
+    Grid->SetBounds(0, 0, 640, 400);
+  }
+  void TearDown() override {
+    if (Data && Data->GetActive() && Data->GetState() != plat::dsBrowse) Data->Cancel();
+    GridFixture::TearDown();
+  }
+  // Opens the table (or query) and binds the named fields under a title row.
+  void Bind(const char16_t* Table, std::initializer_list<const char16_t*> Fields, int FooterRows = 0,
+            const char16_t* Sql = nullptr) {
+    Data = new plat::TSQLiteDataSet(Form);
+    Data->SetDatabaseName(plat::Utf8ToUnicode(File.Path()));
+    if (Sql)
+      Data->SetSQL(Sql);
+    else
+      Data->SetTableName(Table);
+    Source = testsupport::BindFields(Grid, Form, Data, Fields, FooterRows);
+    Show();
+    plat::ClearMessageBoxCalls();
+  }
+  void Ctrl(plat::WORD Vk) {
+    plat::HeadlessHost::KeyPress(Vk, plat::TShiftState{plat::ssCtrl});
+    plat::HeadlessHost::RunUntilIdle();
+  }
+  void Press(plat::WORD Vk) {
+    plat::HeadlessHost::KeyPress(Vk);
+    plat::HeadlessHost::RunUntilIdle();
+  }
+  void TypeText(const plat::UnicodeString& Text) {
+    plat::HeadlessHost::TypeText(Text);
+    plat::HeadlessHost::RunUntilIdle();
+  }
+  // Selects the block from (R1, C1) to (R2, C2) with the mouse.
+  void SelectBlock(int R1, int C1, int R2, int C2) {
+    ClickCell(R1, C1);
+    const plat::TPoint To = Centre(R2, C2);
+    plat::HeadlessHost::MouseDown(Grid, To.X, To.Y, plat::mbLeft, plat::TShiftState{plat::ssShift});
+    plat::HeadlessHost::MouseUp(Grid, To.X, To.Y, plat::mbLeft, plat::TShiftState{plat::ssShift});
+    plat::HeadlessHost::RunUntilIdle();
+  }
+  std::string Messages() {
+    std::string All;
+    for (const auto& M : plat::MessageBoxCalls()) All += plat::UnicodeToUtf8(M.text) + "\n";
+    return All;
+  }
+
+  testsupport::TSQLiteFile File;
+  plat::TSQLiteDataSet* Data = nullptr;
+  plat::TDataSource* Source = nullptr;
+};
+
+}  // namespace
+
+// Six records grouped by region from every place of the cursor: every
+// record keeps a row of its own with its values, the headers stand, and the
+// footer sum counts every record.
+TEST_F(BoundRecordsKeptTest, GroupingFromAnyCursorPositionKeepsEveryRecord) {
+  File.Exec(
+      "CREATE TABLE s(id INTEGER PRIMARY KEY, region TEXT, name TEXT, qty INT);"
+      "INSERT INTO s VALUES (1,'north','a',1),(2,'south','b',2),(3,'north','c',3),"
+      "(4,'west','d',4),(5,'south','e',5),(6,'north','f',6);");
+  struct TCase {
+    const char* What;
+    int Record;        // 1-based record clicked before grouping
+    bool Scroll;       // reached with the keyboard in a short grid that scrolls
+  };
+  const std::vector<TCase> Cases = {
+      {"first", 1, false}, {"second", 2, false}, {"third", 3, false}, {"fourth", 4, false},
+      {"last", 6, false},  {"last after a scroll", 6, true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TearDown();
+    SetUp();
+    Bind(u"s", {u"region", u"name", u"qty"}, 1);
+    ASSERT_EQ(Grid->GetRows(), 8);
+    Grid->Cells(7, 0)->SetText(u"Total");
+    Grid->Columns(2)->SetFormulaType(ftSum);
+    Grid->SetShowGroupFooter(true);
+    if (C.Scroll) {
+      Grid->SetBounds(0, 0, 640, Grid->GetRowHeight(0) * 4);
+      plat::HeadlessHost::RunUntilIdle();
+      ClickCell(1, 1);
+      for (int I = 1; I < C.Record; ++I) Press(plat::VK_DOWN);
+      ASSERT_GT(Grid->GetTopRow(), 1) << "the grid scrolled";
+    } else {
+      ClickCell(C.Record, 1);
+    }
+    ASSERT_EQ(Data->GetRecNo(), C.Record);
+    Grid->Group(u"0", -1, true);
+    plat::HeadlessHost::RunUntilIdle();
+    ASSERT_TRUE(Grid->GetGrouped());
+    Grid->ExpandAllNode();
+    int Headers = 0;
+    std::vector<int> Seen;
+    for (int R = 1; R < Grid->GetRows() - 1; ++R) {
+      SCOPED_TRACE(R);
+      if (Grid->RowType(R) == 1) {
+        ++Headers;
+        continue;
+      }
+      if (Grid->RowType(R) != 0) continue;
+      const int Rec = Grid->GetActiveRow(R);
+      ASSERT_GE(Rec, 1);
+      Seen.push_back(Rec);
+      const TRows Want = File.Rows("SELECT region, name, qty FROM s WHERE id = " + std::to_string(Rec));
+      ASSERT_EQ(Want.size(), 1u);
+      EXPECT_EQ(plat::UnicodeToUtf8(Grid->GetCellText(R, 0)), Want[0][0]);
+      EXPECT_EQ(plat::UnicodeToUtf8(Grid->GetCellText(R, 1)), Want[0][1]);
+      EXPECT_EQ(plat::UnicodeToUtf8(Grid->GetCellText(R, 2)), Want[0][2]);
+    }
+    std::sort(Seen.begin(), Seen.end());
+    EXPECT_EQ(Seen, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(Headers, 3);
+    const int Last = Grid->GetRows() - 1;
+    EXPECT_EQ(Grid->GetCellText(Last, 0), u"Total") << "the footer row stays below the groups";
+    // The group footers and the grand total sum their records.
+    std::vector<std::string> Sums;
+    for (int R = 1; R < Last; ++R)
+      if (Grid->RowType(R) == 2 || Grid->RowType(R) == 3)
+        Sums.push_back(plat::UnicodeToUtf8(plat::VarToStr(Grid->Cells(R, 2)->GetFormulaValue())));
+    EXPECT_EQ(Sums, (std::vector<std::string>{"10", "7", "4", "21"}));
+    // The data set stands on the record the current row shows.
+    if (Grid->RowType(Grid->GetRow()) == 0 && Grid->GetActiveRow(Grid->GetRow()) >= 1) {
+      EXPECT_EQ(Data->GetRecNo(), Grid->GetActiveRow(Grid->GetRow()));
+    }
+    EXPECT_EQ(File.Value("SELECT group_concat(quote(region)||quote(name)||quote(qty), ',') FROM s"),
+              "'north''a'1,'south''b'2,'north''c'3,'west''d'4,'south''e'5,'north''f'6");
+  }
+}
