@@ -215,8 +215,10 @@ UnicodeString RawText(const TRaw& R) {
 // Julian day number 0 is noon of 24 November 4714 BC; the date 0 is 30
 // December 1899.
 constexpr double JulianDayOfDateZero = 2415018.5;
-// The julian day of 1 January 10000, where SQLite's date functions stop.
+// The julian day of 1 January 10000, where SQLite's date functions stop,
+// and of 1 January of the year 1, the first date a date field shows.
 constexpr double JulianDayLimit = 5373484.5;
+constexpr double JulianDayOfYearOne = 1721425.5;
 // Unix time of the date 0, and the last second of the year 9999.
 constexpr double UnixDaysOfDateZero = 25569;
 constexpr double UnixSecondsLimit = 253402300799.0;
@@ -240,7 +242,10 @@ TNumberForm NumberForm(const TRaw& R, TFieldType Type, bool Untyped) {
   const double V = R.Kind == SQLITE_INTEGER ? static_cast<double>(R.Int) : R.Real;
   if (!std::isfinite(V)) return nfStored;
   if (Type == ftTime && V >= 0 && V < 1) return nfDayPart;
-  if (V >= 0 && V < JulianDayLimit) return nfJulian;
+  // A smaller number (a spreadsheet's serial day, a count of hours) names
+  // no day a date field can show.
+  if (V >= 0 && V < JulianDayOfYearOne) return nfStored;
+  if (V >= JulianDayOfYearOne && V < JulianDayLimit) return nfJulian;
   if (V == std::floor(V) && std::fabs(V) <= UnixSecondsLimit) return nfUnix;
   return nfStored;
 }

@@ -19,8 +19,8 @@
 // blob, byte for byte) and shown through the field's kind; a value of
 // another kind than the column's (a text in an INTEGER column, a date in a
 // form the field does not read) is shown as stored. Numbers in date columns
-// are julian day numbers, as SQLite's date functions read them, up to the
-// year 9999; whole numbers past that are Unix time, a time column's number
+// are julian day numbers, as SQLite's date functions read them, from the
+// year 1 to the year 9999 (a smaller one is shown as stored); whole numbers past that are Unix time, a time column's number
 // under 1 a fraction of the day, and any other number is shown as stored. A
 // date typed over a number is written in the same form (else as ISO 8601
 // text). Integer fields take every 64-bit value; NUMERIC and DECIMAL keep
