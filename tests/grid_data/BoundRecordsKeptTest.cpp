@@ -154,3 +154,69 @@ TEST_F(BoundRecordsKeptTest, GroupingFromAnyCursorPositionKeepsEveryRecord) {
               "'north''a'1,'south''b'2,'north''c'3,'west''d'4,'south''e'5,'north''f'6");
   }
 }
+
+// Cut and paste one row down and one column over the block itself, with
+// equal and with distinct values, from 1x1 to 3x3: the records end as a
+// model of the move says (targets hold the block, sources the paste did
+// not write are cleared).
+TEST_F(BoundRecordsKeptTest, CutAndPasteOverItselfIsAMoveForEqualAndDistinctValues) {
+  File.Exec("CREATE TABLE m(id INTEGER PRIMARY KEY, a TEXT, b TEXT, c TEXT, d TEXT);");
+  const int Records = 5, Fields = 4;
+  Bind(u"m", {u"a", u"b", u"c", u"d"});
+  Option(vgoMultiSelect, true);
+  struct TCase {
+    int Size;
+    int Down, Right;
+    bool Equal;
+  };
+  std::vector<TCase> Cases;
+  for (int Size = 1; Size <= 3; ++Size)
+    for (bool Equal : {true, false}) {
+      Cases.push_back({Size, 1, 0, Equal});
+      Cases.push_back({Size, 0, 1, Equal});
+    }
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::to_string(C.Size) + "x" + std::to_string(C.Size) + (C.Down ? " down" : " right") +
+                 (C.Equal ? " equal" : " distinct"));
+    // The model: every value distinct, or 'open' over the whole block.
+    std::vector<std::vector<std::string>> Model(Records, std::vector<std::string>(Fields));
+    File.Exec("DELETE FROM m");
+    for (int R = 0; R < Records; ++R) {
+      std::string Values = std::to_string(R + 1);
+      for (int F = 0; F < Fields; ++F) {
+        Model[R][F] = C.Equal && R < C.Size && F < C.Size ? "open" : std::string(1, char('a' + F)) + std::to_string(R);
+        Values += ", '" + Model[R][F] + "'";
+      }
+      File.Exec("INSERT INTO m VALUES (" + Values + ")");
+    }
+    Data->Refresh();
+    plat::HeadlessHost::RunUntilIdle();
+    plat::ClearMessageBoxCalls();
+    ClickCell(Records, Fields - 1);
+    SelectBlock(1, 0, C.Size, C.Size - 1);
+    ASSERT_FALSE(Grid->GetEditorMode());
+    Ctrl('X');
+    ClickCell(1 + C.Down, C.Right);
+    Ctrl('V');
+    ClickCell(Records, Fields - 1);
+    // The model's move.
+    std::vector<std::vector<std::string>> Want = Model;
+    std::vector<std::vector<bool>> Target(Records, std::vector<bool>(Fields, false));
+    for (int R = 0; R < C.Size; ++R)
+      for (int F = 0; F < C.Size; ++F) {
+        Want[R + C.Down][F + C.Right] = Model[R][F];
+        Target[R + C.Down][F + C.Right] = true;
+      }
+    for (int R = 0; R < C.Size; ++R)
+      for (int F = 0; F < C.Size; ++F)
+        if (!Target[R][F]) Want[R][F] = "";
+    TRows Expected;
+    for (int R = 0; R < Records; ++R) {
+      Expected.push_back({std::to_string(R + 1)});
+      for (int F = 0; F < Fields; ++F) Expected.back().push_back("'" + Want[R][F] + "'");
+    }
+    EXPECT_EQ(File.Rows("SELECT id, quote(a), quote(b), quote(c), quote(d) FROM m ORDER BY id"), Expected);
+    EXPECT_EQ(Messages(), "");
+    EXPECT_EQ(Data->GetState(), plat::dsBrowse);
+  }
+}
