@@ -220,3 +220,102 @@ TEST_F(BoundRecordsKeptTest, CutAndPasteOverItselfIsAMoveForEqualAndDistinctValu
     EXPECT_EQ(Data->GetState(), plat::dsBrowse);
   }
 }
+
+// Another connection replaces the record the last row shows (deleted and
+// another inserted under the same id) or changes it: a quantity typed into
+// the stale row is refused with the data set's error and stays typed,
+// Ctrl+Delete deletes nothing of theirs, and every record keeps its values.
+TEST_F(BoundRecordsKeptTest, AStaleRowEditsAndDeletesNothingOfAnotherUsersRecord) {
+  struct TCase {
+    const char* What;
+    const char* Other;
+  };
+  const std::vector<TCase> Cases = {
+      {"replaced under the same id", "DELETE FROM r WHERE id = 3; INSERT INTO r(name, qty) VALUES ('theirs', 1)"},
+      {"its name changed", "UPDATE r SET name = 'theirs' WHERE id = 3"},
+  };
+  for (bool Delete : {false, true})
+    for (const TCase& C : Cases) {
+      SCOPED_TRACE(std::string(C.What) + (Delete ? ", Ctrl+Delete" : ", typed into"));
+      TearDown();
+      SetUp();
+      File.Exec("DROP TABLE IF EXISTS r; CREATE TABLE r(id INTEGER PRIMARY KEY, name TEXT, qty INT);"
+                "INSERT INTO r VALUES (1, 'a', 5), (2, 'b', 2), (3, 'c', 1);");
+      Bind(u"r", {u"name", u"qty"});
+      ClickCell(3, 1);
+      File.Exec(C.Other);
+      const TRows Before = File.Rows("SELECT id, quote(name), quote(qty) FROM r ORDER BY id");
+      if (Delete) {
+        Ctrl(plat::VK_DELETE);
+        EXPECT_EQ(Grid->GetRows(), 4) << "the row stays";
+      } else {
+        TypeText(u"7");
+        Press(plat::VK_RETURN);
+        ClickCell(1, 0);
+        EXPECT_EQ(Data->GetState(), plat::dsEdit) << "the edit stays open";
+        EXPECT_EQ(Data->FieldByName(u"qty")->GetAsString(), u"7") << "the typed text stays";
+      }
+      EXPECT_NE(Messages().find("changed or deleted by another user"), std::string::npos) << Messages();
+      EXPECT_EQ(File.Rows("SELECT id, quote(name), quote(qty) FROM r ORDER BY id"), Before);
+      if (Data->GetState() != plat::dsBrowse) Data->Cancel();
+    }
+}
+
+// A delete a trigger ignores (RAISE(IGNORE)) leaves the row and says that
+// nothing was deleted.
+TEST_F(BoundRecordsKeptTest, ADeleteTheDatabaseIgnoredKeepsTheRow) {
+  File.Exec("CREATE TABLE r(id INTEGER PRIMARY KEY, name TEXT, qty INT);"
+            "INSERT INTO r VALUES (1, 'a', 5), (2, 'keep', 2), (3, 'c', 1);"
+            "CREATE TRIGGER k BEFORE DELETE ON r WHEN old.name = 'keep' BEGIN SELECT RAISE(IGNORE); END;");
+  Bind(u"r", {u"name", u"qty"});
+  ClickCell(2, 0);
+  Ctrl(plat::VK_DELETE);
+  EXPECT_NE(Messages().find("nothing was deleted"), std::string::npos) << Messages();
+  EXPECT_EQ(Grid->GetRows(), 4);
+  EXPECT_EQ(Grid->GetCellText(2, 0), u"keep");
+  EXPECT_EQ(File.Value("SELECT group_concat(id) FROM r"), "1,2,3");
+  ClickCell(3, 0);
+  Ctrl(plat::VK_DELETE);
+  EXPECT_EQ(Grid->GetRows(), 3);
+  EXPECT_EQ(File.Value("SELECT group_concat(id) FROM r"), "1,2");
+}
+
+// A row of a grouping query stands for no record: the grid shows it
+// read-only and a typed key changes nothing.
+TEST_F(BoundRecordsKeptTest, TypingOverAGroupRowChangesNoRecord) {
+  File.Exec("CREATE TABLE s(id INTEGER PRIMARY KEY, grp TEXT, qty INT);"
+            "INSERT INTO s VALUES (1, 'north', 1), (2, 'north', 2), (3, 'south', 3);");
+  Bind(nullptr, {u"id", u"grp"}, 0, u"SELECT id, grp, sum(qty) AS total FROM s GROUP BY grp");
+  EXPECT_FALSE(Data->GetUpdatable());
+  ASSERT_EQ(Grid->GetCellText(1, 1), u"north");
+  ClickCell(1, 1);
+  TypeText(u"west");
+  Press(plat::VK_RETURN);
+  ClickCell(2, 1);
+  EXPECT_EQ(File.Rows("SELECT id, quote(grp), quote(qty) FROM s ORDER BY id"),
+            (TRows{{"1", "'north'", "1"}, {"2", "'north'", "2"}, {"3", "'south'", "3"}}));
+  EXPECT_EQ(Grid->GetCellText(1, 1), u"north");
+}
+
+// An AFTER UPDATE trigger keeps a total record: the grid shows what the
+// file holds after each edit, and the total row can be edited after.
+TEST_F(BoundRecordsKeptTest, RowsAnAfterUpdateTriggerChangedShowTheFile) {
+  File.Exec("CREATE TABLE r(id INTEGER PRIMARY KEY, name TEXT, qty INT);"
+            "INSERT INTO r VALUES (1, 'a', 1), (2, 'b', 2), (3, 'total', 3);"
+            "CREATE TRIGGER u AFTER UPDATE OF qty ON r WHEN new.id <> 3 BEGIN"
+            "  UPDATE r SET qty = (SELECT sum(qty) FROM r WHERE id <> 3) WHERE id = 3; END;");
+  Bind(u"r", {u"name", u"qty"});
+  ClickCell(1, 1);
+  TypeText(u"10");
+  Press(plat::VK_RETURN);
+  ClickCell(2, 0);
+  EXPECT_EQ(File.Value("SELECT qty FROM r WHERE id = 3"), "12");
+  EXPECT_EQ(Grid->GetCellText(3, 1), u"12");
+  ClickCell(3, 0);
+  TypeText(u"sum");
+  Press(plat::VK_RETURN);
+  ClickCell(1, 0);
+  EXPECT_EQ(Messages(), "");
+  EXPECT_EQ(File.Rows("SELECT id, quote(name), quote(qty) FROM r ORDER BY id"),
+            (TRows{{"1", "'a'", "10"}, {"2", "'b'", "2"}, {"3", "'sum'", "12"}}));
+}
