@@ -319,3 +319,24 @@ TEST_F(BoundRecordsKeptTest, RowsAnAfterUpdateTriggerChangedShowTheFile) {
   EXPECT_EQ(File.Rows("SELECT id, quote(name), quote(qty) FROM r ORDER BY id"),
             (TRows{{"1", "'a'", "10"}, {"2", "'b'", "2"}, {"3", "'sum'", "12"}}));
 }
+
+// F2 then Enter with nothing typed writes nothing, also over values whose
+// bytes begin with 0x00 (which an editor cannot show past that byte).
+TEST_F(BoundRecordsKeptTest, F2AndEnterWithNothingTypedWritesNothing) {
+  File.Exec("CREATE TABLE z(id INTEGER PRIMARY KEY, t TEXT, u);"
+            "INSERT INTO z VALUES (1, CAST(x'00616263' AS TEXT), x'00ff10'), (2, 'plain', 7),"
+            " (3, CAST(x'0000' AS TEXT), CAST(x'00' AS TEXT));");
+  Bind(u"z", {u"t", u"u"});
+  const TRows Before = File.Rows("SELECT id, hex(t), hex(u), typeof(t), typeof(u) FROM z ORDER BY id");
+  for (int Rec = 1; Rec <= 3; ++Rec)
+    for (int Col = 0; Col < 2; ++Col) {
+      SCOPED_TRACE(std::to_string(Rec) + "/" + std::to_string(Col));
+      ClickCell(Rec, Col);
+      Press(plat::VK_F2);
+      Press(plat::VK_RETURN);
+      ClickCell(Rec == 1 ? 2 : 1, Col == 0 ? 1 : 0);
+      EXPECT_EQ(File.Rows("SELECT id, hex(t), hex(u), typeof(t), typeof(u) FROM z ORDER BY id"), Before);
+      EXPECT_EQ(Data->GetState(), plat::dsBrowse);
+    }
+  EXPECT_EQ(Messages(), "");
+}
