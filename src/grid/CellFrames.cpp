@@ -2,6 +2,8 @@
 // the repaint of what a reduced frame leaves outside the cell, and merged
 // spans.
 
+#include <algorithm>
+
 #include "grid/CellInfo.h"
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
@@ -70,8 +72,15 @@ bool ThickFrame(const TCellRec& R, Side S) { return R.Bool(LineBit[S]) && R.Bool
 
 }  // namespace
 
+namespace {
+// A span as far as the grid reaches from its first row or column (a span
+// set while the grid was larger, or claimed by a damaged record).
+int SpanInGrid(int Span, int First, int Count) { return std::clamp(Span, 1, std::max(1, Count - First)); }
+}  // namespace
+
 void TCellInfo::ForEachSidePosition(TSide S, const std::function<void(int Row, int Col)>& Visit) {
-  int Rows = GetRows(), Cols = GetCols();
+  const int Rows = SpanInGrid(GetRows(), GetRow(), FOwner->GetRows());
+  const int Cols = SpanInGrid(GetCols(), FCol, FOwner->GetCols());
   switch (S) {
     case sLeft: for (int R = GetRow(); R < GetRow() + Rows; ++R) Visit(R, FCol); break;
     case sRight: for (int R = GetRow(); R < GetRow() + Rows; ++R) Visit(R, FCol + Cols - 1); break;
@@ -315,8 +324,9 @@ void TCellInfo::DrawOutCell() {
 // ---- Merged spans ----
 
 void TCellInfo::CalNeedDraw() {
-  int Rows = GetRows(), Cols = GetCols();
-  if (Rows * Cols <= 1) return;
+  const int Rows = SpanInGrid(GetRows(), GetRow(), FOwner->GetRows());
+  const int Cols = SpanInGrid(GetCols(), FCol, FOwner->GetCols());
+  if (Rows <= 1 && Cols <= 1) return;
   for (int R = GetRow(); R < GetRow() + Rows; ++R)
     for (int C = FCol; C < FCol + Cols; ++C) {
       if ((R == GetRow() && C == FCol) || FOwner->ErrorRowCol(R, C)) continue;
@@ -328,8 +338,9 @@ void TCellInfo::CalNeedDraw() {
 }
 
 void TCellInfo::RestoreNeedDraw() {
-  int Rows = GetRows(), Cols = GetCols();
-  if (Rows * Cols <= 1) return;
+  const int Rows = SpanInGrid(GetRows(), GetRow(), FOwner->GetRows());
+  const int Cols = SpanInGrid(GetCols(), FCol, FOwner->GetCols());
+  if (Rows <= 1 && Cols <= 1) return;
   for (int R = GetRow(); R < GetRow() + Rows; ++R)
     for (int C = FCol; C < FCol + Cols; ++C) {
       TCellInfo* Cell = FOwner->PeekCell(R, C);
@@ -345,8 +356,12 @@ void TCellInfo::SetCols(int N) {
   CheckNil();
   RestoreNeedDraw();
   TCustomVeltGrid& G = *FOwner;
-  if (FCol + N > G.GetCols()) N = G.GetCols() - FCol;
-  if (GetRow() + GetRows() > G.GetRows()) Rec().FRows = static_cast<std::uint32_t>(G.GetRows() - GetRow());
+  // Compared by what is left of the grid: a count near the integer limit
+  // is clamped, it never wraps around.
+  if (N > G.GetCols() - FCol) N = G.GetCols() - FCol;
+  if (N <= 0) return;
+  if (GetRows() != SpanInGrid(GetRows(), GetRow(), G.GetRows()))
+    Rec().FRows = static_cast<std::uint32_t>(SpanInGrid(GetRows(), GetRow(), G.GetRows()));
   if (N > 1) G.AddMergeCell(this);
   if (N > GetCols()) {
     TCellArea A = G.InternalGetSelection(GetRow(), FCol, GetRow() + GetRows() - 1, FCol + N - 1);
@@ -386,8 +401,10 @@ void TCellInfo::SetRows(int N) {
   CheckNil();
   RestoreNeedDraw();
   TCustomVeltGrid& G = *FOwner;
-  if (GetRow() + N > G.GetRows()) N = G.GetRows() - GetRow();
-  if (FCol + GetCols() > G.GetCols()) Rec().FCols = static_cast<std::uint32_t>(G.GetCols() - FCol);
+  if (N > G.GetRows() - GetRow()) N = G.GetRows() - GetRow();
+  if (N <= 0) return;
+  if (GetCols() != SpanInGrid(GetCols(), FCol, G.GetCols()))
+    Rec().FCols = static_cast<std::uint32_t>(SpanInGrid(GetCols(), FCol, G.GetCols()));
   if (N > 1) G.AddMergeCell(this);
   if (N > GetRows()) {
     TCellArea A = G.InternalGetSelection(GetRow(), FCol, GetRow() + N - 1, FCol + GetCols() - 1);
