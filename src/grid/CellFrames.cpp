@@ -369,7 +369,10 @@ void TCellInfo::SetCols(int N) {
     if (A.Row1 != GetRow() || A.Col1 != FCol) {
       if (GetRows() == 1 && GetCols() == 1) G.DeleteMergeCell(this);
       TCellInfo* Owner = G.Cells(A.Row1, A.Col1);
+      const TEventToken Token = G.EventToken();
       Owner->SetRows(A.Row2 - A.Row1 + 1);
+      // Its recalculation may have freed the grid or the owner's row.
+      if (!Token.GridAlive() || G.ErrorRowCol(A.Row1, A.Col1) || G.PeekCell(A.Row1, A.Col1) != Owner) return;
       Owner->SetCols(N);
       return;
     }
@@ -386,10 +389,14 @@ void TCellInfo::SetCols(int N) {
     G.DecUpdateCount();
     throw;
   }
-  // The count's end recalculates: its handlers may free the grid.
+  // The count's end recalculates: its handlers may free the grid, or
+  // delete this cell's row and the cell with it.
+  const int Row = GetRow(), Col = FCol;
+  const bool Placed = !G.ErrorRowCol(Row, Col) && G.PeekCell(Row, Col) == this;
   const TEventToken Alive = G.EventToken();
   G.DecUpdateCount();
   if (!Alive.GridAlive()) return;
+  if (Placed && (G.ErrorRowCol(Row, Col) || G.PeekCell(Row, Col) != this)) return;
   if (G.GetUpdateCount() == 0)
     G.InvalidateRect(plat::TRect(G.GetMinColsW(FCol - 1) + G.GetLeftMargin() + G.GetLeftOff(), 0, G.GetWidth(), G.GetHeight()));
   if (GetRows() == 1 && GetCols() == 1) G.DeleteMergeCell(this);
@@ -412,7 +419,10 @@ void TCellInfo::SetRows(int N) {
     if (A.Row1 != GetRow() || A.Col1 != FCol) {
       if (GetRows() == 1 && GetCols() == 1) G.DeleteMergeCell(this);
       TCellInfo* Owner = G.Cells(A.Row1, A.Col1);
+      const TEventToken Token = G.EventToken();
       Owner->SetRows(N);
+      // Its recalculation may have freed the grid or the owner's row.
+      if (!Token.GridAlive() || G.ErrorRowCol(A.Row1, A.Col1) || G.PeekCell(A.Row1, A.Col1) != Owner) return;
       Owner->SetCols(A.Col2 - A.Col1 + 1);
       return;
     }
@@ -429,10 +439,14 @@ void TCellInfo::SetRows(int N) {
     G.DecUpdateCount();
     throw;
   }
-  // The count's end recalculates: its handlers may free the grid.
+  // The count's end recalculates: its handlers may free the grid, or
+  // delete this cell's row and the cell with it.
+  const int Row = GetRow(), Col = FCol;
+  const bool Placed = !G.ErrorRowCol(Row, Col) && G.PeekCell(Row, Col) == this;
   const TEventToken Alive = G.EventToken();
   G.DecUpdateCount();
   if (!Alive.GridAlive()) return;
+  if (Placed && (G.ErrorRowCol(Row, Col) || G.PeekCell(Row, Col) != this)) return;
   if (G.GetUpdateCount() == 0)
     G.InvalidateRect(plat::TRect(0, G.GetMinRowsH(GetRow() - 1) + G.GetTopMargin() + G.GetTopOff(), G.GetWidth(), G.GetHeight()));
   if (GetRows() == 1 && GetCols() == 1) G.DeleteMergeCell(this);
