@@ -35,12 +35,16 @@ class EvaluateHandlerAttackTest : public velt::testing::GridFixture {
       if (!Armed) return;
       Armed = false;
       ++Struck;
-      if (FreeForm) {
-        delete Form;
-        Form = nullptr;
-        Grid = nullptr;
+      // This closure lives in the grid: nothing of it is read once the
+      // grid is gone.
+      EvaluateHandlerAttackTest* const Self = this;
+      if (Self->FreeForm) {
+        plat::TForm* const Doomed = Self->Form;
+        Self->Form = nullptr;
+        Self->Grid = nullptr;
+        delete Doomed;
       } else {
-        Grid->DeleteRows(3, 1);
+        Self->Grid->DeleteRows(3, 1);
       }
     };
   }

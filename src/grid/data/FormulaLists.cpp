@@ -545,7 +545,14 @@ void TFormulaLists::MoveBand(int Title, int OldEnd, int NewEnd) {
     if (Row == OldEnd - 1) return NewEnd - 1;           // the last body row stays the last
     return std::min(Row, NewEnd - 1);                   // beyond the body: its last row
   };
-  std::unordered_map<const TCellInfo*, TLastRowRefs> LastRowRefs;
+  std::unordered_map<TKey, TLastRowRefs> LastRowRefs;
+  // A cell's place that outlasts the band's change: title and body cells by
+  // row, footer cells by their row past the band's end (high bit set).
+  auto PlaceOf = [&](const TCellInfo* Cell) {
+    const int Row = Cell->GetRow();
+    return Row >= NewEnd ? Key(static_cast<int>(0x80000000u | static_cast<std::uint32_t>(Row - NewEnd)), Cell->GetCol())
+                         : Key(Row, Cell->GetCol());
+  };
   // Whether token T ends a range (a colon before it, spaces aside).
   auto EndsRange = [](const std::vector<UnicodeString>& Tokens, std::size_t T) {
     while (T > 0 && Tokens[T - 1] == u" ") --T;
@@ -561,7 +568,8 @@ void TFormulaLists::MoveBand(int Title, int OldEnd, int NewEnd) {
     if (!IsFormulaCell(Cell)) continue;
     const UnicodeString Text = Cell->GetText();
     std::vector<UnicodeString> Tokens = FormulaTokens(Text, ShiftDelimiters);
-    const auto Marked = FLastRowRefs.find(Cell);
+    const TKey Place = PlaceOf(Cell);
+    const auto Marked = FLastRowRefs.find(Place);
     const bool HasMarks = Marked != FLastRowRefs.end() && Marked->second.Text == Text;
     std::vector<std::size_t> Last;
     UnicodeString Result = u"=";
@@ -581,7 +589,7 @@ void TFormulaLists::MoveBand(int Title, int OldEnd, int NewEnd) {
     }
     if (Result != Text) TCellFormula::StoreText(*Cell, Result);
     // The tokens keep their places: only the labels were rewritten.
-    if (!Last.empty()) LastRowRefs[Cell] = TLastRowRefs{Result, std::move(Last)};
+    if (!Last.empty()) LastRowRefs[Place] = TLastRowRefs{Result, std::move(Last)};
   }
   FLastRowRefs = std::move(LastRowRefs);
   ReRegisterAll({});

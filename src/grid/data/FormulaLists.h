@@ -121,12 +121,14 @@ class TFormulaLists {
   std::uint64_t FStructure = 0;
   // The references that named the last body row when the band shrank to
   // one row: per formula cell, its text then and the tokens' indexes. A
-  // text changed since then names its rows itself.
+  // text changed since then names its rows itself. The cells are named by
+  // place, footer cells from the band's end (the band's changes make their
+  // cell objects anew).
   struct TLastRowRefs {
     plat::UnicodeString Text;
     std::vector<std::size_t> Tokens;
   };
-  std::unordered_map<const TCellInfo*, TLastRowRefs> FLastRowRefs;
+  std::unordered_map<TKey, TLastRowRefs> FLastRowRefs;
 };
 
 }  // namespace velt
