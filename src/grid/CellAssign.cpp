@@ -173,10 +173,15 @@ void TCellInfo::Assign(plat::TPersistent* Source) {
     FOwner->DecUpdateCount();
     throw;
   }
-  // The count's end recalculates: its handlers may free the grid.
-  const TEventToken Alive = FOwner->EventToken();
-  FOwner->DecUpdateCount();
+  // The count's end recalculates: its handlers may free the grid, or
+  // delete this cell's row and the cell with it.
+  TCustomVeltGrid* const Grid = FOwner;
+  const int Row = GetRow(), Col = FCol;
+  const bool Placed = !Grid->ErrorRowCol(Row, Col) && Grid->PeekCell(Row, Col) == this;
+  const TEventToken Alive = Grid->EventToken();
+  Grid->DecUpdateCount();
   if (!Alive.GridAlive()) return;
+  if (Placed && (Grid->ErrorRowCol(Row, Col) || Grid->PeekCell(Row, Col) != this)) return;
   DrawSelf();
 }
 
@@ -224,10 +229,15 @@ void TCellInfo::InternalAssign(TCellInfo* Source) {
     FOwner->DecUpdateCount();
     throw;
   }
-  // The count's end recalculates: its handlers may free the grid.
-  const TEventToken Alive = FOwner->EventToken();
-  FOwner->DecUpdateCount();
+  // The count's end recalculates: its handlers may free the grid, or
+  // delete this cell's row and the cell with it.
+  TCustomVeltGrid* const Grid = FOwner;
+  const int Row = GetRow(), Col = FCol;
+  const bool Placed = !Grid->ErrorRowCol(Row, Col) && Grid->PeekCell(Row, Col) == this;
+  const TEventToken Alive = Grid->EventToken();
+  Grid->DecUpdateCount();
   if (!Alive.GridAlive()) return;
+  if (Placed && (Grid->ErrorRowCol(Row, Col) || Grid->PeekCell(Row, Col) != this)) return;
   DrawSelf();
 }
 

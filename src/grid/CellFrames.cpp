@@ -2,6 +2,8 @@
 // the repaint of what a reduced frame leaves outside the cell, and merged
 // spans.
 
+#include <algorithm>
+
 #include "grid/CellInfo.h"
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
@@ -70,8 +72,15 @@ bool ThickFrame(const TCellRec& R, Side S) { return R.Bool(LineBit[S]) && R.Bool
 
 }  // namespace
 
+namespace {
+// A span as far as the grid reaches from its first row or column (a span
+// set while the grid was larger, or claimed by a damaged record).
+int SpanInGrid(int Span, int First, int Count) { return std::clamp(Span, 1, std::max(1, Count - First)); }
+}  // namespace
+
 void TCellInfo::ForEachSidePosition(TSide S, const std::function<void(int Row, int Col)>& Visit) {
-  int Rows = GetRows(), Cols = GetCols();
+  const int Rows = SpanInGrid(GetRows(), GetRow(), FOwner->GetRows());
+  const int Cols = SpanInGrid(GetCols(), FCol, FOwner->GetCols());
   switch (S) {
     case sLeft: for (int R = GetRow(); R < GetRow() + Rows; ++R) Visit(R, FCol); break;
     case sRight: for (int R = GetRow(); R < GetRow() + Rows; ++R) Visit(R, FCol + Cols - 1); break;
@@ -315,8 +324,9 @@ void TCellInfo::DrawOutCell() {
 // ---- Merged spans ----
 
 void TCellInfo::CalNeedDraw() {
-  int Rows = GetRows(), Cols = GetCols();
-  if (Rows * Cols <= 1) return;
+  const int Rows = SpanInGrid(GetRows(), GetRow(), FOwner->GetRows());
+  const int Cols = SpanInGrid(GetCols(), FCol, FOwner->GetCols());
+  if (Rows <= 1 && Cols <= 1) return;
   for (int R = GetRow(); R < GetRow() + Rows; ++R)
     for (int C = FCol; C < FCol + Cols; ++C) {
       if ((R == GetRow() && C == FCol) || FOwner->ErrorRowCol(R, C)) continue;
@@ -328,8 +338,9 @@ void TCellInfo::CalNeedDraw() {
 }
 
 void TCellInfo::RestoreNeedDraw() {
-  int Rows = GetRows(), Cols = GetCols();
-  if (Rows * Cols <= 1) return;
+  const int Rows = SpanInGrid(GetRows(), GetRow(), FOwner->GetRows());
+  const int Cols = SpanInGrid(GetCols(), FCol, FOwner->GetCols());
+  if (Rows <= 1 && Cols <= 1) return;
   for (int R = GetRow(); R < GetRow() + Rows; ++R)
     for (int C = FCol; C < FCol + Cols; ++C) {
       TCellInfo* Cell = FOwner->PeekCell(R, C);
@@ -345,8 +356,12 @@ void TCellInfo::SetCols(int N) {
   CheckNil();
   RestoreNeedDraw();
   TCustomVeltGrid& G = *FOwner;
-  if (FCol + N > G.GetCols()) N = G.GetCols() - FCol;
-  if (GetRow() + GetRows() > G.GetRows()) Rec().FRows = static_cast<std::uint32_t>(G.GetRows() - GetRow());
+  // Compared by what is left of the grid: a count near the integer limit
+  // is clamped, it never wraps around.
+  if (N > G.GetCols() - FCol) N = G.GetCols() - FCol;
+  if (N <= 0) return;
+  if (GetRows() != SpanInGrid(GetRows(), GetRow(), G.GetRows()))
+    Rec().FRows = static_cast<std::uint32_t>(SpanInGrid(GetRows(), GetRow(), G.GetRows()));
   if (N > 1) G.AddMergeCell(this);
   if (N > GetCols()) {
     TCellArea A = G.InternalGetSelection(GetRow(), FCol, GetRow() + GetRows() - 1, FCol + N - 1);
@@ -354,7 +369,10 @@ void TCellInfo::SetCols(int N) {
     if (A.Row1 != GetRow() || A.Col1 != FCol) {
       if (GetRows() == 1 && GetCols() == 1) G.DeleteMergeCell(this);
       TCellInfo* Owner = G.Cells(A.Row1, A.Col1);
+      const TEventToken Token = G.EventToken();
       Owner->SetRows(A.Row2 - A.Row1 + 1);
+      // Its recalculation may have freed the grid or the owner's row.
+      if (!Token.GridAlive() || G.ErrorRowCol(A.Row1, A.Col1) || G.PeekCell(A.Row1, A.Col1) != Owner) return;
       Owner->SetCols(N);
       return;
     }
@@ -371,10 +389,14 @@ void TCellInfo::SetCols(int N) {
     G.DecUpdateCount();
     throw;
   }
-  // The count's end recalculates: its handlers may free the grid.
+  // The count's end recalculates: its handlers may free the grid, or
+  // delete this cell's row and the cell with it.
+  const int Row = GetRow(), Col = FCol;
+  const bool Placed = !G.ErrorRowCol(Row, Col) && G.PeekCell(Row, Col) == this;
   const TEventToken Alive = G.EventToken();
   G.DecUpdateCount();
   if (!Alive.GridAlive()) return;
+  if (Placed && (G.ErrorRowCol(Row, Col) || G.PeekCell(Row, Col) != this)) return;
   if (G.GetUpdateCount() == 0)
     G.InvalidateRect(plat::TRect(G.GetMinColsW(FCol - 1) + G.GetLeftMargin() + G.GetLeftOff(), 0, G.GetWidth(), G.GetHeight()));
   if (GetRows() == 1 && GetCols() == 1) G.DeleteMergeCell(this);
@@ -386,8 +408,10 @@ void TCellInfo::SetRows(int N) {
   CheckNil();
   RestoreNeedDraw();
   TCustomVeltGrid& G = *FOwner;
-  if (GetRow() + N > G.GetRows()) N = G.GetRows() - GetRow();
-  if (FCol + GetCols() > G.GetCols()) Rec().FCols = static_cast<std::uint32_t>(G.GetCols() - FCol);
+  if (N > G.GetRows() - GetRow()) N = G.GetRows() - GetRow();
+  if (N <= 0) return;
+  if (GetCols() != SpanInGrid(GetCols(), FCol, G.GetCols()))
+    Rec().FCols = static_cast<std::uint32_t>(SpanInGrid(GetCols(), FCol, G.GetCols()));
   if (N > 1) G.AddMergeCell(this);
   if (N > GetRows()) {
     TCellArea A = G.InternalGetSelection(GetRow(), FCol, GetRow() + N - 1, FCol + GetCols() - 1);
@@ -395,7 +419,10 @@ void TCellInfo::SetRows(int N) {
     if (A.Row1 != GetRow() || A.Col1 != FCol) {
       if (GetRows() == 1 && GetCols() == 1) G.DeleteMergeCell(this);
       TCellInfo* Owner = G.Cells(A.Row1, A.Col1);
+      const TEventToken Token = G.EventToken();
       Owner->SetRows(N);
+      // Its recalculation may have freed the grid or the owner's row.
+      if (!Token.GridAlive() || G.ErrorRowCol(A.Row1, A.Col1) || G.PeekCell(A.Row1, A.Col1) != Owner) return;
       Owner->SetCols(A.Col2 - A.Col1 + 1);
       return;
     }
@@ -412,10 +439,14 @@ void TCellInfo::SetRows(int N) {
     G.DecUpdateCount();
     throw;
   }
-  // The count's end recalculates: its handlers may free the grid.
+  // The count's end recalculates: its handlers may free the grid, or
+  // delete this cell's row and the cell with it.
+  const int Row = GetRow(), Col = FCol;
+  const bool Placed = !G.ErrorRowCol(Row, Col) && G.PeekCell(Row, Col) == this;
   const TEventToken Alive = G.EventToken();
   G.DecUpdateCount();
   if (!Alive.GridAlive()) return;
+  if (Placed && (G.ErrorRowCol(Row, Col) || G.PeekCell(Row, Col) != this)) return;
   if (G.GetUpdateCount() == 0)
     G.InvalidateRect(plat::TRect(0, G.GetMinRowsH(GetRow() - 1) + G.GetTopMargin() + G.GetTopOff(), G.GetWidth(), G.GetHeight()));
   if (GetRows() == 1 && GetCols() == 1) G.DeleteMergeCell(this);

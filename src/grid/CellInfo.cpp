@@ -6,6 +6,7 @@
 #include "grid/CellInfo.h"
 
 #include "foundation/GridRoutines.h"
+#include "grid/VeltGrid.h"
 #include "platform/db/Fields.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/DateUtils.h"
@@ -31,22 +32,31 @@ void TCellInfo::NoteOwnAutoHeight() {
 
 // ---- Typed values ----
 
+bool TCellInfo::SetTextStanding(const UnicodeString& Value) {
+  // The recalculation raises OnEvaluate, the text OnChange: a handler may
+  // free the grid, or delete this cell's row and the cell with it.
+  const std::shared_ptr<bool> Standing = FOwner->FAliveFlag.Alive;
+  TCustomVeltGrid* const Grid = FOwner;
+  const int Row = GetRow(), Col = FCol;
+  auto PlacedHere = [&] { return !Grid->ErrorRowCol(Row, Col) && Grid->PeekCell(Row, Col) == this; };
+  const bool Placed = PlacedHere();
+  SetText(Value);
+  return *Standing && (!Placed || PlacedHere());
+}
+
 int TCellInfo::GetAsInteger() const { return plat::StrToIntDef(GetText(), 0); }
 void TCellInfo::SetAsInteger(int Value) {
-  SetText(plat::IntToStr(Value));
-  SetNumber(true);
+  if (SetTextStanding(plat::IntToStr(Value))) SetNumber(true);
 }
 double TCellInfo::GetAsFloat() const { return plat::StrToFloatDef(GetText(), 0); }
 void TCellInfo::SetAsFloat(double Value) {
-  SetText(plat::FloatToStr(Value));
-  SetNumber(true);
+  if (SetTextStanding(plat::FloatToStr(Value))) SetNumber(true);
 }
 plat::Currency TCellInfo::GetAsCurrency() const {
   return TextToFloatDef(plat::UnicodeToAnsi(GetText()), plat::Currency());
 }
 void TCellInfo::SetAsCurrency(plat::Currency Value) {
-  SetText(plat::CurrToStr(Value));
-  SetNumber(true);
+  if (SetTextStanding(plat::CurrToStr(Value))) SetNumber(true);
 }
 plat::TDateTime TCellInfo::GetAsDateTime() const { return plat::StrToDateTime(GetText()); }
 void TCellInfo::SetAsDateTime(plat::TDateTime Value) { SetText(plat::DateTimeToStr(Value)); }

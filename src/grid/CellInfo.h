@@ -462,6 +462,9 @@ class TCellInfo : public plat::TPersistent {
   // A record or master-bound cell of a grid showing its records read-only:
   // its text, check and choice are left as they are.
   bool HeldDataCell() const;
+  // SetText; false when a handler it raised freed the grid or this cell
+  // (nothing of the cell may be touched then).
+  bool SetTextStanding(const plat::UnicodeString& Value);
   friend class TCustomVeltGrid;
   friend class TCellList;
   friend class TVeltColumn;

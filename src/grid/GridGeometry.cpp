@@ -272,9 +272,15 @@ void TCustomVeltGrid::InternalSetRowHeight(int ARow, int Value) {
   if (Token.GridAlive() && !Assigning && OnRowHeightChanged) OnRowHeightChanged(this, ARow);
 }
 
+// The recalculation raises OnEvaluate: a handler that frees the grid ends
+// the walk.
 void TCustomVeltGrid::RefreshFormulasOfRow(int ARow) {
+  const TEventToken Token = EventToken();
   FFormulaUpdatedList->Clear();
-  for (int C = 0; C < FCols; ++C) UpdateFormulaFromCell(ARow, C);
+  for (int C = 0; C < FCols; ++C) {
+    UpdateFormulaFromCell(ARow, C);
+    if (!Token.GridAlive()) return;
+  }
   FFormulaUpdatedList->Clear();
 }
 
@@ -305,6 +311,7 @@ void TCustomVeltGrid::SetRowVisible(int ARow, bool Value) {
     CalHeight(ARow);
   }
   if (WasZero != (FRowAxis->Height(ARow) == 0)) RefreshFormulasOfRow(ARow);
+  if (!Scope.GridAlive()) return;  // an OnEvaluate of the recalculation freed the grid
   if (!Assigning && OnRowVisibleChanged) OnRowVisibleChanged(this, ARow);
 }
 

@@ -45,8 +45,13 @@ void TCustomVeltGrid::MergeCells(int Row1, int Col1, int Row2, int Col2) {
   if (ErrorRowCol(Row1, Col1) || ErrorRowCol(Row2, Col2)) return;
   if (Row1 == Row2 && Col1 == Col2) return;
   TCellInfo* Owner = Cells(Row1, Col1);
+  // Each span's recalculation raises OnEvaluate: a handler may free the
+  // grid, or delete the owner's row and the owner with it.
+  const TEventToken Token = EventToken();
   Owner->SetRows(Row2 - Row1 + 1);
+  if (!Token.GridAlive() || ErrorRowCol(Row1, Col1) || PeekCell(Row1, Col1) != Owner) return;
   Owner->SetCols(Col2 - Col1 + 1);
+  if (!Token.GridAlive() || ErrorRowCol(Row1, Col1) || PeekCell(Row1, Col1) != Owner) return;
   if (FView.SelBegin().Row == -1) return;
   TCellArea A = InternalGetSelection(FView.SelBegin().Row, FView.SelBegin().Col, FView.SelEnd().Row, FView.SelEnd().Col);
   if (FView.Row() < A.Row1 || FView.Row() > A.Row2 || FView.Col() < A.Col1 || FView.Col() > A.Col2) {

@@ -105,7 +105,9 @@ void TCustomVeltGrid::SetOptions(TVeltGridOptions Value) {
   }
   if (Changed(vgoShowHintSymbol)) RepaintUnlocked(*this);
   if (Value.Contains(vgoAutoCalFormula) && !Old.Contains(vgoAutoCalFormula)) {
+    const TEventToken Token = EventToken();
     UpdateFormula(false);
+    if (!Token.GridAlive()) return;  // an OnEvaluate freed the grid
     RepaintUnlocked(*this);
   }
   if (Old.Contains(vgoAlwaysShowButton) || Value.Contains(vgoAlwaysShowButton)) RepaintUnlocked(*this);

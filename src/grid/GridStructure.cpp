@@ -264,9 +264,17 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
     UpdateScrollRange();
   }
   UpdateTitlePanelSize();
-  if (CopyStyle) CopyStylesIntoNew(true, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
+  if (CopyStyle) {
+    const TEventToken Token = EventToken();
+    CopyStylesIntoNew(true, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
+    if (!Token.GridAlive()) return;  // a handler of the new cells' styles freed the grid
+  }
   if (!CopyStyle && Append) FStructure->ResetFramesOfRow(Old - 1);
-  if (!Append) ResetFormula(At, N, 1);
+  if (!Append) {
+    const TEventToken Token = EventToken();
+    ResetFormula(At, N, 1);
+    if (!Token.GridAlive()) return;  // an OnEvaluate of the recalculation freed the grid
+  }
   FStructure->RepaintAfterStructure(true, Append ? GetMinRowsH(Old - 2) : GetMinRowsH(At - 1), false);
 }
 
@@ -337,8 +345,16 @@ void TCustomVeltGrid::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
   }
   UpdateTitlePanelSize();
   // Insert at column 0 copies from the old column 0, now at N.
-  if (CopyStyle) CopyStylesIntoNew(false, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
-  if (!Append) ResetFormula(At, N, 2);
+  if (CopyStyle) {
+    const TEventToken Token = EventToken();
+    CopyStylesIntoNew(false, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
+    if (!Token.GridAlive()) return;  // a handler of the new cells' styles freed the grid
+  }
+  if (!Append) {
+    const TEventToken Token = EventToken();
+    ResetFormula(At, N, 2);
+    if (!Token.GridAlive()) return;  // an OnEvaluate of the recalculation freed the grid
+  }
   if (!CopyStyle && Append)
     FCellList->ForEachInRows(0, FRows - 1, [this, Old](TCellInfo* Cell) {
       if (Cell->GetCol() == Old - 1) ResetCellFrame(Cell);
@@ -462,7 +478,9 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
     UpdateScrollRange();
     Resync = CalPosition(plat::SB_HORZ);
   }
+  const TEventToken Token = EventToken();
   ResetFormula(Col, 1, 4);
+  if (!Token.GridAlive()) return;  // an OnEvaluate of the recalculation freed the grid
   FStructure->RepaintAfterStructure(false, GetMinColsW(Col - 1), Resync);
 }
 
@@ -547,7 +565,9 @@ void TCustomVeltGrid::DeleteRowsOfGrid(int ARow, int Count) {
     UpdateScrollRange();
     Resync = CalPosition(plat::SB_VERT);
   }
+  const TEventToken Token = EventToken();
   ResetFormula(Row, N, 3);
+  if (!Token.GridAlive()) return;  // an OnEvaluate of the recalculation freed the grid
   FStructure->RepaintAfterStructure(true, GetMinRowsH(Row - 1), Resync);
 }
 

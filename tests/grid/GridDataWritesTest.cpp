@@ -210,7 +210,8 @@ TEST_F(GridDataWritesTest, ConflictsAreReportedNotOverwritten) {
     std::vector<std::string> After;
   };
   const Case Cases[] = {
-      {"another column", "UPDATE c SET qty = 100 WHERE id = 1", false, {"1|'typed'|100", "2|'b'|2"}},
+      {"another column", "UPDATE c SET qty = 100 WHERE id = 1", true, {"1|'a'|100", "2|'b'|2"}},
+      {"the same values again", "UPDATE c SET qty = 1 WHERE id = 1", false, {"1|'typed'|1", "2|'b'|2"}},
       {"the same column", "UPDATE c SET name = 'theirs' WHERE id = 1", true, {"1|'theirs'|1", "2|'b'|2"}},
       {"deleted the record", "DELETE FROM c WHERE id = 1", true, {"2|'b'|2"}},
       {"held the write lock", "BEGIN IMMEDIATE; UPDATE c SET qty = 5 WHERE id = 2", true, {"1|'a'|1", "2|'b'|5"}},
@@ -235,7 +236,7 @@ TEST_F(GridDataWritesTest, ConflictsAreReportedNotOverwritten) {
       EXPECT_EQ(Data->FieldByName(u"name")->GetAsString(), u"typed") << "the typed text stays";
     } else {
       EXPECT_TRUE(Errors().empty());
-      EXPECT_EQ(Grid->GetCellText(0, 2), u"100") << "the record was read back";
+      EXPECT_EQ(Grid->GetCellText(0, 2), u"1") << "the record was read back";
     }
     if (Data->GetState() == plat::dsEdit) Data->Cancel();
   }
@@ -246,7 +247,7 @@ TEST_F(GridDataWritesTest, ConflictsAreReportedNotOverwritten) {
             "INSERT INTO c VALUES (1, 'a', 1), (2, 'b', 2);");
   Data->SetBusyTimeout(10000);
   Bind(u"c");
-  File.Exec("BEGIN IMMEDIATE; UPDATE c SET qty = 7 WHERE id = 1");
+  File.Exec("BEGIN IMMEDIATE; UPDATE c SET qty = 7 WHERE id = 2");
   std::thread Writer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     File.Exec("COMMIT");
@@ -256,7 +257,7 @@ TEST_F(GridDataWritesTest, ConflictsAreReportedNotOverwritten) {
   Key(plat::VK_RETURN);
   Key(plat::VK_UP);
   Writer.join();
-  EXPECT_EQ(Quoted("c"), (std::vector<std::string>{"1|'waited'|7", "2|'b'|2"}));
+  EXPECT_EQ(Quoted("c"), (std::vector<std::string>{"1|'waited'|1", "2|'b'|7"}));
 }
 
 // Edits and deletes reach exactly the record shown, whatever names its key;

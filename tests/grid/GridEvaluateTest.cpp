@@ -104,3 +104,42 @@ TEST_F(GridEvaluateTest, AboveAndNamesPassUnchanged) {
   }
   EXPECT_EQ(Sent(), "SUM(Above)+Total");
 }
+
+// Text functions over cells and quoted texts give what the evaluator gives
+// for the same call with the values written in: a literal argument is no
+// empty call.
+TEST_F(GridEvaluateTest, TextFunctionsOverTextsGiveTheEvaluatorsAnswers) {
+  Fill({{"A1", u"bolt"}, {"A2", u"  pad  "}, {"A3", u"Nut"}, {"A4", u"()"}});
+  struct TCase {
+    const char16_t* Formula;  // in column B
+    const char* Direct;       // the same call handed to the evaluator itself
+  } Cases[] = {
+      {u"=LEN(A1)", "LEN([bolt])"},
+      {u"=LEN(\"abc\")", "LEN([abc])"},
+      {u"=UPPER(A1)", "UPPER([bolt])"},
+      {u"=LOWER(A3)", "LOWER([Nut])"},
+      {u"=TRIM(A2)", "TRIM([  pad  ])"},
+      {u"=LEFT(A1,2)", "LEFT([bolt],2)"},
+      {u"=MID(A3,2,2)", "MID([Nut],2,2)"},
+      {u"=CONCATENATE(A1,\"-\",A3)", "CONCATENATE([bolt],[-],[Nut])"},
+      {u"=LEN(A4)", "LEN([()])"},
+      {u"=LEN(\"\")", "LEN([])"},
+      {u"=UPPER(\"x\")&LEN(A1)", "UPPER([x])+LEN([bolt])"},
+  };
+  int Row = 0;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(plat::UnicodeToAnsi(C.Formula));
+    TFatExpression Own(nullptr);
+    Own.SetText(C.Direct);
+    const plat::Variant Want = Own.GetValue();
+    Grid->Cells(Row, 1)->SetText(C.Formula);
+    const plat::Variant Got = Grid->Cells(Row, 1)->GetFormulaValue();
+    EXPECT_EQ(plat::VarToStr(Got), plat::VarToStr(Want));
+    EXPECT_EQ(plat::VarToStr(Grid->Evaluate(UnicodeString(C.Formula).substr(1))), plat::VarToStr(Want));
+    ++Row;
+  }
+  // An empty call outside the texts still gives 0.
+  Grid->GetFatExp()->SetText("");
+  EXPECT_DOUBLE_EQ(Grid->Evaluate(u"LEN(A1)+SUM()").AsDouble(), 0);
+  EXPECT_EQ(Sent(), "");
+}

@@ -84,3 +84,38 @@ TEST_F(BandFormulasTest, FooterFormulasKeepTheirSpanThroughACollapseAndBack) {
     }
   }
 }
+
+// A footer reference to the last record (a closing balance) stays on the
+// last record through re-queries to one record or none and back, beside a
+// reference to the first record that stays on the first.
+TEST_F(BandFormulasTest, AReferenceToTheLastRecordStaysOnTheLastRecord) {
+  struct TStep {
+    int Records;
+    const char* Last;
+    double LastValue;
+  };
+  const std::vector<std::vector<TStep>> Paths = {
+      {{1, "=C2", 1}, {4, "=C5", 4}},
+      {{0, "=C2", 0}, {3, "=C4", 3}},
+      {{2, "=C3", 2}, {1, "=C2", 1}, {0, "=C2", 0}, {1, "=C2", 1}, {5, "=C6", 5}},
+      {{6, "=C7", 6}, {1, "=C2", 1}, {2, "=C3", 2}},
+  };
+  for (const auto& Path : Paths) {
+    Requery(4);
+    Grid->Cells(Footer(), 0)->SetText(u"=C5");
+    Grid->RefreshFormula();
+    ASSERT_DOUBLE_EQ(Value(0), 4);
+    for (const TStep& S : Path) {
+      SCOPED_TRACE(S.Records);
+      Requery(S.Records);
+      EXPECT_EQ(Formula(0), S.Last);
+      EXPECT_DOUBLE_EQ(Value(0), S.LastValue);
+      EXPECT_EQ(Formula(1), "=C2") << "the first record's reference stays on the first";
+    }
+  }
+  // Typed over while the band is one row, the formula names its rows itself.
+  Requery(1);
+  Grid->Cells(Footer(), 0)->SetText(u"=C2*2");
+  Requery(3);
+  EXPECT_EQ(Formula(0), "=C2*2");
+}

@@ -86,10 +86,16 @@ void TCellBlocks::UntouchedRecord(int Row, int Col, plat::TMemoryStream& Out) {
   TDefaultCellRecord::Write(G, Row, Col, &Out);
 }
 
+bool TCellBlocks::AreaInGrid(int Row, int Col, int RowCount, int ColCount) const {
+  // Counted from the first corner: counts near the integer limit reach
+  // past the grid, they never wrap around into it.
+  return RowCount >= 1 && ColCount >= 1 && !G.ErrorRowCol(Row, Col) && RowCount <= G.GetRows() - Row &&
+         ColCount <= G.GetCols() - Col;
+}
+
 void TCellBlocks::SaveCellsToStream(int Row, int Col, int RowCount, int ColCount, plat::TStream* Stream) {
-  if (!Stream || RowCount < 1 || ColCount < 1) return;
+  if (!Stream || !AreaInGrid(Row, Col, RowCount, ColCount)) return;
   const int Row2 = Row + RowCount - 1, Col2 = Col + ColCount - 1;
-  if (G.ErrorRowCol(Row, Col) || G.ErrorRowCol(Row2, Col2)) return;
   plat::TMemoryStream Out;
   WriteBlock(Row, Col, Row2, Col2, Out, 0);
   Stream->SetSize(0);
@@ -101,9 +107,8 @@ void TCellBlocks::SaveCellsToStream(int Row, int Col, int RowCount, int ColCount
 bool TCellBlocks::SaveCellsToMemory(int Row, int Col, int RowCount, int ColCount, plat::TMemoryStream& Out,
                                     std::int64_t Limit) {
   Out.SetSize(0);
-  if (RowCount < 1 || ColCount < 1) return true;
+  if (!AreaInGrid(Row, Col, RowCount, ColCount)) return true;
   const int Row2 = Row + RowCount - 1, Col2 = Col + ColCount - 1;
-  if (G.ErrorRowCol(Row, Col) || G.ErrorRowCol(Row2, Col2)) return true;
   if (!WriteBlock(Row, Col, Row2, Col2, Out, Limit)) {
     Out.Clear();
     return false;
@@ -254,12 +259,9 @@ void TCellBlocks::LoadCellsFromFile(const UnicodeString& FileName, int Row, int 
 
 void TCellBlocks::CopyStructure(int SrcRow, int SrcCol, int RowCount, int ColCount, int DstRow, int DstCol,
                                 bool WithText) {
-  if (RowCount < 1 || ColCount < 1) return;
+  if (!AreaInGrid(SrcRow, SrcCol, RowCount, ColCount) || !AreaInGrid(DstRow, DstCol, RowCount, ColCount)) return;
   const int SR2 = SrcRow + RowCount - 1, SC2 = SrcCol + ColCount - 1;
   const int DR2 = DstRow + RowCount - 1, DC2 = DstCol + ColCount - 1;
-  if (G.ErrorRowCol(SrcRow, SrcCol) || G.ErrorRowCol(SR2, SC2) || G.ErrorRowCol(DstRow, DstCol) ||
-      G.ErrorRowCol(DR2, DC2))
-    return;
   // The editor's commit, the cleared texts (OnChange) and the
   // recalculation raise handlers while both areas are held: their structure
   // edits wait for the copy's end; a handler that frees the grid ends it.

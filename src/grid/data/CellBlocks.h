@@ -75,6 +75,8 @@ class TCellBlocks {
  private:
   // The record an untouched cell at (Row, Col) writes.
   void UntouchedRecord(int Row, int Col, plat::TMemoryStream& Out);
+  // Whether the area of those counts from (Row, Col) lies inside the grid.
+  bool AreaInGrid(int Row, int Col, int RowCount, int ColCount) const;
   bool WriteBlock(int Row, int Col, int Row2, int Col2, plat::TMemoryStream& Out, std::int64_t Limit);
   TCustomVeltGrid& G;
 };

@@ -365,7 +365,10 @@ void TGridDataBinding::StoreEditedText(int ARow, int ACol, const UnicodeString& 
   plat::TField* F = BoundField(ARow, ACol);
   if (!F) return;
   bool& Modified = LinkModified(MasterDBField(ARow, ACol) == nullptr);
-  const bool Differs = GetFieldText(F) != Value;
+  // An editor holds a text up to its first 0 character: a value whose bytes
+  // begin with 0 comes back shortened though nothing was typed.
+  const UnicodeString Text = GetFieldText(F);
+  const bool Differs = Text != Value && Text.substr(0, Text.find(u'\0')) != Value;
   if (Differs) Modified = true;
   plat::TDataSet* DS = F->GetDataSet();
   if (!Write || !Editing(DS) || FRecordsReadOnly) return;

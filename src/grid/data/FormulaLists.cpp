@@ -535,13 +535,23 @@ void TFormulaLists::MoveBand(int Title, int OldEnd, int NewEnd) {
   // The only row of a one-row band is both the first and the last body
   // row: as a range's end it stays the last, else the first (a range over
   // the body keeps spanning it through a collapse and back).
-  const bool OneRow = OldEnd - Title == 1;
-  auto Map = [&](int Row, bool RangeEnd) {
+  // A reference that named the last body row when the band shrank to one
+  // row names it again as the band grows back.
+  const bool OneRow = OldEnd - Title == 1, ToOneRow = NewEnd - Title == 1;
+  auto Map = [&](int Row, bool RangeEnd, bool WasLast) {
     if (Row < Title) return Row;
     if (Row >= OldEnd) return Row + NewEnd - OldEnd;    // the footer moves
-    if (OneRow) return RangeEnd ? NewEnd - 1 : Title;
+    if (OneRow) return RangeEnd || WasLast ? NewEnd - 1 : Title;
     if (Row == OldEnd - 1) return NewEnd - 1;           // the last body row stays the last
     return std::min(Row, NewEnd - 1);                   // beyond the body: its last row
+  };
+  std::unordered_map<TKey, TLastRowRefs> LastRowRefs;
+  // A cell's place that outlasts the band's change: title and body cells by
+  // row, footer cells by their row past the band's end (high bit set).
+  auto PlaceOf = [&](const TCellInfo* Cell) {
+    const int Row = Cell->GetRow();
+    return Row >= NewEnd ? Key(static_cast<int>(0x80000000u | static_cast<std::uint32_t>(Row - NewEnd)), Cell->GetCol())
+                         : Key(Row, Cell->GetCol());
   };
   // Whether token T ends a range (a colon before it, spaces aside).
   auto EndsRange = [](const std::vector<UnicodeString>& Tokens, std::size_t T) {
@@ -558,15 +568,30 @@ void TFormulaLists::MoveBand(int Title, int OldEnd, int NewEnd) {
     if (!IsFormulaCell(Cell)) continue;
     const UnicodeString Text = Cell->GetText();
     std::vector<UnicodeString> Tokens = FormulaTokens(Text, ShiftDelimiters);
+    const TKey Place = PlaceOf(Cell);
+    const auto Marked = FLastRowRefs.find(Place);
+    const bool HasMarks = Marked != FLastRowRefs.end() && Marked->second.Text == Text;
+    std::vector<std::size_t> Last;
     UnicodeString Result = u"=";
     for (std::size_t T = 0; T < Tokens.size(); ++T) {
       int Col = -1, Row = -1;
       if (IsReferenceToken(Tokens, T)) ParseReferenceToken(Tokens[T], Col, Row);
-      Result += Col >= 0 && Row >= 1 ? RelabelToken(Tokens[T], G.GetCellLabel(Map(Row - 1, EndsRange(Tokens, T)), Col))
-                                     : Tokens[T];
+      if (Col < 0 || Row < 1) {
+        Result += Tokens[T];
+        continue;
+      }
+      const bool WasLast =
+          OneRow && HasMarks &&
+          std::find(Marked->second.Tokens.begin(), Marked->second.Tokens.end(), T) != Marked->second.Tokens.end();
+      // Shrinking to one row: whether this reference named the last body row.
+      if (ToOneRow && Row - 1 >= Title && Row - 1 < OldEnd && (Row - 1 == OldEnd - 1 || WasLast)) Last.push_back(T);
+      Result += RelabelToken(Tokens[T], G.GetCellLabel(Map(Row - 1, EndsRange(Tokens, T), WasLast), Col));
     }
     if (Result != Text) TCellFormula::StoreText(*Cell, Result);
+    // The tokens keep their places: only the labels were rewritten.
+    if (!Last.empty()) LastRowRefs[Place] = TLastRowRefs{Result, std::move(Last)};
   }
+  FLastRowRefs = std::move(LastRowRefs);
   ReRegisterAll({});
 }
 

@@ -62,7 +62,9 @@ class TFormulaLists {
   // reference follows it: title rows stay, body rows stay up to the new
   // last body row, the old last body row becomes the new last one, footer
   // rows move with the footer; the only row of a one-row band becomes the
-  // last body row as a range's end, else the first. Nothing is evaluated.
+  // last body row as a range's end or where the reference named the last
+  // body row before the band shrank to one row, else the first. Nothing
+  // is evaluated.
   void MoveBand(int Title, int OldEnd, int NewEnd);
   // The references of one formula text moved as ResetFormula moves them.
   plat::UnicodeString ShiftReferences(const plat::UnicodeString& Text, int Index, int Count, int Kind) const;
@@ -117,6 +119,16 @@ class TFormulaLists {
   std::size_t FEdges = 0, FLiveEdges = 0;
   std::uint32_t FGen = 0;
   std::uint64_t FStructure = 0;
+  // The references that named the last body row when the band shrank to
+  // one row: per formula cell, its text then and the tokens' indexes. A
+  // text changed since then names its rows itself. The cells are named by
+  // place, footer cells from the band's end (the band's changes make their
+  // cell objects anew).
+  struct TLastRowRefs {
+    plat::UnicodeString Text;
+    std::vector<std::size_t> Tokens;
+  };
+  std::unordered_map<TKey, TLastRowRefs> FLastRowRefs;
 };
 
 }  // namespace velt

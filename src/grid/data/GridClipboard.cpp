@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 #include "grid/CellInfo.h"
@@ -387,9 +388,17 @@ bool TGridClipboard::PasteBlock(bool OnlyText) {
   // while they still show what was cut.
   std::vector<bool> Received(static_cast<std::size_t>(Block.RowCount()) * static_cast<std::size_t>(Block.ColCount()), false);
   auto ClearMoved = [&] {
+    // A source the paste wrote into holds its new value, whatever it
+    // equals: only the sources no target named are cleared.
+    std::set<std::pair<plat::TBookmark, UnicodeString>> Written;
+    for (const TBoundTarget& T : Targets)
+      if (T.Index >= 0 && static_cast<std::size_t>(T.Index) < Received.size() &&
+          Received[static_cast<std::size_t>(T.Index)])
+        Written.emplace(T.Mark, plat::AnsiUpperCase(T.Field));
     for (const TBoundSource& B : BoundCut) {
       const std::size_t At = static_cast<std::size_t>(B.Row) * static_cast<std::size_t>(Block.ColCount()) + static_cast<std::size_t>(B.Col);
       if (!*Alive || At >= Received.size() || !Received[At]) continue;
+      if (Written.count({B.Mark, plat::AnsiUpperCase(B.Field)})) continue;
       UnicodeString Now;
       if (!G.DataBinding().RecordFieldText(B.Mark, B.Field, Now) || Now != B.Text) continue;
       G.DataBinding().WriteRecordField(B.Mark, B.Field, UnicodeString());

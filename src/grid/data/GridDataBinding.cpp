@@ -426,7 +426,9 @@ void TGridDataBinding::GoBackToBookmark(const plat::TBookmark& Mark) {
 
 int TGridDataBinding::RealRows() const {
   if (!FGrid.GetGrouped()) return FGrid.GetRows();
-  int N = 0;
+  // The rows the band would have without its grouping rows: the title and
+  // footer rows and one row per record.
+  int N = std::max(FGrid.GetTitleRows(), 0) + std::max(FGrid.GetFooterRows(), 0);
   for (int R = 0; R < FGrid.GetRows(); ++R)
     if (FGrid.RowAxis().DBRecNo(R) > 0) ++N;
   return N;

@@ -283,8 +283,8 @@ plat::Variant TCellFormula::Compute(UnicodeString W, bool& Numeric) {
     return Eval.GetValue();
   }
   // Text literals: double quotes become the evaluator's string brackets and
-  // "&" joins texts. A call left without arguments once the literals are
-  // taken out gives 0.
+  // "&" joins texts. A call without arguments outside the literals gives 0;
+  // a call whose argument is a literal (LEN("bolt")) is no empty call.
   UnicodeString Copy = W;
   std::vector<std::pair<std::size_t, std::size_t>> Pairs;
   std::size_t Open = UnicodeString::npos;
@@ -303,7 +303,9 @@ plat::Variant TCellFormula::Compute(UnicodeString W, bool& Numeric) {
     }
   }
   if (!Pairs.empty()) {
-    for (auto It = Pairs.rbegin(); It != Pairs.rend(); ++It) Copy.erase(It->first, It->second - It->first + 1);
+    // Each literal keeps its quotes and loses its content: "()" inside a
+    // text is no call, and a literal still counts as an argument.
+    for (auto It = Pairs.rbegin(); It != Pairs.rend(); ++It) Copy.erase(It->first + 1, It->second - It->first - 1);
     if (HasEmptyCall(Copy)) return plat::Variant(0);
   }
   Eval.SetText(FormulaToAnsi(W));

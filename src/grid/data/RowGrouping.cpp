@@ -403,7 +403,6 @@ void TGroupRun::Finish() {
   G.CalTotalWH(1, FFirst);
   G.CalMergeCell();
   G.CalHeight(FFirst);
-  G.RowOrder().FollowCurrentRecord();
   if (G.GetShowPagesLine()) G.GetPages();
   G.RowOrder().SetSorted(true);
 }
@@ -530,6 +529,10 @@ void TRowOrder::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
   FGrouped = true;
   G.SetSortCol(SortColNow);
   FSortASC = SortASC;
+  // The data set follows the record the current row shows now; the band
+  // counts as grouped by then, so the move keeps its grouping rows.
+  FollowCurrentRecord();
+  if (!Busy.Alive()) return;
   Busy.EndUpdate();
   if (!Busy.Alive()) return;
   if (TInnerPanel* Top = G.GetTopPanel()) Top->Invalidate();

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <string>
 #include <cmath>
@@ -215,8 +216,10 @@ UnicodeString RawText(const TRaw& R) {
 // Julian day number 0 is noon of 24 November 4714 BC; the date 0 is 30
 // December 1899.
 constexpr double JulianDayOfDateZero = 2415018.5;
-// The julian day of 1 January 10000, where SQLite's date functions stop.
+// The julian day of 1 January 10000, where SQLite's date functions stop,
+// and of 1 January of the year 1, the first date a date field shows.
 constexpr double JulianDayLimit = 5373484.5;
+constexpr double JulianDayOfYearOne = 1721425.5;
 // Unix time of the date 0, and the last second of the year 9999.
 constexpr double UnixDaysOfDateZero = 25569;
 constexpr double UnixSecondsLimit = 253402300799.0;
@@ -240,7 +243,10 @@ TNumberForm NumberForm(const TRaw& R, TFieldType Type, bool Untyped) {
   const double V = R.Kind == SQLITE_INTEGER ? static_cast<double>(R.Int) : R.Real;
   if (!std::isfinite(V)) return nfStored;
   if (Type == ftTime && V >= 0 && V < 1) return nfDayPart;
-  if (V >= 0 && V < JulianDayLimit) return nfJulian;
+  // A smaller number (a spreadsheet's serial day, a count of hours) names
+  // no day a date field can show.
+  if (V >= 0 && V < JulianDayOfYearOne) return nfStored;
+  if (V >= JulianDayOfYearOne && V < JulianDayLimit) return nfJulian;
   if (V == std::floor(V) && std::fabs(V) <= UnixSecondsLimit) return nfUnix;
   return nfStored;
 }
@@ -338,6 +344,45 @@ struct TReads {
 };
 
 bool SameName(const std::string& A, const std::string& B) { return sqlite3_stricmp(A.c_str(), B.c_str()) == 0; }
+
+// Whether a SELECT may return rows that are no single record of its table:
+// it groups (GROUP BY, HAVING), drops duplicates (DISTINCT), computes
+// over windows (OVER, WINDOW) or joins results (UNION, INTERSECT,
+// EXCEPT), as its words outside literals, quoted names and comments say,
+// or its program aggregates (an aggregate function without GROUP BY).
+bool CombinesRows(sqlite3* Db, const std::string& Sql) {
+  static const char* const Words[] = {"GROUP", "HAVING", "DISTINCT", "OVER", "WINDOW", "UNION", "INTERSECT", "EXCEPT"};
+  const std::size_t N = Sql.size();
+  for (std::size_t I = 0; I < N;) {
+    const char Ch = Sql[I];
+    if (Ch == '\'' || Ch == '"' || Ch == '`' || Ch == '[') {
+      const char Close = Ch == '[' ? ']' : Ch;
+      ++I;
+      while (I < N && Sql[I] != Close) ++I;
+      ++I;
+    } else if (Ch == '-' && I + 1 < N && Sql[I + 1] == '-') {
+      while (I < N && Sql[I] != '\n') ++I;
+    } else if (Ch == '/' && I + 1 < N && Sql[I + 1] == '*') {
+      const std::size_t End = Sql.find("*/", I + 2);
+      I = End == std::string::npos ? N : End + 2;
+    } else if (std::isalpha(static_cast<unsigned char>(Ch)) || Ch == '_') {
+      const std::size_t From = I;
+      while (I < N && (std::isalnum(static_cast<unsigned char>(Sql[I])) || Sql[I] == '_' || Sql[I] == '$')) ++I;
+      const std::string Word = Sql.substr(From, I - From);
+      for (const char* W : Words)
+        if (SameName(Word, W)) return true;
+    } else {
+      ++I;
+    }
+  }
+  TStatement St;
+  if (sqlite3_prepare_v2(Db, ("EXPLAIN " + Sql).c_str(), -1, &St.S, nullptr) != SQLITE_OK) return true;
+  while (sqlite3_step(St.S) == SQLITE_ROW) {
+    const auto* Op = reinterpret_cast<const char*>(sqlite3_column_text(St.S, 1));
+    if (Op && std::strncmp(Op, "Agg", 3) == 0) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -462,6 +507,9 @@ TSQLiteDataSet::TSource TSQLiteDataSet::FindSource(const std::string& Sql) {
     // it reads it more than once: its rows then pair one record's key with
     // another's values.
     Source.OneTable = TableReads(Sql, Source) <= 1;
+    // A row of a grouping, aggregate, DISTINCT, window or compound query
+    // stands for no one record it could be written back to.
+    if (Source.OneTable && !FSQL.empty() && CombinesRows(FDb, Sql)) Source.OneTable = false;
   }
   return Source;
 }
@@ -994,6 +1042,44 @@ std::string TSQLiteDataSet::KeyCondition() const {
   return Where;
 }
 
+std::string TSQLiteDataSet::SameRecordCondition() const {
+  std::string Where = KeyCondition();
+  for (const TColumn& C : FColumns)
+    if (!C.Origin.empty()) Where += " AND " + QuoteIdentifier(Utf8ToUnicode(C.Origin)) + " IS ? COLLATE BINARY";
+  return Where;
+}
+
+int TSQLiteDataSet::BindSameRecord(void* Statement, int Slot, int Index) const {
+  Slot = BindKey(Statement, Slot, std::string(KeyOf(Index)));
+  const std::string Row(RowOf(Index));
+  for (std::size_t I = 0; I < FColumns.size(); ++I)
+    if (!FColumns[I].Origin.empty() &&
+        BindRaw(static_cast<sqlite3_stmt*>(Statement), Slot++, ValueAt(Row, static_cast<int>(I))) != SQLITE_OK)
+      Fail(u"Cannot write the record");
+  return Slot;
+}
+
+void TSQLiteDataSet::ReadOthersAgain(int Except) {
+  const bool OnDemand = !FFetchSql.empty();
+  for (int I = 0; I < InternalRecordCount(); ++I) {
+    TRecord& R = FRecords[static_cast<std::size_t>(I)];
+    if (I == Except || R.Size == Unread) continue;
+    if (OnDemand) {
+      // Read again when next shown, with the records around it.
+      FUnused += R.Size;
+      R.Size = Unread;
+      continue;
+    }
+    const std::string Key(KeyOf(I));
+    std::string Row;
+    // A record the change deleted keeps showing what it showed.
+    if (!ReadBack(Key, RowOf(I), Row)) continue;
+    Unused(R);
+    StoreRow(R, Key, Row);
+  }
+  Compact();
+}
+
 int TSQLiteDataSet::BindKey(void* Statement, int Slot, const std::string& Key) const {
   std::size_t Pos = 0;
   for (std::size_t K = 0; K < FKeyNames.size(); ++K)
@@ -1020,15 +1106,13 @@ std::string TSQLiteDataSet::WriteRecord(int Index, bool Insert, const std::vecto
     Sql = Written.empty() ? "INSERT INTO " + Table + " DEFAULT VALUES"
                           : "INSERT INTO " + Table + " (" + Names + ") VALUES (" + Slots + ")";
   } else {
-    // Each written column must still hold what was read: another writer's
-    // change to it is a conflict, not something to overwrite.
-    std::string Sets, Same;
-    for (std::size_t I : Written) {
-      const std::string Name = QuoteIdentifier(Utf8ToUnicode(FColumns[I].Origin));
-      Sets += (Sets.empty() ? "" : ", ") + Name + " = ?";
-      Same += " AND " + Name + " IS ?";
-    }
-    Sql = "UPDATE " + Table + " SET " + Sets + " WHERE " + KeyCondition() + Same;
+    // The record must still be the one read, every column as it was: a
+    // record another writer changed, or deleted and replaced under the
+    // same key, is a conflict, not something to overwrite.
+    std::string Sets;
+    for (std::size_t I : Written)
+      Sets += (Sets.empty() ? "" : ", ") + QuoteIdentifier(Utf8ToUnicode(FColumns[I].Origin)) + " = ?";
+    Sql = "UPDATE " + Table + " SET " + Sets + " WHERE " + SameRecordCondition();
   }
   Sql += Returning;
   TStatement St;
@@ -1039,13 +1123,10 @@ std::string TSQLiteDataSet::WriteRecord(int Index, bool Insert, const std::vecto
     const TNumberForm Form = Insert ? nfNone : NumberForm(ValueAt(RowOf(Index), static_cast<int>(I)), C.Type, C.Untyped);
     BindValue(St.S, Slot++, C, Values[I], Form);
   }
-  if (!Insert) {
-    Slot = BindKey(St.S, Slot, std::string(KeyOf(Index)));
-    for (std::size_t I : Written)
-      if (BindRaw(St.S, Slot++, ValueAt(RowOf(Index), static_cast<int>(I))) != SQLITE_OK) Fail(u"Cannot write the record");
-  }
+  if (!Insert) BindSameRecord(St.S, Slot, Index);
   std::string Key;
   bool Found = false;
+  const sqlite3_int64 Before = sqlite3_total_changes64(FDb);
   for (;;) {
     const int Rc = sqlite3_step(St.S);
     if (Rc == SQLITE_DONE) break;
@@ -1056,6 +1137,8 @@ std::string TSQLiteDataSet::WriteRecord(int Index, bool Insert, const std::vecto
     }
   }
   if (!Found || sqlite3_changes(FDb) == 0) throw EDatabaseError(u"Record changed or deleted by another user");
+  // Triggers (or cascades) changed more rows than the record.
+  FOthersChanged = sqlite3_total_changes64(FDb) - Before > sqlite3_changes64(FDb);
   return Key;
 }
 
@@ -1093,6 +1176,7 @@ bool TSQLiteDataSet::ReadBack(const std::string& Key, std::string_view Old, std:
 int TSQLiteDataSet::InternalPost(int Index, bool Insert, const std::vector<Variant>& Values) {
   if (!FUpdatable || !FDb) throw EDatabaseError(u"Cannot modify a read-only dataset");
   TRecord R;
+  FOthersChanged = false;
   const std::string Key = WriteRecord(Index, Insert, Values);
   const std::string_view Old = Insert ? std::string_view() : RowOf(Index);
   std::string Row;
@@ -1113,6 +1197,8 @@ int TSQLiteDataSet::InternalPost(int Index, bool Insert, const std::vector<Varia
     At = std::clamp(Index, 0, InternalRecordCount());
     FRecords.insert(FRecords.begin() + At, R);
   }
+  // The other records show what the triggers made of them.
+  if (FOthersChanged) ReadOthersAgain(At);
   Compact();
   return At;
 }
@@ -1137,15 +1223,34 @@ void TSQLiteDataSet::Compact() {
 
 void TSQLiteDataSet::InternalDelete(int Index) {
   if (!FUpdatable || !FDb) throw EDatabaseError(u"Cannot modify a read-only dataset");
-  const std::string Sql =
-      "DELETE FROM " + Qualified(FUpdateSchema, UnicodeToUtf8(FUpdateTable)) + " WHERE " + KeyCondition();
+  // Only the record as it was read is deleted: one another writer changed,
+  // deleted or replaced under the same key stays theirs.
+  const std::string Table = Qualified(FUpdateSchema, UnicodeToUtf8(FUpdateTable));
+  const std::string Where = " WHERE " + SameRecordCondition();
   TStatement St;
-  if (sqlite3_prepare_v2(FDb, Sql.c_str(), -1, &St.S, nullptr) != SQLITE_OK) Fail(u"Cannot delete the record");
-  BindKey(St.S, 1, std::string(KeyOf(Index)));
+  if (sqlite3_prepare_v2(FDb, ("DELETE FROM " + Table + Where).c_str(), -1, &St.S, nullptr) != SQLITE_OK)
+    Fail(u"Cannot delete the record");
+  BindSameRecord(St.S, 1, Index);
+  const sqlite3_int64 Before = sqlite3_total_changes64(FDb);
   if (sqlite3_step(St.S) != SQLITE_DONE) Fail(u"Cannot delete the record");
-  // A record another writer deleted already is gone here too.
+  const sqlite3_int64 Direct = sqlite3_changes64(FDb);
+  const bool Others = sqlite3_total_changes64(FDb) - Before > Direct;
+  if (Direct == 0) {
+    // Nothing deleted: the record is no longer the one read, or the
+    // database kept it (a trigger ignored the delete).
+    TStatement Probe;
+    bool Kept = false;
+    if (sqlite3_prepare_v2(FDb, ("SELECT 1 FROM " + Table + Where).c_str(), -1, &Probe.S, nullptr) == SQLITE_OK) {
+      BindSameRecord(Probe.S, 1, Index);
+      Kept = sqlite3_step(Probe.S) == SQLITE_ROW;
+    }
+    if (Others) ReadOthersAgain(Index);
+    if (Kept) throw EDatabaseError(u"The database kept the record: nothing was deleted");
+    throw EDatabaseError(u"Record changed or deleted by another user");
+  }
   Unused(FRecords[static_cast<std::size_t>(Index)]);
   FRecords.erase(FRecords.begin() + Index);
+  if (Others) ReadOthersAgain(-1);
   Compact();
 }
 

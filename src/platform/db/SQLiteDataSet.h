@@ -19,8 +19,8 @@
 // blob, byte for byte) and shown through the field's kind; a value of
 // another kind than the column's (a text in an INTEGER column, a date in a
 // form the field does not read) is shown as stored. Numbers in date columns
-// are julian day numbers, as SQLite's date functions read them, up to the
-// year 9999; whole numbers past that are Unix time, a time column's number
+// are julian day numbers, as SQLite's date functions read them, from the
+// year 1 to the year 9999 (a smaller one is shown as stored); whole numbers past that are Unix time, a time column's number
 // under 1 a fraction of the day, and any other number is shown as stored. A
 // date typed over a number is written in the same form (else as ISO 8601
 // text). Integer fields take every 64-bit value; NUMERIC and DECIMAL keep
@@ -31,14 +31,17 @@
 // DELETE actions run); a post they refuse fails with SQLite's message.
 //
 // Writing: a post writes the fields the user wrote and nothing else. An
-// UPDATE names only those columns, keyed by the record's row key, and also
-// requires each of them to still hold the value read (another writer's
-// change to the same column is reported, not overwritten; a change to other
-// columns survives). No row found raises EDatabaseError "Record changed or
-// deleted by another user" and leaves the edit as it was. An INSERT names
-// only the fields written, so the columns' DEFAULTs apply. After either the
-// record is read back: it shows what the database holds (defaults and
-// trigger changes included).
+// UPDATE names only those columns, keyed by the record's row key, and
+// requires every column read to still hold the value read: a record another
+// writer changed, or deleted and replaced under the same key, is reported,
+// not overwritten. No row found raises EDatabaseError "Record changed or
+// deleted by another user" and leaves the edit as it was; a DELETE is
+// refused the same way, and one the database ignored (a trigger's
+// RAISE(IGNORE)) raises "The database kept the record: nothing was
+// deleted". An INSERT names only the fields written, so the columns'
+// DEFAULTs apply. After either the record is read back: it shows what the
+// database holds (defaults and trigger changes included); when triggers
+// changed other rows too, the other records are read again.
 //
 // The row key: the integer primary key when the table declares one (and
 // it is the rowid: INTEGER PRIMARY KEY DESC is not), else
@@ -154,6 +157,12 @@ class TSQLiteDataSet : public TDataSet {
   int BindKey(void* Statement, int Slot, const std::string& Key) const;
   std::string KeySql(std::size_t K) const;
   std::string KeyCondition() const;
+  // The record's key and every plain column of the table as the record
+  // holds them (the record is still the one read), and binding it.
+  std::string SameRecordCondition() const;
+  int BindSameRecord(void* Statement, int Slot, int Index) const;
+  // Reads the records other than Except again (triggers changed them).
+  void ReadOthersAgain(int Except);
   // Writes the written fields; returns the key the record has afterwards.
   std::string WriteRecord(int Index, bool Insert, const std::vector<Variant>& Values);
   // The record of that key as the database holds it now; false when gone.
@@ -187,6 +196,7 @@ class TSQLiteDataSet : public TDataSet {
   std::string FFetchSql;        // reads FetchCount records by key
   mutable void* FFetch = nullptr;  // its statement once prepared
   std::int64_t FNextKey = 1;
+  bool FOthersChanged = false;  // the last write changed other rows too
 };
 
 }  // namespace plat
