@@ -465,6 +465,9 @@ class TCellInfo : public plat::TPersistent {
   // SetText; false when a handler it raised freed the grid or this cell
   // (nothing of the cell may be touched then).
   bool SetTextStanding(const plat::UnicodeString& Value);
+  // Stores a side text (left or right) and empties the cell's own text when
+  // it is not empty.
+  void SetSideText(plat::UnicodeString TCellRec::*Side, const plat::UnicodeString& Value);
   friend class TCustomVeltGrid;
   friend class TCellList;
   friend class TVeltColumn;

@@ -176,34 +176,19 @@ const UnicodeString& TCellInfo::GetLeftText() const { return FData ? FData->FLef
 const UnicodeString& TCellInfo::GetRightText() const { return FData ? FData->FRightText : EmptyText(); }
 
 void TCellInfo::SetLeftText(const UnicodeString& Value) {
-  if (Value == GetLeftText()) return;
-  CheckNil();
-  if (!HideEditor()) return;
-  Rec().FLeftText = Value;
-  if (!Value.empty()) {
-    // Emptying the text raises its handlers: they may free this cell.
-    TCustomVeltGrid* const Grid = FOwner;
-    const TEventToken Token = Grid->EventToken();
-    const int Row = GetRow(), Col = FCol;
-    SetText(UnicodeString());
-    if (!Token.GridAlive() || Grid->ErrorRowCol(Row, Col) || Grid->PeekCell(Row, Col) != this) return;
-  }
-  DrawSelf();
+  if (Value != GetLeftText()) SetSideText(&TCellRec::FLeftText, Value);
 }
 
 void TCellInfo::SetRightText(const UnicodeString& Value) {
-  if (Value == GetRightText()) return;
+  if (Value != GetRightText()) SetSideText(&TCellRec::FRightText, Value);
+}
+
+void TCellInfo::SetSideText(UnicodeString TCellRec::*Side, const UnicodeString& Value) {
   CheckNil();
   if (!HideEditor()) return;
-  Rec().FRightText = Value;
-  if (!Value.empty()) {
-    // Emptying the text raises its handlers: they may free this cell.
-    TCustomVeltGrid* const Grid = FOwner;
-    const TEventToken Token = Grid->EventToken();
-    const int Row = GetRow(), Col = FCol;
-    SetText(UnicodeString());
-    if (!Token.GridAlive() || Grid->ErrorRowCol(Row, Col) || Grid->PeekCell(Row, Col) != this) return;
-  }
+  Rec().*Side = Value;
+  // Emptying the text raises its handlers: they may free this cell.
+  if (!Value.empty() && !SetTextStanding(UnicodeString())) return;
   DrawSelf();
 }
 

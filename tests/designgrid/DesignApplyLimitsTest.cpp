@@ -6,7 +6,7 @@
 // OK applies it whole. The reader's limits are lowered for the test, so that
 // both sides of each are grids of a few hundred cells.
 #include "designgrid/DesignCellsFixture.h"
-#include "designgrid/FileSizeLimit.h"
+#include "support/FileSizeLimit.h"
 #include "designer/InsertCountForm.h"
 #include "designer/TableRCForm.h"
 #include "grid/data/GridDocument.h"

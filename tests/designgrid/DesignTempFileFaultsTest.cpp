@@ -5,7 +5,7 @@
 // grid keeps its document byte for byte, and no window and no temporary
 // file stay behind.
 #include "designgrid/DesignCellsFixture.h"
-#include "designgrid/FileSizeLimit.h"
+#include "support/FileSizeLimit.h"
 #include "platform/windows/Forms.h"
 
 namespace velt::testing {
