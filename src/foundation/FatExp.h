@@ -139,6 +139,8 @@ class TFunction : public plat::TObject, public TExpCallTarget {
 // plat::Exception (and the math errors of the runtime library) with fixed
 // English messages.
 class TFatExpression : public plat::TComponent, public TExpCallTarget {
+  friend void RegisterFatExpressionClass();
+
  public:
   explicit TFatExpression(plat::TComponent* AOwner);
   ~TFatExpression() override;
@@ -190,6 +192,10 @@ class TFatExpression : public plat::TComponent, public TExpCallTarget {
   std::unique_ptr<plat::TStringList> FFunctions;
   int FCallDepth = 0;  // user functions and evaluations in progress
 };
+
+// Lists TFatExpression's published properties for form files (done once;
+// every constructor calls it).
+void RegisterFatExpressionClass();
 
 // Calculates a built-in function; false when Name (upper case) is none or
 // its minimum number of arguments is not met.

@@ -329,7 +329,9 @@ TFatExpression::TFatExpression(plat::TComponent* AOwner)
     : plat::TComponent(AOwner),
       FInfo("TFatExpression: formula evaluator"),
       FValue(IntValue(0)),
-      FFunctions(std::make_unique<plat::TStringList>()) {}
+      FFunctions(std::make_unique<plat::TStringList>()) {
+  RegisterFatExpressionClass();
+}
 
 TFatExpression::~TFatExpression() = default;
 
