@@ -114,12 +114,9 @@ void TVeltCustomRichEdit::CreateWnd() {
   if (FMemStream) {
     // The window is being recreated: the content comes back.
     try {
-      BYTE designing = 0;
-      FMemStream->Read(&designing, 1);
-      if (designing) {
-        FRichEditStrings->SetFormat(sfPlainText);
-        FRichEditStrings->SetMode({});
-      }
+      BYTE plain = 0;
+      FMemStream->Read(&plain, 1);
+      KeepingFormat(plain != 0);
       FRichEditStrings->LoadFromStream(FMemStream.get());
     } catch (...) {
       FMemStream.reset();
@@ -145,13 +142,10 @@ void TVeltCustomRichEdit::DestroyWnd() {
   FMemStream = std::make_unique<TMemoryStream>();
   TRichStreamFormat format = FRichEditStrings->GetFormat();
   TRichStreamModes mode = FRichEditStrings->GetMode();
-  bool designing = GetComponentState().Contains(csDesigning);
-  BYTE flag = designing ? 1 : 0;
+  const bool plain = GetComponentState().Contains(csDesigning) || FPlainText;
+  BYTE flag = plain ? 1 : 0;
   FMemStream->Write(&flag, 1);
-  if (designing) {
-    FRichEditStrings->SetFormat(sfPlainText);
-    FRichEditStrings->SetMode({});
-  }
+  KeepingFormat(plain);
   try {
     FRichEditStrings->SaveToStream(FMemStream.get());
     FMemStream->SetPosition(0);
@@ -163,6 +157,15 @@ void TVeltCustomRichEdit::DestroyWnd() {
   FRichEditStrings->SetFormat(format);
   FRichEditStrings->SetMode(mode);
   TCustomMemo::DestroyWnd();
+}
+
+// The content carried over to a new window or text mode is private: it
+// goes whole, as Unicode plain text (no code page loses a character, and
+// text that begins like RTF stays text) or as rich text with its objects,
+// never only the selection.
+void TVeltCustomRichEdit::KeepingFormat(bool Plain) {
+  FRichEditStrings->SetFormat(Plain ? sfPlainText : sfRichText);
+  FRichEditStrings->SetMode(Plain ? TRichStreamModes{smUnicode} : TRichStreamModes{});
 }
 
 void TVeltCustomRichEdit::DoSetMaxLength(int Value) {
@@ -181,9 +184,7 @@ void TVeltCustomRichEdit::SetPlainText(bool Value) {
     TMemoryStream temp;
     TRichStreamFormat format = FRichEditStrings->GetFormat();
     TRichStreamModes mode = FRichEditStrings->GetMode();
-    bool designing = GetComponentState().Contains(csDesigning);
-    FRichEditStrings->SetFormat(designing || Value ? sfPlainText : sfRichText);
-    FRichEditStrings->SetMode({});
+    KeepingFormat(GetComponentState().Contains(csDesigning) || Value);
     try {
       FRichEditStrings->SaveToStream(&temp);
       temp.SetPosition(0);

@@ -190,6 +190,8 @@ class TVeltCustomRichEdit : public TCustomMemo {
   void CreateWnd() override;
   void DestroyWnd() override;
   void DoSetMaxLength(int Value);
+  // Sets the stream format and mode for carrying the whole content over.
+  void KeepingFormat(bool Plain);
   virtual void TextNotFound(plat::TFindDialog* Dialog);
   virtual void RequestSize(const plat::TRect& Rect);
   virtual void SetPlainText(bool Value);

@@ -16,6 +16,7 @@
 #include "platform/richedit/RichStream.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/windows/Forms.h"
+#include "platform/classes/Filer.h"
 
 using namespace plat;
 using namespace velt;
@@ -637,3 +638,65 @@ TEST_F(RichEditClipboardTest, DestroyingAsksWhetherTheCopyStaysOnTheClipboard) {
   }
 }
 }  // namespace
+
+// A plain-text control in every stream mode: its text survives a new
+// window and a switch to rich text and back whole, whatever the code page
+// holds and even when it begins like RTF; saved in a Unicode mode it reads
+// back equal into a control of the same settings, through its lines'
+// streams, a text file and a form file.
+TEST_F(RichEditTest, PlainTextKeepsEveryCharacterInEveryStreamMode) {
+  const TRichStreamModes Modes[] = {{}, {smUnicode}, {smNoObjects}, {smUnicode, smNoObjects}, {smPlainRtf}};
+  const UnicodeString Written = u"{\\rtf1 looks rich}\r中文 ไทย é 😀\rlast";
+  for (const TRichStreamModes& Mode : Modes) {
+    SCOPED_TRACE(Mode.Word(0));
+    auto Setup = [&](TVeltRichEdit* E) {
+      E->SetPlainTextProp(true);
+      E->SetStreamFormat(sfPlainText);
+      E->SetStreamMode(Mode);
+    };
+    Setup(edit);
+    edit->SetText(Written);
+    ASSERT_EQ(Text(), Written);
+    edit->SetSelectionBar(!edit->GetSelectionBar());  // a new window
+    EXPECT_EQ(Text(), Written) << "through a new window";
+    edit->SetPlainTextProp(false);
+    edit->SetPlainTextProp(true);
+    EXPECT_EQ(Text(), Written) << "to rich text and back";
+    EXPECT_EQ(edit->GetStreamFormat(), sfPlainText);
+    EXPECT_EQ(edit->GetStreamMode(), Mode);
+    edit->SetText(Written);
+
+    if (Mode.Contains(smUnicode)) {
+      TMemoryStream Saved;
+      edit->GetRichLines()->SaveToStream(&Saved);
+      const UnicodeString Name = Utf8ToUnicode(::testing::TempDir() + "plain_modes.txt");
+      edit->GetRichLines()->SaveToFile(Name);
+      for (int Way = 0; Way < 2; ++Way) {
+        auto* Other = new TVeltRichEdit(form);
+        Other->SetParent(form);
+        Setup(Other);
+        Saved.SetPosition(0);
+        if (Way == 0)
+          Other->GetRichLines()->LoadFromStream(&Saved);
+        else
+          Other->GetRichLines()->LoadFromFile(Name);
+        EXPECT_EQ(Other->GetTextRange(0, 1 << 20), Written) << (Way == 0 ? "a stream" : "a file");
+        delete Other;
+      }
+      std::remove(UnicodeToUtf8(Name).c_str());
+    }
+
+    edit->SetName(u"Rich");
+    TMemoryStream FormFile;
+    WriteComponentToStream(&FormFile, form);
+    FormFile.SetPosition(0);
+    auto Copy = std::make_unique<TForm>(nullptr);
+    ReadComponentFromStream(&FormFile, Copy.get());
+    auto* Read = dynamic_cast<TVeltRichEdit*>(Copy->FindComponent(u"Rich"));
+    ASSERT_NE(Read, nullptr);
+    EXPECT_EQ(Read->GetRichLines()->GetText(), edit->GetRichLines()->GetText()) << "through a form file";
+    EXPECT_EQ(Read->GetStreamMode(), Mode);
+    Read->SetSelectionBar(!Read->GetSelectionBar());
+    EXPECT_EQ(Read->GetRichLines()->GetText(), edit->GetRichLines()->GetText()) << "and its new window";
+  }
+}
