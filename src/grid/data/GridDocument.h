@@ -130,6 +130,10 @@ class TGridDocumentState {
   // The form file's "GridCells" bytes until Loaded reads them.
   std::unique_ptr<plat::TFileStream> DFMStream;
   plat::UnicodeString DFMFile;
+  // The sort range a form file gave while it was read, before the rows were
+  // all there (a bound grid's records come with Loaded); -2 for none.
+  int FormSortBeginRow = -2;
+  int FormSortEndRow = -2;
   // Drops the deferred bytes and deletes their file.
   void DropDeferred();
 };

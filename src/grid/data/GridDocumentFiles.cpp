@@ -72,9 +72,25 @@ void TGridDocumentFiles::ReadBinaryData(TCustomVeltGrid& Grid, TStream* Stream) 
   State.DFMStream->SetPosition(0);
 }
 
+namespace {
+
+// The sort range the form file gave, fitted to the rows the grid has now.
+void FitFormSortRange(TCustomVeltGrid& Grid) {
+  TGridDocumentState& State = A::State(Grid);
+  const int Begin = State.FormSortBeginRow, End = State.FormSortEndRow;
+  State.FormSortBeginRow = State.FormSortEndRow = -2;
+  if (Begin != -2) Grid.SetSortBeginRow(Begin);
+  if (End != -2) Grid.SetSortEndRow(End);
+}
+
+}  // namespace
+
 void TGridDocumentFiles::Loaded(TCustomVeltGrid& Grid) {
   TGridDocumentState& State = A::State(Grid);
-  if (!State.DFMStream) return;
+  if (!State.DFMStream) {
+    FitFormSortRange(Grid);
+    return;
+  }
   plat::TDataSource* Saved = Grid.GetDataSource();
   // A handler the load or the binding raises may free the grid: nothing of
   // it is touched after that.
@@ -83,9 +99,24 @@ void TGridDocumentFiles::Loaded(TCustomVeltGrid& Grid) {
   // holds records: the refusal of LoadFromStream does not apply here.
   Grid.DataBinding().SwapDataSourceField(nullptr);
   try {
-    Grid.LoadFromStream(State.DFMStream.get());
+    // Bytes of no grid document are refused by raising, not by a box.
+    TGridDocumentReader Reader(Grid);
+    Reader.RaiseRefusals = true;
+    Reader.Read(State.DFMStream.get());
+  } catch (const plat::Exception& E) {
+    // A damaged document fails the form's reading, as the reader fails
+    // for any property it cannot read; the grid gets its source back.
+    if (!Token.GridAlive()) throw;
+    Grid.DataBinding().SwapDataSourceField(Saved);
+    State.FormSortBeginRow = State.FormSortEndRow = -2;
+    State.DropDeferred();
+    throw plat::EReadError(u"Error reading GridCells: " + E.Message());
   } catch (...) {
-    // A damaged property leaves the grid as it was.
+    if (Token.GridAlive()) {
+      Grid.DataBinding().SwapDataSourceField(Saved);
+      State.DropDeferred();
+    }
+    throw;
   }
   if (!Token.GridAlive()) return;
   Grid.DataBinding().SwapDataSourceField(Saved);
@@ -97,12 +128,15 @@ void TGridDocumentFiles::Loaded(TCustomVeltGrid& Grid) {
     Grid.UpdateFields();
     if (Token.GridAlive() && Grid.BodyDataSet() && Grid.GetDataLink()) Grid.LinkActive(Grid.GetDataLink(), true);
   } catch (...) {
-    // As the load itself: a failure here leaves the grid as far as it got.
+    // The data set's own failure (not the form's): the grid keeps its
+    // document and shows the records as far as they came.
   }
   if (!Token.GridAlive()) return;
   Grid.LowerUpdateCount();
   Grid.EndUpdate();
   if (!Token.GridAlive()) return;
+  // The form's sort range over the rows there are now, records included.
+  FitFormSortRange(Grid);
   Grid.CalViewRegion();
   State.DropDeferred();
 }

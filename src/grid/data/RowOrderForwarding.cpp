@@ -10,6 +10,7 @@
 #include "grid/MergeIndex.h"
 #include "grid/StructureEdits.h"
 #include "grid/VeltColumn.h"
+#include "grid/data/GridDocument.h"
 #include "grid/data/Outline.h"
 #include "grid/data/RowOrder.h"
 
@@ -29,12 +30,23 @@ bool TCustomVeltGrid::GetSortData(int ACol, bool ASC, TObjList* List) { return F
 bool TCustomVeltGrid::CanShowHidden() const { return FRowOrder->CanShowHidden(); }
 bool TCustomVeltGrid::GetSortting() const { return FRowOrder->Sorting(); }
 
+// While a form file is read the rows are not all there yet (a bound grid's
+// records come with Loaded, after the document): the value waits for Loaded,
+// which fits it to the rows then.
 void TCustomVeltGrid::SetSortBeginRow(int Value) {
+  if (ComponentState().Contains(plat::csLoading)) {
+    TGridInternals::State(*this).FormSortBeginRow = std::max(0, Value);
+    return;
+  }
   if (Value == FSortBeginRow) return;
   FSortBeginRow = std::max(0, std::min(Value, FRows - 1));
 }
 
 void TCustomVeltGrid::SetSortEndRow(int Value) {
+  if (ComponentState().Contains(plat::csLoading)) {
+    TGridInternals::State(*this).FormSortEndRow = Value < 0 ? -1 : Value;
+    return;
+  }
   if (Value == FSortEndRow) return;
   FSortEndRow = Value < 0 ? -1 : std::min(Value, FRows - 1);
 }
