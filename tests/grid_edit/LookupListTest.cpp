@@ -324,5 +324,173 @@ TEST_F(LookupListTest, ATypedResultTextStoresItsRecordsKey) {
   }
 }
 
+// A lookup whose key is two fields: a person's place is the place whose
+// country and city number are the person's. The list shows the places'
+// names; choosing one writes both key fields of the record, which the file
+// holds, read through a second connection.
+class TwoKeyLookupListTest : public EditFixture {
+ protected:
+  static constexpr int PlaceCol = 4;
+  void SetUp() override {
+    EditFixture::SetUp();
+    File.Exec(
+        "CREATE TABLE place(country TEXT, city_no INTEGER, name TEXT, PRIMARY KEY(country, city_no));"
+        "INSERT INTO place VALUES ('CN', 1, 'Beijing'), ('CN', 2, 'Shanghai'), ('FR', 1, 'Lyon'), ('FR', 3, 'Paris');"
+        "CREATE TABLE person(id INTEGER PRIMARY KEY, name TEXT, country TEXT, city INTEGER);"
+        "INSERT INTO person VALUES (1, 'Li', 'CN', 1), (2, 'Wang', NULL, NULL), (3, 'Marie', 'FR', 3);");
+    const plat::UnicodeString Path = plat::Utf8ToUnicode(File.Path());
+    Places = new plat::TSQLiteDataSet(Form);
+    Places->SetDatabaseName(Path);
+    Places->SetTableName(u"place");
+    Places->Open();
+    People = new plat::TSQLiteDataSet(Form);
+    People->SetDatabaseName(Path);
+    People->SetTableName(u"person");
+    auto* Place = new plat::TWideStringField(People);
+    Place->SetFieldName(u"Place");
+    Place->SetFieldKind(plat::fkLookup);
+    Place->SetKeyFields(u"country;city");
+    Place->SetLookupDataSet(Places);
+    Place->SetLookupKeyFields(u"country; city_no");
+    Place->SetLookupResultField(u"name");
+    Place->SetDataSet(People);
+    People->Open();
+    Source = new plat::TDataSource(Form);
+    Source->SetDataSet(People);
+    Grid->SetTitleRows(1);
+    Grid->SetFooterRows(0);
+    Grid->SetCols(5);
+    const char16_t* Names[] = {u"id", u"name", u"country", u"city", u"Place"};
+    for (int C = 0; C < 5; ++C) Grid->Columns(C)->SetFieldName(Names[C]);
+    Grid->SetDataSource(Source);
+    plat::HeadlessHost::RunUntilIdle();
+  }
+  void TearDown() override {
+    if (Grid) plat::PostMessage(Grid->GetHandle(), plat::WM_NULL, 0, 0);
+    plat::HeadlessHost::RunUntilIdle();
+    if (People->GetActive() && People->GetState() != plat::dsBrowse) People->Cancel();
+    EditFixture::TearDown();
+  }
+  // Each person's country and city number, from the file.
+  std::string Keys() {
+    return File.Value(
+        "SELECT group_concat(coalesce(country, 'NULL') || ':' || coalesce(city, 'NULL'), ',') "
+        "FROM (SELECT country, city FROM person ORDER BY id)");
+  }
+  std::string Shown(int Row) { return plat::UnicodeToUtf8(Grid->GetCellText(Row, PlaceCol)); }
+  TInplaceEditorList* ListEditor() { return dynamic_cast<TInplaceEditorList*>(Editor()); }
+  plat::TPoint ButtonPoint(int Row) {
+    plat::TRect R = CellRect(Row, PlaceCol);
+    const int W = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
+    return plat::TPoint(R.Right - W / 2, (R.Top + R.Bottom) / 2);
+  }
+
+  testsupport::TSQLiteFile File;
+  plat::TSQLiteDataSet* Places = nullptr;
+  plat::TSQLiteDataSet* People = nullptr;
+  plat::TDataSource* Source = nullptr;
+};
+
+TEST_F(TwoKeyLookupListTest, TheChosenPlaceWritesBothKeyFields) {
+  ASSERT_EQ(Shown(1), "Beijing");
+  ASSERT_EQ(Shown(2), "");
+  ASSERT_EQ(Shown(3), "Paris");
+  enum TOpen { ByAltDown, ByEditorButton, ByCellButton };
+  enum TChoose { DownEnter, MouseOnRow, Escape };
+  struct TCase {
+    const char* What;
+    int Row;
+    TOpen Open;
+    TChoose Choose;
+    int OpenIndex;  // the list row the record's key selects
+    int MouseRow;   // the list row clicked for MouseOnRow
+    const char* KeysAfter;
+    const char* ShownAfter;
+  };
+  const std::vector<TCase> Cases = {
+      {"Alt+Down, Down, Enter: Beijing to Shanghai", 1, ByAltDown, DownEnter, 0, 0, "CN:2,NULL:NULL,FR:3", "Shanghai"},
+      {"the editor's button, a click on Lyon: both fields change", 3, ByEditorButton, MouseOnRow, 3, 2,
+       "CN:1,NULL:NULL,FR:1", "Lyon"},
+      {"Lyon after Beijing: only the country changes", 1, ByAltDown, MouseOnRow, 0, 2, "FR:1,NULL:NULL,FR:3", "Lyon"},
+      {"a null key: Down chooses Beijing", 2, ByAltDown, DownEnter, -1, 0, "CN:1,CN:1,FR:3", "Beijing"},
+      {"Escape keeps the key", 3, ByEditorButton, Escape, 3, 0, "CN:1,NULL:NULL,FR:3", "Paris"},
+      {"the grid's own button, Down, Enter", 1, ByCellButton, DownEnter, 0, 0, "CN:2,NULL:NULL,FR:3", "Shanghai"},
+      {"the grid's own button, a click on Paris", 2, ByCellButton, MouseOnRow, -1, 3, "CN:1,FR:3,FR:3", "Paris"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    File.Exec(
+        "UPDATE person SET country = CASE id WHEN 1 THEN 'CN' WHEN 3 THEN 'FR' END,"
+        " city = CASE id WHEN 1 THEN 1 WHEN 3 THEN 3 END");
+    People->Refresh();
+    Grid->Columns(PlaceCol)->SetCellType(C.Open == ByCellButton ? ctCombo : ctEdit);
+    Option(vgoAlwaysShowButton, C.Open == ByCellButton);
+    plat::HeadlessHost::RunUntilIdle();
+    plat::TWinControl* List = nullptr;
+    auto Dropped = [&] {
+      return C.Open == ByCellButton ? Grid->GetListVisible() : ListEditor() && ListEditor()->GetListVisible();
+    };
+    if (C.Open == ByCellButton) {
+      Focus(C.Row, 1);
+      const plat::TPoint P = ButtonPoint(C.Row);
+      plat::HeadlessHost::Click(Grid, P.X, P.Y);
+      List = Grid->Popups().DataList();
+    } else {
+      Focus(C.Row, PlaceCol);
+      Key(plat::VK_F2);
+      ASSERT_NE(ListEditor(), nullptr);
+      EXPECT_EQ(ListEditor()->GetEditStyle(), esPickList);
+      if (C.Open == ByAltDown) {
+        plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+      } else {
+        const plat::TPoint P = ButtonPoint(C.Row);
+        plat::HeadlessHost::Click(Grid, P.X, P.Y);
+      }
+      List = ListEditor()->GetDataList();
+    }
+    ASSERT_TRUE(Dropped());
+    ASSERT_NE(List, nullptr);
+    auto* Data = static_cast<TPopupDataList*>(List);
+    ASSERT_EQ(Data->GetCount(), 4);
+    EXPECT_EQ(plat::UnicodeToUtf8(Data->GetItems()->Get(2)), "Lyon");
+    EXPECT_EQ(Data->GetItemIndex(), C.OpenIndex);
+    switch (C.Choose) {
+      case DownEnter:
+        Key(plat::VK_DOWN);
+        Key(plat::VK_RETURN);
+        break;
+      case MouseOnRow: {
+        const plat::TRect R = Data->ItemRect(C.MouseRow);
+        plat::HeadlessHost::Click(Data, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+        break;
+      }
+      case Escape: Key(plat::VK_ESCAPE); break;
+    }
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_FALSE(Dropped());
+    EXPECT_EQ(Shown(C.Row), C.ShownAfter);
+    if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
+    ClickCell(C.Row == 1 ? 2 : 1, 1);  // another record: the chosen one is posted
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(People->GetState(), plat::dsBrowse);
+    EXPECT_EQ(Keys(), C.KeysAfter);
+    EXPECT_EQ(Shown(C.Row), C.ShownAfter);
+    EXPECT_EQ(File.Value("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"),
+              "Li,Wang,Marie");
+    if (HasFailure()) return;
+  }
+}
+
+// A place typed over the cell by its name writes both key fields.
+TEST_F(TwoKeyLookupListTest, ATypedPlaceNameWritesBothKeyFields) {
+  Focus(1, PlaceCol);
+  Type(u"Lyon");
+  Key(plat::VK_RETURN);
+  ClickCell(2, 1);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Keys(), "FR:1,NULL:NULL,FR:3");
+  EXPECT_EQ(Shown(1), "Lyon");
+}
+
 }  // namespace
 }  // namespace velt::testing

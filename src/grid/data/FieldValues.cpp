@@ -346,9 +346,9 @@ void TGridDataBinding::BeginFieldEdit(int ARow, int ACol) {
   if (!F) return;
   plat::TDataSet* DS = F->GetDataSet();
   bool Blob = F->IsBlob() && F->GetDataType() != plat::ftMemo && F->GetDataType() != plat::ftFmtMemo;
-  // A lookup field is written through its key field.
-  plat::TField* Written = F->GetLookup() && DS && !F->GetReadOnly() ? DS->FindField(F->GetKeyFields()) : F;
-  if (!Written || !Written->CanModify() || Blob || !DS) return;
+  // A lookup field is written through its key fields.
+  const bool Writable = F->GetLookup() ? !F->GetReadOnly() && lookuplist::CanWriteKeys(F) : F->CanModify();
+  if (!Writable || Blob || !DS) return;
   // The data set's handlers may free the grid: nothing of it is touched then.
   const TEventToken Token = FGrid.EventToken();
   FGrid.EditSession().SetEditChanging(true);

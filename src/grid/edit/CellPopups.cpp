@@ -408,7 +408,8 @@ void TCellPopups::CloseUp(bool Accept) {
   if (plat::HWND Capture = plat::GetCapture()) plat::SendMessage(Capture, plat::WM_CANCELMODE, 0, 0);
   const bool Lookup = FDataList && FActiveList == FDataList;
   const int Index = Lookup ? -1 : FPickList->GetItemIndex();
-  UnicodeString Value = Lookup        ? lookuplist::KeyText(FDataList)
+  const std::vector<plat::Variant> Keys = Lookup ? lookuplist::KeyValues(FDataList) : std::vector<plat::Variant>();
+  UnicodeString Value = Lookup        ? lookuplist::KeyText(Keys)
                         : Index >= 0 ? FPickList->GetItems()->Get(Index)
                                      : UnicodeString();
   plat::TWinControl* List = Lookup ? static_cast<plat::TWinControl*>(FDataList) : FPickList;
@@ -419,7 +420,7 @@ void TCellPopups::CloseUp(bool Accept) {
   if (Lookup) lookuplist::Release(FDataList, FLookupSource);
   FGrid.Invalidate();
   if (Lookup) {
-    if (Accept) UpdateDataList(Value);
+    if (Accept) UpdateDataList(Value, Keys);
     return;
   }
   // Nothing selected keeps the cell's text.
@@ -438,13 +439,23 @@ void TCellPopups::UpdateDataList(const UnicodeString& Value) {
   const int R = FPickList->GetRow(), C = FPickList->GetCol();
   if (FGrid.ErrorRowCol(R, C)) return;
   bool Master = false;
+  std::vector<plat::Variant> Keys;
+  if (!lookuplist::KeysOfText(lookuplist::BoundField(FGrid, R, C, Master), Value, Keys)) return;
+  UpdateDataList(Value, Keys);
+}
+
+void TCellPopups::UpdateDataList(const UnicodeString&, const std::vector<plat::Variant>& Keys) {
+  if (!FPickList) return;
+  const int R = FPickList->GetRow(), C = FPickList->GetCol();
+  if (FGrid.ErrorRowCol(R, C)) return;
+  bool Master = false;
   plat::TField* Field = lookuplist::BoundField(FGrid, R, C, Master);
   if (!Field || Field->GetFieldKind() != plat::fkLookup) return;
   TCustomVeltGrid& G = FGrid;  // this service goes with the grid
   TOperationScope Scope(G);
-  const UnicodeString Text = lookuplist::ResultText(G, Field, Value);
+  const UnicodeString Text = lookuplist::ResultText(G, Field, Keys);
   if (TCellInfo* Cell = G.PeekCell(R, C)) Cell->WriteText(Text, TCellInfo::twStore);
-  if (!lookuplist::WriteKey(G, R, C, Value) || !Scope.GridAlive()) return;
+  if (!lookuplist::WriteKey(G, R, C, Keys) || !Scope.GridAlive()) return;
   // The key's own column and every lookup of the record follow.
   G.Invalidate();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // TCellPopups: the grid's in-cell buttons and the popups they open. It
 // paints the drop-down, ellipsis and spin buttons that vgoAlwaysShowButton
 // shows in combo, date, button and spin cells and tests points against
@@ -123,8 +124,12 @@ class TCellPopups {
   void CloseUp(bool Accept);
   // The key Value was chosen for the list's lookup cell: the cell shows the
   // lookup record's result text, and the key field of the bound record
-  // takes Value where it can be written (empty clears it).
+  // takes Value where it can be written (empty clears it). With several
+  // key fields Value holds the key's values joined by ";".
   void UpdateDataList(const plat::UnicodeString& Value);
+  // The same for the key chosen in the list, Keys its values (one per key
+  // field) and Value their text.
+  void UpdateDataList(const plat::UnicodeString& Value, const std::vector<plat::Variant>& Keys);
   // The lookup list, made on first need; the data source it reads through.
   TPopupDataList* DataList() const { return FDataList; }
   plat::TDataSource* LookupSource() const { return FLookupSource; }

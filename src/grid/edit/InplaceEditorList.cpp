@@ -101,13 +101,21 @@ void TInplaceEditorList::UpdateContents() {
 // the grid (this editor lets go of it) ends it.
 void TInplaceEditorList::UpdateDataList(const UnicodeString& Value) {
   if (!FGrid || FGrid->ErrorRowCol(FRow, FCol)) return;
+  bool Master = false;
+  std::vector<plat::Variant> Keys;
+  if (!lookuplist::KeysOfText(lookuplist::BoundField(*FGrid, FRow, FCol, Master), Value, Keys)) return;
+  UpdateDataList(Value, Keys);
+}
+
+void TInplaceEditorList::UpdateDataList(const UnicodeString& Value, const std::vector<plat::Variant>& Keys) {
+  if (!FGrid || FGrid->ErrorRowCol(FRow, FCol)) return;
   TCustomVeltGrid* Grid = FGrid;
   const int Row = FRow, Col = FCol;
   bool Master = false;
   plat::TField* Field = lookuplist::BoundField(*Grid, Row, Col, Master);
   if (!Field || Field->GetFieldKind() != plat::fkLookup) return;
   TOperationScope Scope(*Grid);
-  SetText(lookuplist::ResultText(*Grid, Field, Value));
+  SetText(lookuplist::ResultText(*Grid, Field, Keys));
   if (!Scope.GridAlive()) return;
   SetModified(true);
   UnicodeString Stored = Value;
@@ -124,7 +132,7 @@ void TInplaceEditorList::UpdateDataList(const UnicodeString& Value) {
   if (!Scope.GridAlive()) return;
   Grid->EditSession().SetChanging(false);
   // The chosen key itself, not what a handler made of the stored text.
-  if (!lookuplist::WriteKey(*Grid, Row, Col, Value) || !Scope.GridAlive()) return;
+  if (!lookuplist::WriteKey(*Grid, Row, Col, Keys) || !Scope.GridAlive()) return;
   Grid->Invalidate();
 }
 
@@ -229,10 +237,12 @@ void TInplaceEditorList::CloseUp(bool Accept) {
   if (!FListVisible || !FActiveList) return;
   if (plat::HWND Capture = plat::GetCapture()) plat::SendMessage(Capture, plat::WM_CANCELMODE, 0, 0);
   UnicodeString Value;
+  std::vector<plat::Variant> Keys;
   bool Chosen = false;
   const bool Lookup = FDataList && FActiveList == FDataList;
   if (Lookup) {
-    Value = lookuplist::KeyText(FDataList);
+    Keys = lookuplist::KeyValues(FDataList);
+    Value = lookuplist::KeyText(Keys);
   } else if (FActiveList == FPickList) {
     int Index = FPickList->GetItemIndex();
     Chosen = Index >= 0;
@@ -248,7 +258,7 @@ void TInplaceEditorList::CloseUp(bool Accept) {
   if (Lookup) lookuplist::Release(FDataList, FLookupSource);
   Invalidate();
   if (Lookup) {
-    if (Accept) UpdateDataList(Value);
+    if (Accept) UpdateDataList(Value, Keys);
     return;
   }
   // Nothing chosen keeps the text.

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The in-place editor of combo, button and date cells and of lookup fields:
 // the single-line editor with a button at the right edge of the cell (a
 // drop-down arrow or an ellipsis) and three drop-down lists, the pick list
@@ -63,8 +64,12 @@ class TInplaceEditorList : public TInplaceEditor {
   // The key Value was chosen in the lookup list: the editor shows the
   // lookup record's result text, the cell stores Value (OnSetText,
   // OnUpdateData), and the bound record's key field takes it where it can
-  // be written (empty clears it).
+  // be written (empty clears it). With several key fields Value holds the
+  // key's values joined by ";", each key field taking its own.
   void UpdateDataList(const plat::UnicodeString& Value);
+  // The same for the key chosen in the list, Keys its values (one per key
+  // field) and Value their text.
+  void UpdateDataList(const plat::UnicodeString& Value, const std::vector<plat::Variant>& Keys);
   // Loads the contents again and lets the grid commit the text.
   void RestoreContents();
   void StopTracking();

@@ -61,16 +61,41 @@ namespace lookuplist {
 
 namespace {
 
-plat::TField* KeyFieldOf(plat::TField* Field) {
+// The key fields of a lookup field in its own data set, one per lookup key
+// field; empty when a name is no field (or the field itself), or the two
+// lists differ in length.
+std::vector<plat::TField*> KeyFieldsOf(plat::TField* Field) {
   plat::TDataSet* DS = Field ? Field->GetDataSet() : nullptr;
-  return DS ? DS->FindField(Field->GetKeyFields()) : nullptr;
+  if (!DS) return {};
+  const std::vector<UnicodeString> Names = plat::SplitFieldNames(Field->GetKeyFields());
+  if (Names.empty() || Names.size() != plat::SplitFieldNames(Field->GetLookupKeyFields()).size()) return {};
+  std::vector<plat::TField*> Keys;
+  for (const UnicodeString& Name : Names) {
+    plat::TField* Key = DS->FindField(Name);
+    if (!Key || Key == Field) return {};
+    Keys.push_back(Key);
+  }
+  return Keys;
+}
+
+bool AllModifiable(const std::vector<plat::TField*>& Keys) {
+  if (Keys.empty()) return false;
+  for (plat::TField* Key : Keys)
+    if (!Key->CanModify()) return false;
+  return true;
 }
 
 bool Editing(const plat::TDataSet* DS) {
   return DS && (DS->GetState() == plat::dsEdit || DS->GetState() == plat::dsInsert);
 }
 
+UnicodeString ValueText(const plat::Variant& V) {
+  return V.IsNull() || V.IsEmpty() ? UnicodeString() : V.AsString();
+}
+
 }  // namespace
+
+bool CanWriteKeys(plat::TField* Field) { return AllModifiable(KeyFieldsOf(Field)); }
 
 plat::TField* BoundField(TCustomVeltGrid& Grid, int ARow, int ACol, bool& Master) {
   Master = false;
@@ -88,8 +113,7 @@ plat::TField* ListField(TCustomVeltGrid& Grid, int ARow, int ACol) {
   bool Master = false;
   plat::TField* F = BoundField(Grid, ARow, ACol, Master);
   if (!F || F->GetFieldKind() != plat::fkLookup || F->GetReadOnly()) return nullptr;
-  plat::TField* Key = KeyFieldOf(F);
-  if (!Key || !Key->CanModify()) return nullptr;
+  if (!AllModifiable(KeyFieldsOf(F))) return nullptr;
   plat::TDataLink* Link = Master ? static_cast<plat::TDataLink*>(Grid.GetMasterDataLink())
                                  : static_cast<plat::TDataLink*>(Grid.GetDataLink());
   if (!Link || !Link->GetActive() || Link->GetReadOnly() || Grid.DataBinding().RecordsReadOnly()) return nullptr;
@@ -101,18 +125,27 @@ bool Fill(TCustomVeltGrid& Grid, int ARow, int ACol, plat::TDBLookupListBox* Lis
   bool Master = false;
   plat::TField* Field = BoundField(Grid, ARow, ACol, Master);
   if (!Field || Field->GetFieldKind() != plat::fkLookup) return false;
-  plat::TField* Key = KeyFieldOf(Field);
-  plat::Variant KeyValue = plat::Variant::MakeNull();
-  if (Key) {
+  std::vector<plat::Variant> KeyValues;
+  const std::vector<plat::TField*> Keys = KeyFieldsOf(Field);
+  if (!Keys.empty()) {
     const int Rec = Master ? -1 : Grid.GetDBNo(ARow, ACol);
-    KeyValue = Rec >= 0 ? Grid.WithRecord(Rec, [&] { return Key->GetValue(); }) : Key->GetValue();
+    auto Read = [&] {
+      for (plat::TField* Key : Keys) KeyValues.push_back(Key->GetValue());
+    };
+    if (Rec >= 0)
+      Grid.WithRecord(Rec, [&] {
+        Read();
+        return 0;
+      });
+    else
+      Read();
   }
   List->SetRowCount(Rows);
   Source->SetDataSet(Field->GetLookupDataSet());
   List->SetKeyField(Field->GetLookupKeyFields());
   List->SetListField(Field->GetLookupResultField());
   List->SetListSource(Source);
-  List->SetKeyValue(KeyValue);
+  List->SetKeyValues(KeyValues);
   return true;
 }
 
@@ -121,19 +154,47 @@ void Release(plat::TDBLookupListBox* List, plat::TDataSource* Source) {
   Source->SetDataSet(nullptr);
 }
 
-UnicodeString KeyText(plat::TDBLookupListBox* List) {
-  const plat::Variant Key = List->GetKeyValue();
-  return Key.IsNull() || Key.IsEmpty() ? UnicodeString() : Key.AsString();
+std::vector<plat::Variant> KeyValues(plat::TDBLookupListBox* List) { return List->GetKeyValues(); }
+
+UnicodeString KeyText(const std::vector<plat::Variant>& Keys) {
+  UnicodeString Text;
+  for (std::size_t I = 0; I < Keys.size(); ++I) {
+    if (I > 0) Text += u";";
+    Text += ValueText(Keys[I]);
+  }
+  return Text;
 }
 
-UnicodeString ResultText(TCustomVeltGrid& Grid, plat::TField* Field, const UnicodeString& KeyText) {
+UnicodeString KeyText(plat::TDBLookupListBox* List) { return KeyText(List->GetKeyValues()); }
+
+bool KeysOfText(plat::TField* Field, const UnicodeString& Text, std::vector<plat::Variant>& Keys) {
+  Keys.clear();
+  if (Text.empty()) return true;
+  const std::size_t Count = plat::SplitFieldNames(Field ? Field->GetKeyFields() : UnicodeString()).size();
+  if (Count <= 1) {
+    Keys.emplace_back(Text);
+    return true;
+  }
+  std::size_t From = 0;
+  for (;;) {
+    const std::size_t At = Text.find(u';', From);
+    Keys.emplace_back(Text.substr(From, At == UnicodeString::npos ? UnicodeString::npos : At - From));
+    if (At == UnicodeString::npos) break;
+    From = At + 1;
+  }
+  if (Keys.size() == Count) return true;
+  Keys.clear();
+  return false;
+}
+
+UnicodeString ResultText(TCustomVeltGrid& Grid, plat::TField* Field, const std::vector<plat::Variant>& Keys) {
   plat::TDataSet* Lookup = Field ? Field->GetLookupDataSet() : nullptr;
-  if (!Lookup || !Lookup->GetActive() || KeyText.empty()) return UnicodeString();
+  if (!Lookup || !Lookup->GetActive() || Keys.empty()) return UnicodeString();
   plat::TField* Result = Lookup->FindField(Field->GetLookupResultField());
   if (!Result) return UnicodeString();
   UnicodeString Text;
   try {
-    const int Index = Lookup->LookupRecord(Field->GetLookupKeyFields(), {plat::Variant(KeyText)});
+    const int Index = Lookup->LookupRecord(Field->GetLookupKeyFields(), Keys);
     Lookup->ReadRecord(Index, [&] { Text = Grid.GetFieldText(Result); });
   } catch (const plat::EDatabaseError&) {
     return UnicodeString();  // a lookup key field the lookup data set lacks
@@ -141,22 +202,37 @@ UnicodeString ResultText(TCustomVeltGrid& Grid, plat::TField* Field, const Unico
   return Text;
 }
 
-bool WriteKey(TCustomVeltGrid& Grid, int ARow, int ACol, const UnicodeString& KeyText) {
+UnicodeString ResultText(TCustomVeltGrid& Grid, plat::TField* Field, const UnicodeString& KeyText) {
+  std::vector<plat::Variant> Keys;
+  if (!KeysOfText(Field, KeyText, Keys)) return UnicodeString();
+  return ResultText(Grid, Field, Keys);
+}
+
+bool WriteKey(TCustomVeltGrid& Grid, int ARow, int ACol, const std::vector<plat::Variant>& KeyValues) {
   bool Master = false;
   plat::TField* Field = BoundField(Grid, ARow, ACol, Master);
-  plat::TField* Key = Field && Field->GetFieldKind() == plat::fkLookup ? KeyFieldOf(Field) : nullptr;
-  if (!Key || !Key->CanModify() || Grid.DataBinding().RecordsReadOnly()) return false;
+  const std::vector<plat::TField*> Keys =
+      Field && Field->GetFieldKind() == plat::fkLookup ? KeyFieldsOf(Field) : std::vector<plat::TField*>();
+  if (!AllModifiable(Keys) || Grid.DataBinding().RecordsReadOnly()) return false;
+  if (!KeyValues.empty() && KeyValues.size() != Keys.size()) return false;
   plat::TDataLink* Link = Master ? static_cast<plat::TDataLink*>(Grid.GetMasterDataLink())
                                  : static_cast<plat::TDataLink*>(Grid.GetDataLink());
-  plat::TDataSet* DS = Key->GetDataSet();
+  plat::TDataSet* DS = Keys.front()->GetDataSet();
   if (!Link || !Link->GetActive() || Link->GetReadOnly() || Link->GetDataSet() != DS) return false;
   plat::TDataSource* Source = Link->GetDataSource();
   if (!Editing(DS) && (!Source || !Source->GetAutoEdit())) return false;
+  // Every key field takes its part of the chosen key (an empty key clears
+  // them all).
   auto Write = [&] {
-    if (KeyText.empty())
-      Key->Clear();
-    else
-      Key->SetAsString(KeyText);
+    for (std::size_t I = 0; I < Keys.size(); ++I) {
+      const plat::Variant& V = KeyValues.empty() ? plat::Variant::MakeNull() : KeyValues[I];
+      if (V.IsNull() || V.IsEmpty())
+        Keys[I]->Clear();
+      else if (Keys.size() == 1)
+        Keys[I]->SetAsString(ValueText(V));
+      else
+        Keys[I]->SetValue(V);
+    }
   };
   const TEventToken Token = Grid.EventToken();
   if (Master) {
@@ -179,35 +255,53 @@ bool WriteKey(TCustomVeltGrid& Grid, int ARow, int ACol, const UnicodeString& Ke
     // posted at once).
     const int Rec = Grid.GetDBNo(ARow, ACol);
     if (Rec < 0) return false;
-    Grid.DataBinding().WriteBodyField(Rec, Key, Write);
+    Grid.DataBinding().WriteBodyField(Rec, Keys.front(), Write);
   }
   if (!Token.GridAlive()) return false;
   Grid.DataBinding().LinkModified(!Master) = false;
   return true;
 }
 
+bool WriteKey(TCustomVeltGrid& Grid, int ARow, int ACol, const UnicodeString& KeyText) {
+  bool Master = false;
+  plat::TField* Field = BoundField(Grid, ARow, ACol, Master);
+  std::vector<plat::Variant> Keys;
+  if (!Field || !KeysOfText(Field, KeyText, Keys)) return false;
+  return WriteKey(Grid, ARow, ACol, Keys);
+}
+
 void SetLookupText(plat::TField* Field, const UnicodeString& Text) {
-  plat::TField* Key = KeyFieldOf(Field);
-  if (!Key || !Key->CanModify() || !Editing(Key->GetDataSet())) return;
+  const std::vector<plat::TField*> Keys = KeyFieldsOf(Field);
+  if (!AllModifiable(Keys) || !Editing(Keys.front()->GetDataSet())) return;
   if (Text.empty()) {
-    if (!Key->IsNull()) Key->Clear();
+    for (plat::TField* Key : Keys)
+      if (!Key->IsNull()) Key->Clear();
     return;
   }
   plat::TDataSet* Lookup = Field->GetLookupDataSet();
   plat::TField* Result = Lookup && Lookup->GetActive() ? Lookup->FindField(Field->GetLookupResultField()) : nullptr;
-  const std::vector<UnicodeString> Names = plat::SplitFieldNames(Field->GetLookupKeyFields());
-  plat::TField* LookupKey = Result && Names.size() == 1 ? Lookup->FindField(Names[0]) : nullptr;
-  plat::Variant Found = plat::Variant::MakeNull();
-  if (LookupKey) {
+  std::vector<plat::TField*> LookupKeys;
+  if (Result)
+    for (const UnicodeString& Name : plat::SplitFieldNames(Field->GetLookupKeyFields())) {
+      plat::TField* K = Lookup->FindField(Name);
+      if (!K) {
+        LookupKeys.clear();
+        break;
+      }
+      LookupKeys.push_back(K);
+    }
+  std::vector<plat::Variant> Found;
+  if (LookupKeys.size() == Keys.size()) {
     const int Count = Lookup->GetRecordCount();
-    for (int I = 0; I < Count && Found.IsNull(); ++I)
+    for (int I = 0; I < Count && Found.empty(); ++I)
       Lookup->ReadRecord(I, [&] {
-        if (TGridDataBinding::GetFieldText(Result) == Text) Found = LookupKey->GetValue();
+        if (TGridDataBinding::GetFieldText(Result) != Text) return;
+        for (plat::TField* K : LookupKeys) Found.push_back(K->GetValue());
       });
   }
-  if (Found.IsNull())
+  if (Found.empty())
     throw plat::EDatabaseError(u"'" + Text + u"' is not a valid value for field '" + Field->GetFieldName() + u"'");
-  Key->SetValue(Found);
+  for (std::size_t I = 0; I < Keys.size(); ++I) Keys[I]->SetValue(Found[I]);
 }
 
 }  // namespace lookuplist

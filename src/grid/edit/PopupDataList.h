@@ -13,6 +13,8 @@
 // bound cell chooses from one, how the list is filled for a field, and how
 // a chosen key reaches the field's key field.
 
+#include <vector>
+
 #include "grid/GridTypes.h"
 #include "platform/db/DBCtrls.h"
 
@@ -41,10 +43,14 @@ namespace lookuplist {
 
 // The lookup field bound to a position whose cell chooses from a lookup
 // list: a lookup field (the master field, else the body column's) whose key
-// field (found by name in its data set) exists and can be modified, the
-// lookup field not read-only, and its data link active and not read-only.
+// fields (found by name in its data set, as many as its lookup key fields)
+// exist and can be modified, the lookup field not read-only, and its data
+// link active and not read-only.
 // Nil otherwise.
 plat::TField* ListField(TCustomVeltGrid& Grid, int ARow, int ACol);
+// Whether the key fields of a lookup field are there (as many as its lookup
+// key fields) and can all be modified.
+bool CanWriteKeys(plat::TField* Field);
 // The field bound to a position (master field, else the body column's on a
 // record row), nil for none; Master tells which.
 plat::TField* BoundField(TCustomVeltGrid& Grid, int ARow, int ACol, bool& Master);
@@ -56,18 +62,31 @@ bool Fill(TCustomVeltGrid& Grid, int ARow, int ACol, plat::TDBLookupListBox* Lis
           int Rows);
 // Lets go of the lookup data set (the list then holds no rows).
 void Release(plat::TDBLookupListBox* List, plat::TDataSource* Source);
-// The chosen key as text: empty for Null (nothing chosen, or a Null key).
+// The chosen key, one value per key field; empty for none (nothing chosen,
+// or a Null key).
+std::vector<plat::Variant> KeyValues(plat::TDBLookupListBox* List);
+// A key as text: its values' texts joined by ";" (one value: its text);
+// empty for none.
+plat::UnicodeString KeyText(const std::vector<plat::Variant>& Keys);
 plat::UnicodeString KeyText(plat::TDBLookupListBox* List);
+// The key a text names for a lookup field: the text itself for one key
+// field, its parts between ";" for several (as many as there are key
+// fields, else false); an empty text is no key.
+bool KeysOfText(plat::TField* Field, const plat::UnicodeString& Text, std::vector<plat::Variant>& Keys);
 // The result field's text, as the grid shows field texts, of the lookup
-// record whose key is KeyText; empty when no record has it.
+// record whose key fields hold Keys (or the key a text names); empty when
+// no record has it.
+plat::UnicodeString ResultText(TCustomVeltGrid& Grid, plat::TField* Field, const std::vector<plat::Variant>& Keys);
 plat::UnicodeString ResultText(TCustomVeltGrid& Grid, plat::TField* Field, const plat::UnicodeString& KeyText);
-// Writes KeyText into the key field of the lookup field bound to a
-// position, in the record the position shows, when the key field can be
-// modified and the data link (master or body) can put the data set into
-// edit state; an empty text clears the key. The link's typed-text flag is
-// cleared: the field holds what was chosen. False when nothing was
-// written. The data set's handlers may free the grid (the caller checks
-// its token).
+// Writes Keys into the key fields of the lookup field bound to a position,
+// each its part, in the record the position shows, when every key field can
+// be modified and the data link (master or body) can put the data set into
+// edit state; an empty key clears them all. The link's typed-text flag is
+// cleared: the fields hold what was chosen. False when nothing was written
+// (also for a key of another number of values). The data set's handlers may
+// free the grid (the caller checks its token).
+bool WriteKey(TCustomVeltGrid& Grid, int ARow, int ACol, const std::vector<plat::Variant>& Keys);
+// The same for the key a text names (KeysOfText).
 bool WriteKey(TCustomVeltGrid& Grid, int ARow, int ACol, const plat::UnicodeString& KeyText);
 // A text written into a lookup field goes to its key: the key of the
 // lookup record whose result field shows Text (an empty text clears the

@@ -1,5 +1,7 @@
 #include "platform/db/DBCtrls.h"
 
+#include <algorithm>
+
 #include "platform/graphics/Bitmap.h"
 
 namespace plat {
@@ -134,42 +136,63 @@ void TDBLookupListBox::SetRowCount(int Value) {
 }
 
 Variant TDBLookupListBox::GetKeyValue() {
+  const std::vector<Variant> Values = GetKeyValues();
+  return Values.empty() ? Variant::MakeNull() : Values.front();
+}
+
+void TDBLookupListBox::SetKeyValue(const Variant& Value) { SetKeyValues({Value}); }
+
+std::vector<Variant> TDBLookupListBox::GetKeyValues() {
   const int Index = GetItemIndex();
   if (Index >= 0 && Index < static_cast<int>(FKeys.size())) FKeyValue = FKeys[static_cast<std::size_t>(Index)];
   return FKeyValue;
 }
 
-void TDBLookupListBox::SetKeyValue(const Variant& Value) {
-  FKeyValue = Value.IsEmpty() ? Variant::MakeNull() : Value;
+void TDBLookupListBox::SetKeyValues(const std::vector<Variant>& Values) {
+  FKeyValue = Values;
+  for (const Variant& V : Values)
+    if (V.IsNull() || V.IsEmpty()) FKeyValue.clear();
   SelectKey();
 }
 
 void TDBLookupListBox::SelectKey() {
-  int Found = -1;
-  if (!FKeyValue.IsNull())
-    for (std::size_t I = 0; I < FKeys.size() && Found < 0; ++I) {
-      if (FKeys[I].IsNull()) continue;
+  auto Same = [](const std::vector<Variant>& A, const std::vector<Variant>& B) {
+    if (A.size() != B.size()) return false;
+    for (std::size_t I = 0; I < A.size(); ++I) {
+      if (A[I].IsNull() || B[I].IsNull()) return false;
       try {
-        if (FKeys[I] == FKeyValue) Found = static_cast<int>(I);
+        if (A[I] != B[I]) return false;
       } catch (const Exception&) {
-        // A key that does not compare with the value is not it.
+        return false;  // a key that does not compare with the value is not it
       }
     }
+    return true;
+  };
+  int Found = -1;
+  if (!FKeyValue.empty())
+    for (std::size_t I = 0; I < FKeys.size() && Found < 0; ++I)
+      if (Same(FKeys[I], FKeyValue)) Found = static_cast<int>(I);
   SetItemIndex(Found);
 }
 
 void TDBLookupListBox::ReadRows() {
-  std::vector<Variant> Keys;
+  std::vector<std::vector<Variant>> Keys;
   std::vector<UnicodeString> Texts;
   TDataSet* DS = FListLink->GetActive() ? FListLink->GetDataSet() : nullptr;
-  TField* Key = DS ? DS->FindField(FKeyField) : nullptr;
+  std::vector<TField*> KeyFields;
+  if (DS)
+    for (const UnicodeString& Name : SplitFieldNames(FKeyField)) KeyFields.push_back(DS->FindField(Name));
+  const bool KeysFound =
+      !KeyFields.empty() && std::find(KeyFields.begin(), KeyFields.end(), nullptr) == KeyFields.end();
   TField* List = DS ? DS->FindField(FListField.empty() ? FKeyField : FListField) : nullptr;
-  FListActive = Key && List;
+  FListActive = KeysFound && List;
   if (FListActive) {
     const int Count = DS->GetRecordCount();
     for (int I = 0; I < Count; ++I)
       DS->ReadRecord(I, [&] {
-        Keys.push_back(Key->GetValue());
+        std::vector<Variant> Key;
+        for (TField* F : KeyFields) Key.push_back(F->GetValue());
+        Keys.push_back(std::move(Key));
         Texts.push_back(List->GetDisplayText());
       });
   }

@@ -79,7 +79,8 @@ class TDBImage : public TCustomControl {
 // again when the list source, key field or list field change and when the
 // data set opens, closes or changes; the data set's cursor never moves.
 // Without an open data set, or with a key or list field it does not have,
-// the list is empty.
+// the list is empty. KeyField may name several fields ("A;B"): a record's
+// key is then their values, in order (KeyValues).
 class TDBLookupListBox : public TCustomListBox {
  public:
   explicit TDBLookupListBox(TComponent* AOwner);
@@ -91,9 +92,14 @@ class TDBLookupListBox : public TCustomListBox {
   void SetKeyField(const UnicodeString& Value);
   const UnicodeString& GetListField() const { return FListField; }
   void SetListField(const UnicodeString& Value);
-  // The chosen record's key; Null when none was chosen or set.
+  // The chosen record's key; Null when none was chosen or set. With
+  // several key fields, the first one's value (KeyValues has them all).
   Variant GetKeyValue();
   void SetKeyValue(const Variant& Value);
+  // The chosen record's key, one value per key field; empty when none was
+  // chosen or set. A key with a Null (or missing) value chooses nothing.
+  std::vector<Variant> GetKeyValues();
+  void SetKeyValues(const std::vector<Variant>& Values);
   // The rows shown at a time: the list's client height is RowCount rows.
   int GetRowCount() const { return FRowCount; }
   void SetRowCount(int Value);
@@ -111,8 +117,8 @@ class TDBLookupListBox : public TCustomListBox {
   std::unique_ptr<TListSourceLink> FListLink;
   UnicodeString FKeyField;
   UnicodeString FListField;
-  Variant FKeyValue = Variant::MakeNull();
-  std::vector<Variant> FKeys;  // the key of each row
+  std::vector<Variant> FKeyValue;            // empty for Null
+  std::vector<std::vector<Variant>> FKeys;  // the key of each row
   int FRowCount = 7;
   bool FListActive = false;
 };
