@@ -5,6 +5,7 @@
 #include "grid/VeltGrid.h"
 
 #include "controls/WScroll.h"
+#include "grid/data/GridDataBinding.h"
 #include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceMemo.h"
@@ -118,6 +119,7 @@ void TCustomVeltGrid::SkinEditor(plat::TWinControl* Editor) {
 void TCustomVeltGrid::CreateWnd() {
   plat::TCustomControl::CreateWnd();
   AttachSkins();
+  if (FData) FData->WindowCreated();
 }
 
 }  // namespace velt

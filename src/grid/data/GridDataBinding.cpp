@@ -278,6 +278,11 @@ void TGridDataBinding::InternalDataChanged(TVeltGridDataLink* Link, int OldTitle
   if (Token.GridAlive()) FGrid.Invalidate();
 }
 
+void TGridDataBinding::WindowCreated() {
+  if (FDataLink && FDataLink->GetActive() && FDataLink->GetDataSet())
+    InternalDataChanged(FDataLink.get(), FGrid.GetTitleRows(), FGrid.GetFooterRows());
+}
+
 void TGridDataBinding::DataScroll(TVeltGridDataLink* Link) {
   if (!IsBodyLink(Link)) {
     if (FGrid.GetUpdateCount() == 0) FGrid.Invalidate();

@@ -65,6 +65,9 @@ class TGridDataBinding {
   // Follows a change of the data set's content with the band laid out for
   // the given title and footer row counts (the old ones when those change).
   void InternalDataChanged(TVeltGridDataLink* Link, int OldTitleRows, int OldFooterRows);
+  // The grid's window was made: a band laid out without it (for four
+  // records) takes every record now.
+  void WindowCreated();
   void DataScroll(TVeltGridDataLink* Link);
   void LayoutChanged(TVeltGridDataLink* Link);
   // The link's EditingChanged and UpdateData: the grid's editor follows the

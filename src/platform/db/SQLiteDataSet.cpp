@@ -223,6 +223,9 @@ constexpr double JulianDayOfYearOne = 1721425.5;
 // Unix time of the date 0, and the last second of the year 9999.
 constexpr double UnixDaysOfDateZero = 25569;
 constexpr double UnixSecondsLimit = 253402300799.0;
+// Unix time of 1 January of the year 1: an earlier one names no day a
+// date field shows.
+constexpr double UnixSecondsOfYearOne = -62135596800.0;
 
 // How a number in a date, time or untyped column is to be read, and
 // written again when the user types over it.
@@ -247,7 +250,7 @@ TNumberForm NumberForm(const TRaw& R, TFieldType Type, bool Untyped) {
   // no day a date field can show.
   if (V >= 0 && V < JulianDayOfYearOne) return nfStored;
   if (V >= JulianDayOfYearOne && V < JulianDayLimit) return nfJulian;
-  if (V == std::floor(V) && std::fabs(V) <= UnixSecondsLimit) return nfUnix;
+  if (V == std::floor(V) && V >= UnixSecondsOfYearOne && V <= UnixSecondsLimit) return nfUnix;
   return nfStored;
 }
 
@@ -1178,6 +1181,7 @@ int TSQLiteDataSet::InternalPost(int Index, bool Insert, const std::vector<Varia
   TRecord R;
   FOthersChanged = false;
   const std::string Key = WriteRecord(Index, Insert, Values);
+  const bool NewKey = Insert || KeyOf(Index) != Key;
   const std::string_view Old = Insert ? std::string_view() : RowOf(Index);
   std::string Row;
   // The record as the database holds it now; should it be gone already (a
@@ -1197,10 +1201,31 @@ int TSQLiteDataSet::InternalPost(int Index, bool Insert, const std::vector<Varia
     At = std::clamp(Index, 0, InternalRecordCount());
     FRecords.insert(FRecords.begin() + At, R);
   }
+  if (NewKey) ForgetKey(Key, At);
   // The other records show what the triggers made of them.
   if (FOthersChanged) ReadOthersAgain(At);
   Compact();
   return At;
+}
+
+void TSQLiteDataSet::ForgetKey(const std::string& Key, int Except) {
+  for (int I = 0; I < InternalRecordCount(); ++I) {
+    if (I == Except || KeyOf(I) != Key) continue;
+    // The key was free for the record just written: the record shown
+    // under it was deleted by another user, and SQLite gave its key again
+    // (the largest rowid plus one, or rowids VACUUM renumbered). It keeps
+    // showing what it showed under a key of its own that names no row, so
+    // a write or delete meant for it is refused instead of reaching the
+    // record that holds the key now.
+    TRecord& R = FRecords[static_cast<std::size_t>(I)];
+    const std::string Row = R.Size == Unread ? std::string(FColumns.size(), static_cast<char>(SQLITE_NULL))
+                                             : std::string(RowOf(I));
+    std::string Gone(FKeyNames.size(), static_cast<char>(SQLITE_NULL));
+    const std::int64_t N = ++FGoneKeys;
+    Gone.append(reinterpret_cast<const char*>(&N), sizeof N);
+    Unused(R);
+    StoreRow(R, Gone, Row);
+  }
 }
 
 // The bytes of a record that was written again or deleted are of no use.

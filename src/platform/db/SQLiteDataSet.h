@@ -163,6 +163,9 @@ class TSQLiteDataSet : public TDataSet {
   int BindSameRecord(void* Statement, int Slot, int Index) const;
   // Reads the records other than Except again (triggers changed them).
   void ReadOthersAgain(int Except);
+  // Gives the records other than Except that were read under Key (the
+  // key of a record just written) keys that name no row.
+  void ForgetKey(const std::string& Key, int Except);
   // Writes the written fields; returns the key the record has afterwards.
   std::string WriteRecord(int Index, bool Insert, const std::vector<Variant>& Values);
   // The record of that key as the database holds it now; false when gone.
@@ -197,6 +200,7 @@ class TSQLiteDataSet : public TDataSet {
   mutable void* FFetch = nullptr;  // its statement once prepared
   std::int64_t FNextKey = 1;
   bool FOthersChanged = false;  // the last write changed other rows too
+  std::int64_t FGoneKeys = 0;   // keys given to records deleted by others
 };
 
 }  // namespace plat
