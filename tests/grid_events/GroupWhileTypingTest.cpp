@@ -175,4 +175,57 @@ INSTANTIATE_TEST_SUITE_P(Handlers, GroupWhileTypingTest, ::testing::ValuesIn(Cas
                          });
 
 }  // namespace group_while_typing
+
+namespace group_while_typing_bound {
+
+// The same over a bound grid: OnShowEditor groups by the flag column (it
+// moves to the front) and pumps messages while "hello" is typed at once into
+// the name of record 2. The record holds the word, read through a second
+// connection; the other records keep theirs.
+class GroupWhileTypingBoundTest : public SQLiteGridFixture {};
+
+TEST_F(GroupWhileTypingBoundTest, TheRecordTypedIntoHoldsTheWord) {
+  File.Exec("UPDATE items SET name = 'b' WHERE id = 2;");
+  OpenAndBind();
+  Option(vgoEditing, true);
+  Grid->SetFocus();
+  plat::HeadlessHost::RunUntilIdle();
+  ClickCell(1, 1);  // record 2's name
+  Advance(1000);
+  int Calls = 0;
+  Grid->OnShowEditor = [this, &Calls](plat::TObject*, int, int) {
+    if (Calls++) return;
+    Grid->Group(u"3:ASC:False", -1, true);
+    plat::Application->ProcessMessages();
+  };
+  Type(u"hello");
+  plat::HeadlessHost::RunUntilIdle();
+  Grid->OnShowEditor = nullptr;
+  ASSERT_GT(Calls, 0);
+  ASSERT_TRUE(Grid->GetGrouped());
+  EXPECT_TRUE(Grid->GetEditorMode());
+  EXPECT_EQ(Grid->GetCol(), 2) << "the name column, behind the flag column";
+  EXPECT_EQ(Grid->RowType(Grid->GetRow()), 0) << "the current cell is on a data row";
+  Key(plat::VK_RETURN);
+  plat::HeadlessHost::RunUntilIdle();
+  // The record is posted once the grid leaves its row: to the first row
+  // that holds another record.
+  int Other = -1;
+  for (int R = 0; R < Grid->GetRows() && Other < 0; ++R)
+    if (Grid->RowType(R) == 0 && R != Grid->GetRow() && Grid->GetRowVisible(R)) Other = R;
+  if (Other < 0) {
+    Grid->ExpandAllNode();
+    for (int R = 0; R < Grid->GetRows() && Other < 0; ++R)
+      if (Grid->RowType(R) == 0 && Grid->GetRowVisible(R) && Grid->GetCellText(R, 2) != u"hello") Other = R;
+  }
+  ASSERT_GE(Other, 0);
+  ClickCell(Other, 2);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(File.Value("SELECT name FROM items WHERE id = 2"), "hello");
+  EXPECT_EQ(File.Value("SELECT name FROM items WHERE id = 1"), "a");
+  EXPECT_EQ(File.Value("SELECT name FROM items WHERE id = 3"), "c");
+  EXPECT_EQ(File.Value("SELECT COUNT(*) FROM items"), "3");
+}
+
+}  // namespace group_while_typing_bound
 }  // namespace velt::testing
