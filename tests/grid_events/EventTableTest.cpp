@@ -84,13 +84,26 @@ class EventTableTest : public PanelFixture, public ::testing::WithParamInterface
   void Shift(plat::WORD Vk, plat::TShiftState S) {
     if (!Gone()) plat::HeadlessHost::KeyPress(Vk, S);
   }
-  // The hostile action, once, whatever event calls it.
+  // The hostile action, once, whatever event calls it; with EveryCall on
+  // each call (not inside itself, and at most 60 times: a handler that
+  // pumps on every paint would be its own endless loop), a form released
+  // on the first call then pumping on every call, so that the form goes in
+  // the middle of a later call.
   void Strike(THostile H, int R, int C) {
-    if (Struck || !Grid) return;
+    if ((Struck && !EveryCall) || !Grid || Striking || Calls >= 60 || *FormGone) return;
+    const bool First = !Struck;
     Struck = true;
+    ++Calls;
     if (R < 0 || R >= Grid->GetRows()) R = R0;
     if (C < 0 || C >= Grid->GetCols()) C = C0;
+    Striking = true;
+    struct TEnd {
+      bool& Flag;
+      ~TEnd() { Flag = false; }
+    } End{Striking};
+    if (EveryCall && H == THostile::ReleaseForm && !First) H = THostile::PumpMessages;
     StrikeHostile(H, Grid, Form, R, C, R0, C0);
+    if (EveryCall && H == THostile::ReleaseForm) plat::Application->ProcessMessages();
   }
   void ClickAt(int R, int C) {
     if (!Gone()) ClickCell(R, C);
@@ -112,6 +125,8 @@ class EventTableTest : public PanelFixture, public ::testing::WithParamInterface
     if (Gone()) return;
     plat::HeadlessHost::MouseUp(Band, To.X, To.Y);
   }
+  // The body of the table's test.
+  void Run();
   void Repaint() {
     if (Gone()) return;
     Grid->Invalidate();
@@ -120,6 +135,8 @@ class EventTableTest : public PanelFixture, public ::testing::WithParamInterface
 
   std::shared_ptr<bool> FormGone;
   bool Struck = false;
+  bool EveryCall = false, Striking = false;
+  int Calls = 0;
 };
 
 using Hook = std::function<void(int, int)>;
@@ -603,7 +620,22 @@ const TEventCase Cases[] = {
      }},
 };
 
-TEST_P(EventTableTest, AHostileHandlerNeitherCrashesNorLeavesTheGridUnusable) {
+TEST_P(EventTableTest, AHostileHandlerNeitherCrashesNorLeavesTheGridUnusable) { Run(); }
+
+// The same with the hostile action on every call of the handler.
+class EventTableEveryCallTest : public EventTableTest {
+ protected:
+  void SetUp() override {
+    EventTableTest::SetUp();
+    EveryCall = true;
+  }
+};
+
+TEST_P(EventTableEveryCallTest, AHostileHandlerOnEveryCallNeitherCrashesNorLeavesTheGridUnusable) {
+  Run();
+}
+
+void EventTableTest::Run() {
   const TEventCase& Case = Cases[std::get<0>(GetParam())];
   const THostile Hostile = std::get<1>(GetParam());
   Case.Prepare(*this);
@@ -680,6 +712,12 @@ TEST_P(EventTableTest, AHostileHandlerNeitherCrashesNorLeavesTheGridUnusable) {
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, THostile>>& Info) {
   return std::string(Cases[std::get<0>(Info.param)].Name) + "_" + HostileName(std::get<1>(Info.param));
 }
+
+INSTANTIATE_TEST_SUITE_P(Events, EventTableEveryCallTest,
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(Cases))),
+                                            ::testing::Values(THostile::DeleteCurrentRow, THostile::ReleaseForm,
+                                                              THostile::MoveCurrent, THostile::PumpMessages)),
+                         CaseName);
 
 INSTANTIATE_TEST_SUITE_P(Events, EventTableTest,
                          ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(Cases))),

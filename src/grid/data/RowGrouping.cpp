@@ -3,7 +3,9 @@
 // sums and the outline that Group leaves collapsed.
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "grid/data/Outline.h"
 #include "grid/data/RowOrder.h"
 #include "grid/data/RowWork.h"
+#include "grid/edit/EditSession.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/WinApi.h"
@@ -100,6 +103,12 @@ class TGroupRun {
   bool Footers(const std::function<bool()>& Changed);
   // The collapsed outline, the grand-total row, the rows no longer needed.
   void Finish();
+  // Where the row that stood at Row before Place stands after it; -1 for a
+  // row outside the range.
+  int RowAfterPlace(int Row) const {
+    const auto At = std::find(FOrder.begin(), FOrder.end(), Row);
+    return At == FOrder.end() ? -1 : FFirst + static_cast<int>(At - FOrder.begin());
+  }
 
  private:
   void ResetRows();
@@ -123,6 +132,7 @@ class TGroupRun {
   std::vector<bool> FNumeric;
   std::vector<TSlot> FSlots;
   std::vector<int> FSlotRows;  // the row of each grouping slot after Place
+  std::vector<int> FOrder;     // Place's order: FFirst + I holds what row FOrder[I] held
   int FFirst = 0, FGrandRow = -1, FAreaEnd = -1, FSpareRow = 0;
 };
 
@@ -281,7 +291,7 @@ void TGroupRun::Place() {
     for (int I = 0; I < Count; ++I) FPool.emplace_back(At + I, At + I + 1);
     FEnd += Count;
   }
-  std::vector<int> Order;
+  std::vector<int>& Order = FOrder;
   Order.reserve(static_cast<std::size_t>(FEnd - FFirst + 1));
   std::size_t NextPool = 0;
   auto TakePool = [&] {
@@ -407,6 +417,19 @@ void TGroupRun::Finish() {
   G.RowOrder().SetSorted(true);
 }
 
+void TRowOrder::OpenGroupsOf(int ARow) {
+  // The headers over the row, innermost first; they open outermost first.
+  const TRowAxis& Axis = FGrid.RowAxis();
+  std::vector<int> Headers;
+  int Level = Axis.GroupedCol(ARow) > 0 ? Axis.GroupedCol(ARow) : std::numeric_limits<int>::max();
+  for (int R = ARow - 1; R >= FGroupHeaderRow && R >= 0 && Level > 1; --R)
+    if (Axis.RowType(R) == 1 && Axis.GroupedCol(R) >= 1 && Axis.GroupedCol(R) < Level) {
+      Level = Axis.GroupedCol(R);
+      Headers.push_back(R);
+    }
+  for (auto It = Headers.rbegin(); It != Headers.rend(); ++It) FGrid.Outline().ExpandNode(*It);
+}
+
 void TRowOrder::SetGroupedFalse() {
   FGrouped = false;
   for (int C = 0; C < FGrid.GetCols(); ++C)
@@ -480,6 +503,11 @@ void TRowOrder::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
   }
   std::vector<TGroupCol> Levels;
   if (!ParseGroupSpec(Spec, Cols, Levels)) return;
+  // As a sort does: an open editor is committed, and the current cell then
+  // goes with its row (and column) into its group, which opens to show it,
+  // so that what is typed next goes on in the cell typed into.
+  const bool Editing = G.EditSession().CurrentFollowsItsRow();
+  const std::uint32_t CurrentCol = Editing ? G.ColIdentity(G.ViewState().Col()) : 0;
   TRowsBusy Busy(G, FSortting);
   const int GroupLevels = static_cast<int>(Levels.size());
   SetGroupedFalse();
@@ -513,7 +541,13 @@ void TRowOrder::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
   if (!Run.Collect(Changed)) return;
   Run.Plan();
   if (Changed()) return;
+  const int CurrentRow = G.ViewState().Row();
   Run.Place();
+  const int FollowRow = Editing ? Run.RowAfterPlace(CurrentRow) : -1;
+  if (FollowRow >= 0 && G.ColOfIdentity(CurrentCol) >= 0) {
+    TGridInternals::View(G).MoveTo(FollowRow, G.ColOfIdentity(CurrentCol));
+    TGridInternals::FocusIndex(G) = G.ViewState().Row() * G.GetCols() + G.ViewState().Col();
+  }
   Rows = G.GetRows();
   if (!Run.Footers(Changed)) return;
   Run.Finish();
@@ -527,6 +561,7 @@ void TRowOrder::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
     Column->FGroupHasFooter = Levels[static_cast<std::size_t>(I)].ShowFooter;
   }
   FGrouped = true;
+  if (FollowRow >= 0 && G.ViewState().Row() == FollowRow) OpenGroupsOf(FollowRow);
   G.SetSortCol(SortColNow);
   FSortASC = SortASC;
   // The data set follows the record the current row shows now; the band

@@ -171,6 +171,8 @@ class TRowOrder {
   // move are noted in Moving on the way, until a handler runs.
   template <class TChanged>
   bool GatherKeys(int ACol, int Begin, int End, TSortKeys& Keys, TMovingCells& Moving, TChanged&& Changed);
+  // Opens the groups a row of the grouped area lies in, outermost first.
+  void OpenGroupsOf(int ARow);
   // The group text that the group columns at the front give; ACol (when one
   // of them) takes the direction ASC.
   plat::UnicodeString GroupSpec(int ACol, bool ASC) const;

@@ -19,6 +19,29 @@ namespace velt {
 using plat::TShiftState;
 using plat::WORD;
 
+namespace {
+
+// The current cell's row held for a scope (TEditSession::HoldCurrentRow):
+// a sort, move or grouping that runs meanwhile takes the current cell with
+// its row. Let go of at the end unless the grid went.
+class THeldCurrentRow {
+ public:
+  THeldCurrentRow(const TEventToken& Token, TEditSession& Editing)
+      : FToken(Token), FEditing(Editing), FPlace(Editing.HoldCurrentRow()) {}
+  ~THeldCurrentRow() {
+    if (FToken.GridAlive()) FEditing.DropPlace(FPlace);
+  }
+  THeldCurrentRow(const THeldCurrentRow&) = delete;
+  THeldCurrentRow& operator=(const THeldCurrentRow&) = delete;
+
+ private:
+  TEventToken FToken;
+  TEditSession& FEditing;
+  TEditSession::TPlace FPlace;
+};
+
+}  // namespace
+
 void TCustomVeltGrid::KeyDown(WORD& Key, TShiftState Shift) {
   if (FPopups->ListVisible()) {  // the grid's own pick list takes the key
     FPopups->DoPopupListKeyDown(Key, Shift);
@@ -89,8 +112,11 @@ void TCustomVeltGrid::WMChar(plat::TMessage& Message) {
   if (FEditing->KeepKey(Ch)) return;
   // OnGetReadOnly runs while the key's cell is held: what its handler does
   // to the structure waits until the editor is open (the character then
-  // goes with its row), and a handler that frees the grid ends it.
+  // goes with its row), and a handler that frees the grid ends it. When no
+  // editor opens (the cell answered read-only), the current cell still
+  // goes with its row through what the handler asked for.
   const TEventToken Token = EventToken();
+  const THeldCurrentRow Held(Token, *FEditing);
   std::optional<TOperationScope> Scope(std::in_place, *this);
   TCellInfo* Cell = FFocusIndex < 0 ? nullptr : EditCell(R, C);
   bool Default = !Cell;
