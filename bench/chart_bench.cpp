@@ -59,6 +59,34 @@ void BM_ChartLine(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartLine)->Unit(benchmark::kMillisecond);
 
+// A line series of 10,000 and 100,000 points painted with a mark on each
+// point showing its share of the series' total, beside the same series
+// painted without marks in the same run: the marks must cost one pass
+// over the points, not one per mark.
+void ChartLineMarks(benchmark::State& state, bool marks) {
+  const int n = static_cast<int>(state.range(0));
+  auto chart = PlainChart();
+  auto* line = new TLineSeries(chart.get());
+  chart->AddSeries(line);
+  line->SetSeriesColor(clRed);
+  const std::vector<double> ys = Walk(n);
+  for (size_t i = 0; i < ys.size(); ++i) line->AddXY(static_cast<double>(i), ys[i]);
+  line->GetMarks()->SetStyle(smsPercent);
+  line->GetMarks()->SetVisible(marks);
+  TBitmap image;
+  image.SetPixelFormat(pf32bit);
+  image.SetSize(kWidth, kHeight);
+  for (auto _ : state) {
+    chart->Draw(image.GetCanvas(), TRect(0, 0, kWidth, kHeight));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+void BM_ChartLineMarks(benchmark::State& state) { ChartLineMarks(state, true); }
+void BM_ChartLineNoMarks(benchmark::State& state) { ChartLineMarks(state, false); }
+BENCHMARK(BM_ChartLineMarks)->Arg(10000)->Arg(100000)->ArgName("points")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartLineNoMarks)->Arg(10000)->Arg(100000)->ArgName("points")->Unit(benchmark::kMillisecond);
+
 // The peer: a white image and the same polyline (the points mapped the
 // same way) stroked with Cairo.
 void BM_CairoPolyline(benchmark::State& state) {

@@ -157,6 +157,14 @@ class TCellList {
   void ForEachMarkedRow(F&& Visit) const {
     for (int Row : MarkedRows()) Visit(Row);
   }
+  // Whether any row may be marked (a mark once made may have gone since).
+  bool AnyMarked() const { return !FMarkedKeys.empty(); }
+  // Whether Row is marked (false outside the list).
+  bool RowMarked(int Row) const {
+    if (Row < 0 || Row >= FRows) return false;
+    const int Key = KeyOf(Row);
+    return Key >= 0 && static_cast<size_t>(Key) < FMarked.size() && FMarked[static_cast<size_t>(Key)] != 0;
+  }
 
   // The row of the row key Key, as handed to a held cell.
   int RowOfKey(int Key) const {

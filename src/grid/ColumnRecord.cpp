@@ -193,6 +193,7 @@ const std::vector<TColumnField>& TVeltColumn::RecordFields() {
 #undef VELT_COL_FILTER_TEXT
 
 void TVeltColumn::SaveToStream(TStream* Stream) {
+  if (FGrid) FGrid->EnsureColTotals();  // the record keeps the running total
   plat::TMemoryStream Body;
   Body.WriteBuffer(ColumnTag, 4);
   for (const TColumnField& F : RecordFields()) {
@@ -237,6 +238,7 @@ void TVeltColumn::LoadFromStream(TStream* Stream) {
     throw;
   }
   FAssigning = false;
+  if (FGrid) FGrid->ColumnsAskingChanged();
   ApplyLoadedWidth(X.PhyWidthRead && GridStreamVersion > 11);
 }
 

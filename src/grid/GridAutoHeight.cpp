@@ -211,16 +211,39 @@ int TCustomVeltGrid::MeasureCell(int ARow, int ACol) {
   return GetRowAutoHeight(ARow, ACol, Text);
 }
 
+const std::vector<int>& TCustomVeltGrid::AskingColumns() const {
+  if (FAskingColsKnown) return FAskingCols;
+  FAskingCols.clear();
+  for (int C = 0; C < FCols; ++C)
+    if (TVeltColumn* Column = Columns(C); Column && Column->GetAutoHeight()) FAskingCols.push_back(C);
+  FAskingColsKnown = true;
+  return FAskingCols;
+}
+
 // The largest need of the row's measured positions; 0 when none is measured.
+// A row the cell list does not mark holds no cell asking on its own: only
+// the columns that ask can be measured there, so a paint of a wide sheet
+// asks those, not every column, of each row it shows.
 int TCustomVeltGrid::RowNeed(int ARow) {
   const TEventToken Token = EventToken();
   int M = 0;
-  for (int C = 0; C < FCols; ++C) {
-    if (!AutoHeightMeasured(ARow, C)) continue;
+  auto Measure = [&](int C) {
+    if (!AutoHeightMeasured(ARow, C)) return true;
     const int Need = MeasureCell(ARow, C);
-    if (!Token.GridAlive()) return 0;
+    if (!Token.GridAlive()) return false;
     M = std::max(M, Need);
+    return true;
+  };
+  if (FCellList->RowMarked(ARow)) {
+    for (int C = 0; C < FCols; ++C)
+      if (!Measure(C)) return 0;
+    return M;
   }
+  if (AskingColumns().empty()) return 0;
+  // A copy: the measurement's handlers may change the columns.
+  const std::vector<int> Asking = AskingColumns();
+  for (int C : Asking)
+    if (C < FCols && !Measure(C)) return 0;
   return M;
 }
 
@@ -243,6 +266,7 @@ bool TCustomVeltGrid::CalAutoHeight_Row(int ARow) {
 bool TCustomVeltGrid::CalAutoHeight_Col(int ACol) {
   if (ErrorCol(ACol)) return false;
   const bool ColumnAsks = Columns(ACol)->GetAutoHeight();
+  if (!ColumnAsks && !FCellList->AnyMarked()) return false;  // no row can ask
   TPaintScope Scope(*this);
   bool Changed = false;
   int FirstChanged = FRows;

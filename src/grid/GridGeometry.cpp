@@ -38,7 +38,29 @@ void TCustomVeltGrid::RowTotalsStaleFrom(int ARow) {
 
 int TCustomVeltGrid::GetColsW(int ACol) const {
   TVeltColumn* Column = Columns(ACol);
-  return Column ? Column->TotalWidth : 0;
+  if (!Column) return 0;
+  if (FColTotalsFrom >= 0 && ACol >= FColTotalsFrom) EnsureColTotals();
+  return Column->TotalWidth;
+}
+
+void TCustomVeltGrid::ColTotalsStaleFrom(int ACol) {
+  PrintSizesChanged();
+  if (ACol < 0) ACol = 0;
+  FColTotalsFrom = FColTotalsFrom < 0 ? ACol : std::min(FColTotalsFrom, ACol);
+}
+
+// A run of width changes sums the columns once, from the first one changed.
+void TCustomVeltGrid::EnsureColTotals() const {
+  if (FColTotalsFrom < 0) return;
+  const int From = FColTotalsFrom;
+  FColTotalsFrom = -1;
+  const int Count = std::min(FCols, FColumns->GetCount());
+  int Sum = From > 0 && From <= Count ? Columns(From - 1)->TotalWidth : 0;
+  for (int C = From; C < Count; ++C) {
+    TVeltColumn* Column = Columns(C);
+    Sum += Column->FWidth;
+    Column->TotalWidth = Sum;
+  }
 }
 
 int TCustomVeltGrid::GetRowHeight(int ARow) const {
@@ -87,6 +109,11 @@ void TCustomVeltGrid::CalTotalWH(int Kind, int From) {
     if (FRowTotalsFrom >= 0) From = std::min(From, FRowTotalsFrom);
     FRowTotalsFrom = -1;
     FRowAxis->CalTotals(From);
+  }
+  if (Kind == 0 || Kind == 2) {
+    if (FColTotalsFrom >= 0) From = std::min(From, FColTotalsFrom);
+    FColTotalsFrom = -1;
+    ColumnsAskingChanged();  // the columns may have moved
   }
   if ((Kind == 0 || Kind == 2) && FCols > 0) {
     int Count = std::min(FCols, FColumns->GetCount());

@@ -165,6 +165,8 @@ void TCustomVeltGrid::BuildInitialSheet() {
 }
 
 void TCustomVeltGrid::AppendColumns(int Count) {
+  EnsureColTotals();
+  ColumnsAskingChanged();
   int Total = FColumns->GetCount() > 0 ? Columns(FColumns->GetCount() - 1)->TotalWidth : 0;
   for (int I = 0; I < Count; ++I) {
     auto* Column = new TVeltColumn(this);
@@ -277,6 +279,7 @@ TVeltColumn* TCustomVeltGrid::Columns(int Index) const {
 
 void TCustomVeltGrid::ClearColumnObj() {
   if (!FColumns) return;
+  ColumnsAskingChanged();
   for (int I = FColumns->GetCount() - 1; I >= 0; --I) {
     auto* Column = static_cast<TVeltColumn*>(FColumns->Get(I));
     FColumns->Delete(I);

@@ -92,12 +92,17 @@ void TCustomVeltGrid::InternalEndUpdate() {
 // heading panels, then redraw on and the repaint.
 void TCustomVeltGrid::RunDeferredWork(const plat::TRect* Rect, bool EndObjects) {
   ++FDeferredRuns;
-  if (FNeedReCalHeight) {
-    FNeedReCalHeight = false;
-    CalTotalWH(1, 0);
-    FGridHeight = GetRowsH(FRows - 1) + FTopMargin + FBottomMargin + GetShadowWidth();
+  if (FNeedReCalHeight || FNeedReCalWidth) {
+    if (FNeedReCalHeight) {
+      CalTotalWH(1, 0);
+      FGridHeight = GetRowsH(FRows - 1) + FTopMargin + FBottomMargin + GetShadowWidth();
+    }
+    if (FNeedReCalWidth) FGridWidth = GetGridWidth();
+    const bool Pages = FNeedReCalWidth && FShowPagesLine;
+    FNeedReCalHeight = FNeedReCalWidth = false;
     UpdateScrollRangeInUpdate();
-    CalViewRegion();
+    if (!CalViewRegion()) return;  // OnLeftTopChange deleted the grid
+    if (Pages) GetPages();
     UpdateControlPos();
   }
   UpdateTitlePanelSize();

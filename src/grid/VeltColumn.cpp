@@ -46,6 +46,7 @@ void TVeltColumn::SetDefault() {
   FAlignment = plat::taLeftJustify;
   FBackColor = FGrid ? FGrid->GetColor() : plat::clWhite;
   FAutoHeight = FWordWrap = false;
+  if (FGrid) FGrid->ColumnsAskingChanged();
   FCellType = ctEdit;
   FBiasColor = 0;
   FMask.clear();
@@ -188,6 +189,7 @@ void TVeltColumn::SetDirectInput(bool Value) {
 
 void TVeltColumn::SetAutoHeight(bool Value) {
   FAutoHeight = Value;
+  if (FGrid) FGrid->ColumnsAskingChanged();
   if (FGrid) FGrid->Refresh();
 }
 
@@ -357,6 +359,23 @@ void TVeltColumn::RefreshFormulasOfColumn() {
   Updated->Clear();
 }
 
+// The sheet's width, scroll range and view after the column's width
+// changed (and its rows' heights, when Heights). Inside an update block
+// they wait for the block's end, as those of the rows do: a run of width
+// changes lays the sheet out once. False when a handler freed the grid.
+bool TVeltColumn::LayOutWidth(bool Heights) {
+  if (FGrid->FUpdateCount > 0) {
+    FGrid->FNeedReCalWidth = true;
+    FGrid->FNeedReCalHeight = FGrid->FNeedReCalHeight || Heights;
+    return true;
+  }
+  const TEventToken Token = FGrid->EventToken();
+  FGrid->CalWidth(FIndex);
+  if (!Token.GridAlive()) return false;
+  if (Heights) FGrid->CalHeight(0);
+  return Token.GridAlive();
+}
+
 // A width or visibility change measures the automatic row heights of the
 // column's rows again, those out of view included.
 void TVeltColumn::InternalSetWidth(int Value) {
@@ -366,7 +385,14 @@ void TVeltColumn::InternalSetWidth(int Value) {
   FGrid->RestoreFocus();
   if (Value > 0) FVisible = true;
   FWidth = CloneWidth = Value < 0 ? 0 : Value;
-  FGrid->CalTotalWH(2, FIndex);
+  FGrid->ColTotalsStaleFrom(FIndex);
+  // Inside an update block a change that nothing measures, recalculates or
+  // is told of is the width alone: the layout waits for the block's end.
+  if (FGrid->FUpdateCount > 0 && WasZero == (FWidth == 0) && !FAutoHeight && !FGrid->FCellList->AnyMarked() &&
+      (FGrid->GetAssigning() || !FGrid->OnColWidthChanged)) {
+    FGrid->FNeedReCalWidth = true;
+    return;
+  }
   // The measurement (OnGetText, OnGetCellData), the recalculation
   // (OnEvaluate) and OnColWidthChanged run while this column is held: what
   // they change of the structure waits for the change's end, and a handler
@@ -374,10 +400,7 @@ void TVeltColumn::InternalSetWidth(int Value) {
   TOperationScope Scope(*FGrid);
   const bool Heights = FGrid->CalAutoHeight_Col(FIndex);
   if (!Scope.GridAlive()) return;
-  FGrid->CalWidth(FIndex);
-  if (!Scope.GridAlive()) return;
-  if (Heights) FGrid->CalHeight(0);
-  if (!Scope.GridAlive()) return;
+  if (!LayOutWidth(Heights)) return;
   if (WasZero != (FWidth == 0)) RefreshFormulasOfColumn();
   if (!Scope.GridAlive()) return;
   if (!FGrid->GetAssigning() && FGrid->OnColWidthChanged) FGrid->OnColWidthChanged(FGrid, FIndex);
@@ -434,11 +457,10 @@ void TVeltColumn::SetVisible(bool Value) {
     if (Value) FPhyWidth = FPhyCloneWidth;
   }
   if (!FGrid) return;
-  FGrid->CalTotalWH(2, FIndex);
+  FGrid->ColTotalsStaleFrom(FIndex);
   const bool Heights = FGrid->CalAutoHeight_Col(FIndex);
   if (!Scope->GridAlive()) return;  // a measuring handler freed the grid and this column
-  FGrid->CalWidth(FIndex);
-  if (Heights) FGrid->CalHeight(0);
+  if (!LayOutWidth(Heights)) return;
   if (WasZero != (FWidth == 0)) RefreshFormulasOfColumn();
   if (!Scope->GridAlive()) return;
   if (!FGrid->GetAssigning() && FGrid->OnColVisibleChanged) FGrid->OnColVisibleChanged(FGrid, FIndex);
@@ -457,6 +479,7 @@ void TVeltColumn::Assign(plat::TPersistent* Source) {
   FReadOnly = S->FReadOnly, FAlignment = S->FAlignment, FVerAlignment = S->FVerAlignment;
   FBackColor = S->FBackColor, FFixCell = S->FFixCell, FWordWrap = S->FWordWrap, FMask = S->FMask;
   FAutoHeight = S->FAutoHeight, FCellType = S->FCellType;
+  if (FGrid) FGrid->ColumnsAskingChanged();
   FAssigning = true;
   try {
     FItems->Assign(S->FItems.get());

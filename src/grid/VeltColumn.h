@@ -286,6 +286,7 @@ class TVeltColumn : public plat::TPersistent {
   void PictureChange(plat::TObject* Sender);
   // Width/visibility aftermath shared by SetVisible and InternalSetWidth.
   void RefreshFormulasOfColumn();
+  bool LayOutWidth(bool Heights);
 
   bool FAssigning = false;
   bool FAutoHeight = false;

@@ -208,6 +208,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void CalTotalWH(int Kind, int From);
   // Marks the running row totals stale from ARow on (summed on first read).
   void RowTotalsStaleFrom(int ARow);
+  // Marks the running column totals stale from ACol on; EnsureColTotals
+  // (and GetColsW, which calls it) sums them again on the first read.
+  void ColTotalsStaleFrom(int ACol);
+  void EnsureColTotals() const;
   // Applies a column width change: sheet width, scroll range, view region,
   // repaint from the column on.
   void CalWidth(int ACol);
@@ -1047,6 +1051,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The first row whose running total is stale (a size changed inside an
   // update block), or -1; GetRowsH brings the totals up to date on demand.
   int FRowTotalsFrom = -1;
+  // The same for the columns, and the sheet width waiting for the block's end.
+  mutable int FColTotalsFrom = -1;
+  bool FNeedReCalWidth = false;
   int FLeftOff = 10;
   int FTopOff = 10;
   int FLeftMargin = 30, FTopMargin = 30, FRightMargin = 30, FBottomMargin = 30;
@@ -1128,6 +1135,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int MeasureCell(int ARow, int ACol);
   bool AutoHeightMeasured(int ARow, int ACol) const;
   int RowNeed(int ARow);
+  // The columns that ask for automatic height themselves, in order, kept
+  // until a column's setting or the columns change (ColumnsAskingChanged).
+  const std::vector<int>& AskingColumns() const;
+  void ColumnsAskingChanged() { FAskingColsKnown = false; }
+  mutable std::vector<int> FAskingCols;
+  mutable bool FAskingColsKnown = false;
   void ApplyMeasureOverrides(int ARow, int ACol, plat::TCanvas* Canvas, std::uint16_t* Margins,
                              TAlignment* Alignment, bool* VerticalText, bool* ShrinkToFit, int* FontAngle,
                              int* Spacing);

@@ -5,6 +5,7 @@
 #include "foundation/GridRoutines.h"
 #include "grid/GridFixture.h"
 #include "grid/VeltColumn.h"
+#include "platform/classes/Streams.h"
 
 using namespace velt;
 using velt::testing::GridFixture;
@@ -308,4 +309,79 @@ TEST_F(GridAutoHeightTest, RichTextRowsGrowToTheirLinesAndTheirSpacing) {
   EXPECT_FALSE(New);
   EXPECT_EQ(Grid->GetTempRichList()->IndexOf(Edit), 0) << "the first pooled edit is free again";
   Grid->ReleaseRichEdt(Edit, New);
+}
+
+// A paint fits the rows it shows to the cells that ask, wherever their
+// columns stand in a wide sheet: a column that asks (found again after
+// columns are inserted before it, after a column comes to ask by Assign or
+// by a document load), a cell that asks on its own in a column that does
+// not; a column that stops asking stops growing its rows.
+TEST_F(GridAutoHeightTest, APaintFitsShownRowsToWhatAsksAcrossAWideSheet) {
+  Grid->SetBounds(0, 0, 600, 440);  // every row in view, however tall
+  Resize(8, 3000);
+  auto Paint = [&] {
+    Grid->Invalidate();
+    plat::HeadlessHost::RunUntilIdle();
+  };
+  auto Fits = [&](int Row, int Col) {
+    const int Need = Grid->GetRowAutoHeight(Row, Col, Long);
+    EXPECT_GT(Need, 18) << Row << "," << Col;
+    EXPECT_EQ(Grid->GetRowHeight(Row), Need) << Row << "," << Col;
+  };
+  Grid->Columns(2500)->SetWidth(30);
+  Grid->Cells(1, 2500)->SetText(Long);
+  Grid->Columns(2500)->SetAutoHeight(true);
+  Paint();
+  Fits(1, 2500);
+
+  Grid->InsertCol(0, 5);
+  Grid->SetRowHeight(1, 18);
+  Grid->Cells(2, 2505)->SetText(Long);
+  Paint();
+  Fits(1, 2505);
+  Fits(2, 2505);
+
+  Grid->Columns(2505)->SetAutoHeight(false);
+  for (int R = 0; R < 8; ++R) Grid->SetRowHeight(R, 18);
+  Paint();
+  EXPECT_EQ(Grid->GetRowHeight(1), 18) << "nothing asks any more";
+
+  // A column comes to ask by taking another's settings.
+  Grid->Columns(2800)->SetAutoHeight(true);
+  Grid->Columns(40)->Assign(Grid->Columns(2800));
+  Grid->Columns(2800)->SetAutoHeight(false);
+  Grid->Columns(40)->SetWidth(30);
+  Grid->Cells(3, 40)->SetText(Long);
+  Grid->SetRowHeight(3, 18);
+  Paint();
+  Fits(3, 40);
+
+  // A cell asking on its own, far out of view, in a column that does not.
+  Grid->Columns(40)->SetAutoHeight(false);
+  Grid->Columns(2990)->SetWidth(30);
+  TCellInfo* Own = Grid->Cells(4, 2990);
+  Own->SetText(Long);
+  Own->SetAutoHeight(true);
+  Grid->SetRowHeight(4, 18);
+  Paint();
+  Fits(4, 2990);
+
+  // A column that asks in a loaded document.
+  plat::TMemoryStream S;
+  Grid->Columns(1700)->SetAutoHeight(true);
+  Grid->Columns(1700)->SetWidth(30);
+  Grid->Cells(5, 1700)->SetText(Long);
+  Grid->SaveToStream(&S, false, true);
+  S.SetPosition(0);
+  auto* Target = new TVeltGrid(Form);
+  Target->SetParent(Form);
+  Target->SetBounds(0, 0, 400, 300);
+  Target->LoadFromStream(&S);
+  for (int R = 0; R < 8; ++R) Target->SetRowHeight(R, 18);
+  Target->Invalidate();
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Target->GetRowHeight(5), Target->GetRowAutoHeight(5, 1700, Long));
+  EXPECT_GT(Target->GetRowHeight(5), 18);
+  EXPECT_EQ(Target->GetRowHeight(4), Target->GetRowAutoHeight(4, 2990, Long)) << "the cell's own, loaded";
+  EXPECT_EQ(Target->GetRowHeight(6), 18);
 }

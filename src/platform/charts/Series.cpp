@@ -259,9 +259,12 @@ void TChartSeries::DrawLegendSymbol(TCanvas* Canvas, const TRect& Rect, int Valu
   Canvas->Rectangle(Rect);
 }
 
-UnicodeString TChartSeries::MarkText(int Index) const {
+UnicodeString TChartSeries::MarkText(int Index) const { return MarkText(Index, GetMandatoryValueList()->Total()); }
+
+// A mark's text with the series' total given: a paint sums the series once
+// for all its marks.
+UnicodeString TChartSeries::MarkText(int Index, double total) const {
   const double value = GetMandatoryValueList()->Value(Index);
-  const double total = GetMandatoryValueList()->Total();
   const UnicodeString label = GetXLabel(Index);
   const UnicodeString valueText = FormatFloat(FValueFormat, value);
   const UnicodeString percent = FormatFloat(FPercentFormat, total == 0 ? 0.0 : value * 100.0 / total);
@@ -299,9 +302,10 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
   c->SetFont(FMarks->GetFont());
   const int n = Count();
   const auto& positions = FMarks->Positions();
+  const double total = GetMandatoryValueList()->Total();
   for (int i = 0; i < n; ++i) {
     if (IsNull(i)) continue;
-    const UnicodeString text = MarkText(i);
+    const UnicodeString text = MarkText(i, total);
     const TSize size = c->TextExtent(text);
     const TPoint at = MarkAnchor(i, Context);
     TRect box(at.X - size.cx / 2 - 2, at.Y - FMarks->GetArrowLength() - size.cy - 2, 0, 0);

@@ -198,6 +198,7 @@ class TChartSeries : public TComponent {
   void DrawMarks(const TSeriesPaintContext& Context);
   // The text of point Index's mark in the marks style.
   UnicodeString MarkText(int Index) const;
+  UnicodeString MarkText(int Index, double Total) const;
   int CalcXPos(int Index, const TSeriesPaintContext& Context) const;
   int CalcYPos(int Index, const TSeriesPaintContext& Context) const;
   int CalcXPosValue(double Value, const TSeriesPaintContext& Context) const;

@@ -56,10 +56,32 @@ bool ParseInteger(const UnicodeString& Text, int& Value) {
 
 // ---- Sections in memory.
 
+UnicodeString TIniSections::FoldedName(const UnicodeString& Name) {
+  UnicodeString K = Name;
+  for (char16_t& C : K)
+    if (C >= u'a' && C <= u'z') C = static_cast<char16_t>(C - 32);  // as SameText compares
+  return K;
+}
+
+std::size_t TIniSections::SectionAt(const UnicodeString& Name) const {
+  for (std::size_t I = 0; I < FSections.size(); ++I)
+    if (SameText(FSections[I].first, Name)) return I;
+  return FSections.size();
+}
+
+void TIniSections::Reindex(std::size_t Section) {
+  auto& Index = FIndexes[Section];
+  Index.clear();
+  const TValues& Values = FSections[Section].second;
+  for (std::size_t I = 0; I < Values.size(); ++I) Index.emplace(FoldedName(Values[I].first), I);
+}
+
 void TIniSections::Parse(const UnicodeString& Text) {
   FSections.clear();
+  FIndexes.clear();
   std::size_t At = 0;
-  TValues* Current = nullptr;
+  std::size_t Current = 0;
+  bool InSection = false;
   while (At <= Text.size()) {
     std::size_t End = Text.find(u'\n', At);
     if (End == UnicodeString::npos) End = Text.size();
@@ -68,22 +90,20 @@ void TIniSections::Parse(const UnicodeString& Text) {
     if (Line.empty() || Line[0] == u';' || Line[0] == u'#') continue;
     if (Line[0] == u'[' && Line.back() == u']') {
       UnicodeString Name = Trim(Line.substr(1, Line.size() - 2));
-      auto It = std::find_if(FSections.begin(), FSections.end(), [&](auto& S) { return SameText(S.first, Name); });
-      if (It == FSections.end()) {
+      Current = SectionAt(Name);
+      if (Current == FSections.size()) {
         FSections.emplace_back(Name, TValues());
-        Current = &FSections.back().second;
-      } else {
-        Current = &It->second;
+        FIndexes.emplace_back();
       }
+      InSection = true;
       continue;
     }
     std::size_t Eq = Line.find(u'=');
-    if (!Current || Eq == UnicodeString::npos) continue;
+    if (!InSection || Eq == UnicodeString::npos) continue;
     UnicodeString Name = Trim(Line.substr(0, Eq));
-    if (Name.empty() ||
-        std::any_of(Current->begin(), Current->end(), [&](auto& V) { return SameText(V.first, Name); }))
-      continue;
-    Current->emplace_back(Name, Line.substr(Eq + 1));
+    // The first of repeated names holds.
+    if (Name.empty() || !FIndexes[Current].emplace(FoldedName(Name), FSections[Current].second.size()).second) continue;
+    FSections[Current].second.emplace_back(Name, Line.substr(Eq + 1));
   }
 }
 
@@ -98,49 +118,55 @@ UnicodeString TIniSections::Text() const {
 }
 
 const TIniSections::TValues* TIniSections::Section(const UnicodeString& Name) const {
-  for (const auto& S : FSections)
-    if (SameText(S.first, Name)) return &S.second;
-  return nullptr;
+  const std::size_t I = SectionAt(Name);
+  return I < FSections.size() ? &FSections[I].second : nullptr;
 }
 
 const UnicodeString* TIniSections::Find(const UnicodeString& SectionName, const UnicodeString& Name) const {
-  if (const TValues* Values = Section(SectionName))
-    for (const auto& V : *Values)
-      if (SameText(V.first, Name)) return &V.second;
-  return nullptr;
+  const std::size_t S = SectionAt(SectionName);
+  if (S == FSections.size()) return nullptr;
+  const auto It = FIndexes[S].find(FoldedName(Name));
+  return It == FIndexes[S].end() ? nullptr : &FSections[S].second[It->second].second;
 }
 
 void TIniSections::Set(const UnicodeString& SectionName, const UnicodeString& Name, const UnicodeString& Value) {
-  auto It = std::find_if(FSections.begin(), FSections.end(), [&](auto& S) { return SameText(S.first, SectionName); });
-  if (It == FSections.end()) It = FSections.insert(FSections.end(), {SectionName, TValues()});
-  for (auto& V : It->second)
-    if (SameText(V.first, Name)) {
-      V.second = Value;
-      return;
-    }
-  It->second.emplace_back(Name, Value);
+  std::size_t S = SectionAt(SectionName);
+  if (S == FSections.size()) {
+    FSections.emplace_back(SectionName, TValues());
+    FIndexes.emplace_back();
+  }
+  TValues& Values = FSections[S].second;
+  const auto [It, Added] = FIndexes[S].emplace(FoldedName(Name), Values.size());
+  if (!Added) {
+    Values[It->second].second = Value;
+    return;
+  }
+  Values.emplace_back(Name, Value);
 }
 
 void TIniSections::AddSection(const UnicodeString& SectionName) {
-  if (!Section(SectionName)) FSections.emplace_back(SectionName, TValues());
+  if (Section(SectionName)) return;
+  FSections.emplace_back(SectionName, TValues());
+  FIndexes.emplace_back();
 }
 
 bool TIniSections::EraseSection(const UnicodeString& SectionName) {
-  auto It = std::find_if(FSections.begin(), FSections.end(), [&](auto& S) { return SameText(S.first, SectionName); });
-  if (It == FSections.end()) return false;
-  FSections.erase(It);
+  const std::size_t S = SectionAt(SectionName);
+  if (S == FSections.size()) return false;
+  FSections.erase(FSections.begin() + static_cast<std::ptrdiff_t>(S));
+  FIndexes.erase(FIndexes.begin() + static_cast<std::ptrdiff_t>(S));
   return true;
 }
 
 bool TIniSections::Erase(const UnicodeString& SectionName, const UnicodeString& Name) {
-  for (auto& S : FSections) {
-    if (!SameText(S.first, SectionName)) continue;
-    auto V = std::find_if(S.second.begin(), S.second.end(), [&](auto& P) { return SameText(P.first, Name); });
-    if (V == S.second.end()) return false;
-    S.second.erase(V);
-    return true;
-  }
-  return false;
+  const std::size_t S = SectionAt(SectionName);
+  if (S == FSections.size()) return false;
+  const auto It = FIndexes[S].find(FoldedName(Name));
+  if (It == FIndexes[S].end()) return false;
+  TValues& Values = FSections[S].second;
+  Values.erase(Values.begin() + static_cast<std::ptrdiff_t>(It->second));
+  Reindex(S);
+  return true;
 }
 
 std::vector<UnicodeString> TIniSections::SectionNames() const {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,13 @@ class TIniSections {
 
  private:
   std::vector<std::pair<UnicodeString, TValues>> FSections;
+  // Per section (in the same order), where each name stands among its
+  // values, by the name in capitals: a section of many values is read,
+  // parsed and written in time in proportion to its values.
+  std::vector<std::unordered_map<UnicodeString, std::size_t>> FIndexes;
+  std::size_t SectionAt(const UnicodeString& Section) const;
+  static UnicodeString FoldedName(const UnicodeString& Name);
+  void Reindex(std::size_t Section);
 };
 
 class TCustomIniFile : public TObject {

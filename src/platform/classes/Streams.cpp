@@ -105,22 +105,57 @@ void ReleaseBlock(unsigned char*& Memory, Int64& Capacity) {
   Capacity = 0;
 }
 
+// An address range of Size bytes (a multiple of kMappedStep) that starts
+// on a kMappedStep boundary, held without access for a mapping to take over;
+// nil when the system has no room.
+void* AlignedRange(std::size_t Size) {
+  const std::size_t Step = static_cast<std::size_t>(kMappedStep);
+  const std::size_t Span = Size + Step;
+  void* P = ::mmap(nullptr, Span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (P == MAP_FAILED) return nullptr;
+  const std::uintptr_t From = reinterpret_cast<std::uintptr_t>(P);
+  const std::uintptr_t At = (From + Step - 1) & ~static_cast<std::uintptr_t>(Step - 1);
+  const std::size_t Head = At - From, Tail = Span - Head - Size;
+  if (Head) ::munmap(P, Head);
+  if (Tail) ::munmap(reinterpret_cast<void*>(At + Size), Tail);
+  return reinterpret_cast<void*>(At);
+}
+
+// A mapping's growth keeps its start on a large-page boundary: it grows in
+// place when the addresses after it are free, else its pages move (not its
+// bytes) to a range so aligned. A mapping at an unaligned address would be
+// backed by small pages: each page of the growth faulted and cleared apart.
+void* GrowMapping(void* Memory, std::size_t Capacity, std::size_t NewCapacity) {
+  void* P = ::mremap(Memory, Capacity, NewCapacity, 0);
+  if (P != MAP_FAILED) return P;
+  void* Target = AlignedRange(NewCapacity);
+  if (!Target) return MAP_FAILED;
+  P = ::mremap(Memory, Capacity, NewCapacity, MREMAP_MAYMOVE | MREMAP_FIXED, Target);
+  if (P == MAP_FAILED) ::munmap(Target, NewCapacity);
+  return P;
+}
+
 // Moves the first Size bytes of Memory into a block of NewCapacity bytes: a
-// mapping from kMappedFrom on (rounded to kMappedStep), else the heap.
-// False when the system refuses the memory; the old block then stays.
+// mapping from kMappedFrom on (rounded to kMappedStep, on a kMappedStep
+// boundary), else the heap. False when the system refuses the memory; the
+// old block then stays.
 bool ReallocateBlock(unsigned char*& Memory, Int64& Capacity, Int64 Size, Int64 NewCapacity) {
   const std::size_t Keep = static_cast<std::size_t>(std::min(Size, NewCapacity));
   void* P = nullptr;
   if (Mapped(NewCapacity)) {
     NewCapacity = (NewCapacity + (kMappedStep - 1)) & ~(kMappedStep - 1);
+    const std::size_t Bytes = static_cast<std::size_t>(NewCapacity);
     if (Mapped(Capacity)) {
-      P = ::mremap(Memory, static_cast<std::size_t>(Capacity), static_cast<std::size_t>(NewCapacity), MREMAP_MAYMOVE);
+      P = GrowMapping(Memory, static_cast<std::size_t>(Capacity), Bytes);
       if (P == MAP_FAILED) return false;
     } else {
-      P = ::mmap(nullptr, static_cast<std::size_t>(NewCapacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                 -1, 0);
-      if (P == MAP_FAILED) return false;
-      ::madvise(P, static_cast<std::size_t>(NewCapacity), MADV_HUGEPAGE);
+      P = AlignedRange(Bytes);
+      if (!P) return false;
+      if (::mmap(P, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) {
+        ::munmap(P, Bytes);
+        return false;
+      }
+      ::madvise(P, Bytes, MADV_HUGEPAGE);
       if (Keep) std::memcpy(P, Memory, Keep);
       std::free(Memory);
     }

@@ -282,6 +282,33 @@ TEST_F(ChartDrawTest, MarksShowOverThePlotEdgeUnlessClipped) {
   EXPECT_EQ(aquaAbove(), 0);
 }
 
+// A mark's text in each style that shows a share: of the series' total as
+// it stands when asked, after a value changed in place too.
+TEST_F(ChartDrawTest, MarkTextsShowTheirShareOfTheSeriesTotal) {
+  auto* line = new TLineSeries(chart.get());
+  chart->AddSeries(line);
+  line->Add(10, u"a");
+  line->Add(30);
+  line->GetMarks()->SetVisible(true);
+  struct {
+    TSeriesMarksStyle Style;
+    const char16_t* First;
+    const char16_t* Second;
+  } Cases[] = {{smsPercent, u"25 %", u"75 %"},
+               {smsLabelPercent, u"a 25 %", u"75 %"},
+               {smsPercentTotal, u"25 % of 40", u"75 % of 40"},
+               {smsLabelPercentTotal, u"a 25 % of 40", u"75 % of 40"}};
+  for (const auto& C : Cases) {
+    line->GetMarks()->SetStyle(C.Style);
+    EXPECT_EQ(line->MarkText(0), C.First);
+    EXPECT_EQ(line->MarkText(1), C.Second);
+  }
+  Paint();
+  line->GetYValues()->SetValue(1, 70);
+  EXPECT_EQ(line->MarkText(0), u"a 12.5 % of 80");
+  Paint();
+}
+
 }  // namespace
 
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/classes/IniFiles.h"
 #include "support/FileSizeLimit.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/SysUtils.h"
 
 using namespace plat;
 namespace fs = std::filesystem;
@@ -120,4 +121,31 @@ TEST_F(IniFilesTest, TheRegistryKeepsSectionsAsSubkeysOfItsKey) {
   Reg.EraseSection(u"Layout");
   EXPECT_FALSE(TRegistryIniFile(u"Software\\Velt\\Demo").SectionExists(u"Layout"));
   EXPECT_TRUE(fs::exists(Dir / "config" / "velt" / "registry.ini"));
+}
+
+// A section of many values: each found by its name in any case after
+// deletes in the middle and overwrites under another case, the file keeping
+// the names as first written, in their order.
+TEST_F(IniFilesTest, ManyValuesOfASectionStayFoundThroughDeletesAndOverwrites) {
+  TIniFile Ini(Path("many.ini"));
+  Ini.BeginUpdate();
+  for (int I = 0; I < 500; ++I) Ini.WriteInteger(u"Layout", u"Col" + IntToStr(I), I);
+  Ini.EndUpdate();
+  Ini.DeleteKey(u"Layout", u"col10");
+  Ini.DeleteKey(u"LAYOUT", u"Col0");
+  Ini.WriteInteger(u"Layout", u"COL11", 1111);
+  Ini.DeleteKey(u"Layout", u"Col10");  // gone already
+  TIniFile Again(Path("many.ini"));
+  for (TIniFile* F : {&Ini, &Again}) {
+    EXPECT_EQ(F->ReadInteger(u"Layout", u"Col0", -1), -1);
+    EXPECT_EQ(F->ReadInteger(u"Layout", u"Col10", -1), -1);
+    EXPECT_EQ(F->ReadInteger(u"layout", u"col11", -1), 1111);
+    for (int I : {1, 9, 12, 250, 499}) EXPECT_EQ(F->ReadInteger(u"Layout", u"cOL" + IntToStr(I), -1), I) << I;
+  }
+  TStringList Names;
+  Again.ReadSection(u"Layout", &Names);
+  ASSERT_EQ(Names.GetCount(), 498);
+  EXPECT_EQ(Names.Strings(0), u"Col1");
+  EXPECT_EQ(Names.Strings(9), u"Col11") << "an overwrite keeps the name and the place";
+  EXPECT_EQ(Names.Strings(497), u"Col499");
 }
