@@ -16,6 +16,7 @@
 // peer's frames say nothing); with every round refused no ratio is printed.
 //
 // Usage: bench_grid_paint_bench [ROWS] [PEER_BINARY] [PNG]
+// VELT_PAINT_JOIN=nbsp: words joined by U+00A0 rather than ASCII spaces.
 // VELT_TEXT_LAYOUTS=1: every text through a Pango layout (the path before
 // simple texts were shaped without one), for a figure to compare with.
 // The peer is looked for at $VELT_TABLE_VIEW_PEER, then build/peers/table-view.
@@ -83,6 +84,9 @@ int gStamp = 0;
 // texts' cache served: every view of adjacent rows looked cheaper than new
 // texts are, and only the filter's view, rows seven apart, paid in full).
 const std::vector<UnicodeString>* gWords = nullptr;
+// VELT_PAINT_JOIN=nbsp joins the words and the number with U+00A0 instead
+// of ASCII spaces: the same words, for a figure beside theirs.
+UnicodeString gJoin = u" ";
 
 void ChooseWords() {
   struct TScript {
@@ -99,6 +103,7 @@ void ChooseWords() {
       {"hebrew", {u"חשבונית", u"סהכ", u"לקוח", u"תשלום", u"יתרה", u"הזמנה", u"משלוח", u"הערה"}},
       {"arabic", {u"فاتورة", u"المجموع", u"عميل", u"دفع", u"رصيد", u"طلب", u"توصيل", u"ملاحظة"}},
   };
+  if (const char* Join = std::getenv("VELT_PAINT_JOIN"); Join && std::string(Join) == "nbsp") gJoin = u"\u00A0";
   const char* Name = std::getenv("VELT_PAINT_SCRIPT");
   for (const TScript& S : Scripts)
     if (Name && std::string(Name) == S.Name) gWords = &S.Words;
@@ -110,7 +115,7 @@ UnicodeString CellText(int Row, int Col, bool New) {
   if (gWords) {
     const std::size_t N = gWords->size(), K = static_cast<std::size_t>(Row) * 50 + static_cast<std::size_t>(Col) +
                                                   (New ? static_cast<std::size_t>(gStamp) * 13 : 0);
-    return (*gWords)[K % N] + u" " + (*gWords)[(K / N + static_cast<std::size_t>(Col)) % N] + u" " +
+    return (*gWords)[K % N] + gJoin + (*gWords)[(K / N + static_cast<std::size_t>(Col)) % N] + gJoin +
            IntToStr(New ? (Row + 1) * 1000LL + gStamp % 1000 : Row + 1LL);
   }
   char16_t A = u'R', B = u'C';

@@ -31,11 +31,31 @@ struct GlyphMask {
 struct FontMasks {
   cairo_scaled_font_t* Font = nullptr;
   std::unordered_map<unsigned long, GlyphMask> Glyphs;
+  unsigned long long LastUse = 0;
+  std::size_t Bytes = 0;  // of its masks
 };
 
-// Counts the clearings of the mask cache: glyph places made before one
-// point at masks that are gone.
+// Counts the fonts let go from the mask cache: glyph places made before one
+// may point at masks that are gone.
 unsigned gMaskGeneration = 0;
+
+// The cache keeps the masks of this many fonts at most, and about this many
+// bytes of masks; past either the least recently used font goes first.
+constexpr std::size_t kMaskFonts = 256;
+constexpr std::size_t kMaskBytes = std::size_t(64) << 20;
+unsigned long long gMaskClock = 0;
+std::size_t gMaskBytes = 0;
+// While glyphs are placed, the fonts used since the placing began stay:
+// the places made so far point at their masks.
+unsigned long long gPinnedSince = ~0ull;
+
+struct PinMasks {
+  unsigned long long Was = gPinnedSince;
+  PinMasks() { gPinnedSince = std::min(gPinnedSince, gMaskClock); }
+  ~PinMasks() { gPinnedSince = Was; }
+  PinMasks(const PinMasks&) = delete;
+  PinMasks& operator=(const PinMasks&) = delete;
+};
 
 std::unordered_map<cairo_scaled_font_t*, FontMasks>& MaskCache() {
   static auto* cache = new std::unordered_map<cairo_scaled_font_t*, FontMasks>;  // used under the GDI lock
@@ -90,20 +110,42 @@ GlyphMask RenderGlyph(cairo_scaled_font_t* font, unsigned long index) {
   return t;
 }
 
+// Lets go of the least recently used font's masks but those of `keep`;
+// false when there is none.
+bool EvictMasks(cairo_scaled_font_t* keep) {
+  auto& cache = MaskCache();
+  auto victim = cache.end();
+  for (auto it = cache.begin(); it != cache.end(); ++it)
+    if (it->first != keep && it->second.LastUse <= gPinnedSince &&
+        (victim == cache.end() || it->second.LastUse < victim->second.LastUse))
+      victim = it;
+  if (victim == cache.end()) return false;
+  gMaskBytes -= victim->second.Bytes;
+  cairo_scaled_font_destroy(victim->second.Font);
+  cache.erase(victim);
+  ++gMaskGeneration;
+  return true;
+}
+
 const GlyphMask& MaskOf(cairo_scaled_font_t* font, unsigned long index) {
   auto& cache = MaskCache();
   auto it = cache.find(font);
   if (it == cache.end()) {
-    if (cache.size() >= 64) {
-      for (auto& e : cache) cairo_scaled_font_destroy(e.second.Font);
-      cache.clear();
-      ++gMaskGeneration;
+    while (cache.size() >= kMaskFonts && EvictMasks(font)) {
     }
     it = cache.emplace(font, FontMasks{cairo_scaled_font_reference(font), {}}).first;
   }
-  auto& glyphs = it->second.Glyphs;
-  auto g = glyphs.find(index);
-  if (g == glyphs.end()) g = glyphs.emplace(index, RenderGlyph(font, index)).first;
+  FontMasks& masks = it->second;
+  masks.LastUse = ++gMaskClock;
+  auto g = masks.Glyphs.find(index);
+  if (g == masks.Glyphs.end()) {
+    g = masks.Glyphs.emplace(index, RenderGlyph(font, index)).first;
+    const std::size_t bytes = g->second.Alpha.size() + sizeof(GlyphMask) + 32;
+    masks.Bytes += bytes;
+    gMaskBytes += bytes;
+    while (gMaskBytes > kMaskBytes && EvictMasks(font)) {
+    }
+  }
   return g->second;
 }
 
@@ -135,6 +177,7 @@ bool PlainRun(const PangoItem* item) {
 // Pango's own renderer (no Cairo font, unknown glyphs, fractional places).
 bool PlaceGlyphs(PangoLayout* l, std::vector<PlacedGlyph>& out) {
   if (pango_layout_get_line_count(l) != 1) return false;
+  const PinMasks pin;
   PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
   long long x = 0;  // Pango units: a very long or very large line passes 2^31
   int number = 0;
@@ -230,6 +273,7 @@ bool WholePixels(double x, double baseline) {
 // The glyphs of a shaped text; false when some glyph needs Cairo's own path.
 bool PlaceShaped(const ShapedText& t, std::vector<PlacedGlyph>& out) {
   out.clear();
+  const PinMasks pin;
   for (const ShapedGlyph& g : t.Glyphs) {
     if (!g.Font || cairo_scaled_font_status(g.Font) != CAIRO_STATUS_SUCCESS) return false;
     if (g.X % PANGO_SCALE != 0 || g.Y % PANGO_SCALE != 0) return false;

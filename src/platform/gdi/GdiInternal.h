@@ -303,6 +303,9 @@ struct ShapedText {
   bool Drawable = true;   // false when a glyph is missing (the layout draws a box)
   bool InOrder = false;   // one glyph per character, in the text's order, in one font:
   PangoFont* Font = nullptr;  // that font
+  // The logical font's number and the serial of its table of characters,
+  // which holds the fonts the glyphs point at (CurrentRun).
+  int FontId = 0;
   unsigned Generation = 0;
 };
 PangoContext* TextContext();  // the context of the anti-aliased layouts

@@ -37,10 +37,6 @@ namespace {
 
 bool gSimpleRuns = true;
 
-// Bumped whenever the fonts kept by the tables are let go: shaped texts of
-// an older generation point at fonts that may be gone.
-unsigned gRunGeneration = 1;
-
 // ---- what a face's layout tables can do ------------------------------------------------
 // Big-endian reads within a table; out of range reads give 0.
 struct TableBytes {
@@ -50,78 +46,61 @@ struct TableBytes {
   std::size_t U32(std::size_t o) const { return o + 4 <= N ? (std::size_t(U16(o)) << 16) | U16(o + 2) : 0; }
 };
 
-void AddCoverage(const TableBytes& b, std::size_t at, hb_set_t* out) {
+// Whether a coverage table lists the glyph.
+bool Covers(const TableBytes& b, std::size_t at, unsigned glyph) {
   const unsigned format = b.U16(at), count = b.U16(at + 2);
-  for (unsigned i = 0; i < count; ++i) {
+  unsigned lo = 0, hi = count;
+  while (lo < hi) {
+    const unsigned mid = (lo + hi) / 2;
     if (format == 1) {
-      hb_set_add(out, b.U16(at + 4 + 2 * std::size_t(i)));
+      const unsigned g = b.U16(at + 4 + 2 * std::size_t(mid));
+      if (g == glyph) return true;
+      if (g < glyph) lo = mid + 1;
+      else hi = mid;
     } else if (format == 2) {
-      const std::size_t r = at + 4 + 6 * std::size_t(i);
-      if (b.U16(r) <= b.U16(r + 2)) hb_set_add_range(out, b.U16(r), b.U16(r + 2));
-    }
-  }
-}
-
-// The classes of a class definition that hold only mark glyphs.
-std::unordered_set<unsigned> MarkOnlyClasses(hb_face_t* face, const TableBytes& b, std::size_t at) {
-  std::unordered_map<unsigned, bool> onlyMarks;
-  auto see = [&](unsigned glyph, unsigned cls) {
-    if (cls == 0) return;
-    const bool mark = hb_ot_layout_get_glyph_class(face, glyph) == HB_OT_LAYOUT_GLYPH_CLASS_MARK;
-    auto [it, added] = onlyMarks.emplace(cls, mark);
-    if (!added) it->second = it->second && mark;
-  };
-  const unsigned format = b.U16(at);
-  if (format == 1) {
-    const unsigned start = b.U16(at + 2), count = b.U16(at + 4);
-    for (unsigned i = 0; i < count; ++i) see(start + i, b.U16(at + 6 + 2 * std::size_t(i)));
-  } else if (format == 2) {
-    const unsigned count = b.U16(at + 2);
-    for (unsigned i = 0; i < count; ++i) {
-      const std::size_t r = at + 4 + 6 * std::size_t(i);
-      for (unsigned g = b.U16(r); g <= b.U16(r + 2) && g < 0x10000; ++g) see(g, b.U16(r + 4));
-    }
-  }
-  std::unordered_set<unsigned> out;
-  for (auto& [cls, marks] : onlyMarks)
-    if (marks) out.insert(cls);
-  return out;
-}
-
-// Whether some rule of a class-based (chained) context subtable can match
-// a run without marks: a rule that asks for a class of marks only cannot.
-bool ClassRulesMayMatch(hb_face_t* face, const TableBytes& b, std::size_t sub, bool chained) {
-  const std::size_t defs = chained ? 3 : 1;
-  std::vector<std::unordered_set<unsigned>> marks;
-  for (std::size_t d = 0; d < defs; ++d) {
-    const unsigned off = b.U16(sub + 4 + 2 * d);
-    marks.push_back(off ? MarkOnlyClasses(face, b, sub + off) : std::unordered_set<unsigned>{});
-  }
-  const std::size_t setsAt = sub + 4 + 2 * defs;
-  const unsigned sets = b.U16(setsAt);
-  for (unsigned s = 0; s < sets; ++s) {
-    const unsigned setOff = b.U16(setsAt + 2 + 2 * std::size_t(s));
-    if (!setOff) continue;
-    const std::size_t set = sub + setOff;
-    const unsigned rules = b.U16(set);
-    for (unsigned r = 0; r < rules; ++r) {
-      std::size_t at = set + b.U16(set + 2 + 2 * std::size_t(r));
-      bool needsMark = false;
-      // Chained: backtrack, input (less the first), lookahead; plain: input.
-      for (std::size_t part = 0; part < defs; ++part) {
-        const std::size_t def = chained ? part : 0;
-        unsigned count = b.U16(at);
-        at += 2;
-        if (!chained) at += 2;  // the count of lookup records
-        if ((chained && part == 1) || !chained) count = count ? count - 1 : 0;
-        for (unsigned i = 0; i < count; ++i, at += 2)
-          if (marks[def].count(b.U16(at))) needsMark = true;
-      }
-      if (!needsMark) return true;
+      const std::size_t r = at + 4 + 6 * std::size_t(mid);
+      if (glyph < b.U16(r)) hi = mid;
+      else if (glyph > b.U16(r + 2)) lo = mid + 1;
+      else return true;
+    } else {
+      return false;
     }
   }
   return false;
 }
+
+// The class a class definition gives the glyph (0 when it lists it not).
+unsigned ClassOf(const TableBytes& b, std::size_t at, unsigned glyph) {
+  const unsigned format = b.U16(at);
+  if (format == 1) {
+    const unsigned start = b.U16(at + 2), count = b.U16(at + 4);
+    return glyph >= start && glyph - start < count ? b.U16(at + 6 + 2 * std::size_t(glyph - start)) : 0;
+  }
+  if (format != 2) return 0;
+  unsigned lo = 0, hi = b.U16(at + 2);
+  while (lo < hi) {
+    const unsigned mid = (lo + hi) / 2;
+    const std::size_t r = at + 4 + 6 * std::size_t(mid);
+    if (glyph < b.U16(r)) hi = mid;
+    else if (glyph > b.U16(r + 2)) lo = mid + 1;
+    else return b.U16(r + 4);
+  }
+  return 0;
+}
+
+// What a rule needs of the rest of the text to fire: some glyph of the text
+// that is Value, or that a coverage (at At) lists, or that a class
+// definition (at At) puts in class Value.
+struct Need {
+  enum Kind : std::uint8_t { kGlyph, kCoverage, kClass } What;
+  bool Gpos;
+  unsigned Value;
+  std::size_t At;
+};
+// A rule (a ligature, a contextual rule) that may act at a glyph once every
+// one of its needs is met by the text; no needs: it acts at the glyph
+// wherever it stands.
+using Rule = std::vector<Need>;
 
 constexpr hb_tag_t kShapingFeatures[] = {
     HB_TAG('c', 'c', 'm', 'p'), HB_TAG('l', 'o', 'c', 'l'), HB_TAG('r', 'l', 'i', 'g'), HB_TAG('r', 'c', 'l', 't'),
@@ -129,53 +108,7 @@ constexpr hb_tag_t kShapingFeatures[] = {
     HB_TAG('l', 't', 'r', 'a'), HB_TAG('l', 't', 'r', 'm'), HB_TAG('k', 'e', 'r', 'n'), HB_TAG('m', 'a', 'r', 'k'),
     HB_TAG('m', 'k', 'm', 'k'), HB_TAG('a', 'b', 'v', 'm'), HB_TAG('b', 'l', 'w', 'm'), HB_TAG('c', 'u', 'r', 's'),
     HB_TAG('d', 'i', 's', 't'), HB_TAG('f', 'r', 'a', 'c'), HB_TAG('n', 'u', 'm', 'r'), HB_TAG('d', 'n', 'o', 'm'),
-    HB_TAG_NONE};
-
-// Adds the glyphs at which the lookups of `table` may act in a run without
-// marks, pair kerning left out; false when pair kerning would not be the
-// same pair by pair (a pair that moves its second glyph).
-bool AddActiveGlyphs(hb_face_t* face, hb_tag_t table, hb_set_t* hot) {
-  hb_blob_t* blob = hb_face_reference_table(face, table);
-  unsigned length = 0;
-  const char* data = hb_blob_get_data(blob, &length);
-  const TableBytes b{reinterpret_cast<const std::uint8_t*>(data), length};
-  const bool gpos = table == HB_OT_TAG_GPOS;
-  bool ok = true;
-  hb_set_t* lookups = hb_set_create();
-  hb_ot_layout_collect_lookups(face, table, nullptr, nullptr, kShapingFeatures, lookups);
-  const std::size_t list = b.U16(8);
-  for (hb_codepoint_t li = HB_SET_VALUE_INVALID; ok && hb_set_next(lookups, &li);) {
-    const std::size_t lookup = list + b.U16(list + 2 + 2 * std::size_t(li));
-    const unsigned lookupType = b.U16(lookup), subs = b.U16(lookup + 4);
-    for (unsigned s = 0; s < subs; ++s) {
-      std::size_t sub = lookup + b.U16(lookup + 6 + 2 * std::size_t(s));
-      unsigned type = lookupType;
-      if (type == (gpos ? 9u : 7u)) {  // an extension: the subtable lies further
-        type = b.U16(sub + 2);
-        sub += b.U32(sub + 4);
-      }
-      const unsigned format = b.U16(sub);
-      if (gpos && type == 2) {
-        if (b.U16(sub + 6) != 0) ok = false;  // moves the second glyph too
-        continue;
-      }
-      const bool context = type == (gpos ? 7u : 5u), chained = type == (gpos ? 8u : 6u);
-      if ((context || chained) && format == 2) {
-        if (ClassRulesMayMatch(face, b, sub, chained)) AddCoverage(b, sub + b.U16(sub + 2), hot);
-      } else if (context && format == 3) {
-        if (b.U16(sub + 2) > 0) AddCoverage(b, sub + b.U16(sub + 6), hot);
-      } else if (chained && format == 3) {
-        const std::size_t input = sub + 4 + 2 * std::size_t(b.U16(sub + 2));  // past the backtrack
-        if (b.U16(input) > 0) AddCoverage(b, sub + b.U16(input + 2), hot);
-      } else {
-        AddCoverage(b, sub + b.U16(sub + 2), hot);
-      }
-    }
-  }
-  hb_set_destroy(lookups);
-  hb_blob_destroy(blob);
-  return ok;
-}
+    HB_TAG('r', 'a', 'n', 'd'), HB_TAG_NONE};
 
 bool HasTable(hb_face_t* face, hb_tag_t tag) {
   hb_blob_t* blob = hb_face_reference_table(face, tag);
@@ -184,30 +117,265 @@ bool HasTable(hb_face_t* face, hb_tag_t tag) {
   return has;
 }
 
-// What the tables of one face allow.
-struct FaceFacts {
-  bool Tables = false;    // texts of this face may come from the tables at all
-  hb_set_t* Active = nullptr;  // glyphs some lookup other than pair kerning may act at
-};
+// What the layout tables of one face allow: whether its texts may come
+// from the tables at all, and per glyph what lookups of the shaping
+// features (pair kerning left out) may act at it: none, any text
+// (Always), or rules that need other glyphs in the text. A glyph's rules
+// are read from the lookups when the glyph is first met.
+class FaceFacts {
+ public:
+  struct Glyph {
+    bool Always = false;
+    std::vector<Rule> Rules;
+  };
 
-FaceFacts MakeFacts(hb_face_t* face) {
-  FaceFacts f;
-  f.Active = hb_set_create();
-  // Shaping of other kinds (the tables of other systems) is left to Pango.
-  // An OpenType kerning table kerns pairs: a pair it moves changes both
-  // glyphs, which the pair table refuses, so its texts go to Pango.
-  for (hb_tag_t t : {HB_TAG('m', 'o', 'r', 'x'), HB_TAG('m', 'o', 'r', 't'), HB_TAG('k', 'e', 'r', 'x'),
-                     HB_TAG('t', 'r', 'a', 'k')})
-    if (HasTable(face, t)) return f;
-  hb_blob_t* kern = hb_face_reference_table(face, HB_TAG('k', 'e', 'r', 'n'));
-  unsigned kernLength = 0;
-  const char* kernData = hb_blob_get_data(kern, &kernLength);
-  const bool appleKern = kernLength >= 2 && (kernData[0] != 0 || kernData[1] != 0);  // version 1.0, with states
-  hb_blob_destroy(kern);
-  if (appleKern) return f;
-  f.Tables = AddActiveGlyphs(face, HB_OT_TAG_GSUB, f.Active) && AddActiveGlyphs(face, HB_OT_TAG_GPOS, f.Active);
-  return f;
-}
+  explicit FaceFacts(hb_face_t* face) : FFace(hb_face_reference(face)) {
+    // Shaping of other kinds (the tables of other systems) is left to Pango.
+    // An OpenType kerning table kerns pairs: a pair it moves changes both
+    // glyphs, which the pair table refuses, so its texts go to Pango.
+    for (hb_tag_t t : {HB_TAG('m', 'o', 'r', 'x'), HB_TAG('m', 'o', 'r', 't'), HB_TAG('k', 'e', 'r', 'x'),
+                       HB_TAG('t', 'r', 'a', 'k')})
+      if (HasTable(face, t)) return;
+    hb_blob_t* kern = hb_face_reference_table(face, HB_TAG('k', 'e', 'r', 'n'));
+    unsigned kernLength = 0;
+    const char* kernData = hb_blob_get_data(kern, &kernLength);
+    const bool appleKern = kernLength >= 2 && (kernData[0] != 0 || kernData[1] != 0);  // version 1.0, with states
+    hb_blob_destroy(kern);
+    if (appleKern) return;
+    Tables = ReadLookups(false) && ReadLookups(true);
+  }
+  ~FaceFacts() {
+    for (hb_blob_t* b : FBlobs)
+      if (b) hb_blob_destroy(b);
+    hb_face_destroy(FFace);
+  }
+  FaceFacts(const FaceFacts&) = delete;
+  FaceFacts& operator=(const FaceFacts&) = delete;
+
+  bool Tables = false;
+
+  const Glyph& Of(unsigned glyph) {
+    auto it = FGlyphs.find(glyph);
+    if (it == FGlyphs.end()) it = FGlyphs.emplace(glyph, Read(glyph)).first;
+    return it->second;
+  }
+
+  // Whether some glyph of `glyphs` (sorted) meets the need.
+  bool Met(const Need& n, const std::vector<unsigned>& glyphs) const {
+    const TableBytes& b = FBytes[n.Gpos];
+    switch (n.What) {
+      case Need::kGlyph:
+        return std::binary_search(glyphs.begin(), glyphs.end(), n.Value);
+      case Need::kCoverage:
+        return std::any_of(glyphs.begin(), glyphs.end(), [&](unsigned g) { return Covers(b, n.At, g); });
+      case Need::kClass:
+        return std::any_of(glyphs.begin(), glyphs.end(), [&](unsigned g) { return ClassOf(b, n.At, g) == n.Value; });
+    }
+    return true;
+  }
+
+ private:
+  struct Subtable {
+    bool Gpos;
+    unsigned Type;
+    std::size_t At;
+  };
+  static constexpr std::size_t kMaxRules = 64;  // past these a glyph counts as always acted at
+
+  // The subtables of the lookups of the shaping features; false when pair
+  // kerning would not be the same pair by pair (a pair that moves its
+  // second glyph).
+  bool ReadLookups(bool gpos) {
+    const hb_tag_t table = gpos ? HB_OT_TAG_GPOS : HB_OT_TAG_GSUB;
+    hb_blob_t* blob = hb_face_reference_table(FFace, table);
+    FBlobs[gpos] = blob;
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(blob, &length);
+    const TableBytes b{reinterpret_cast<const std::uint8_t*>(data), length};
+    FBytes[gpos] = b;
+    bool ok = true;
+    hb_set_t* lookups = hb_set_create();
+    hb_ot_layout_collect_lookups(FFace, table, nullptr, nullptr, kShapingFeatures, lookups);
+    const std::size_t list = b.U16(8);
+    for (hb_codepoint_t li = HB_SET_VALUE_INVALID; ok && hb_set_next(lookups, &li);) {
+      const std::size_t lookup = list + b.U16(list + 2 + 2 * std::size_t(li));
+      const unsigned lookupType = b.U16(lookup), subs = b.U16(lookup + 4);
+      for (unsigned s = 0; s < subs; ++s) {
+        std::size_t sub = lookup + b.U16(lookup + 6 + 2 * std::size_t(s));
+        unsigned type = lookupType;
+        if (type == (gpos ? 9u : 7u)) {  // an extension: the subtable lies further
+          type = b.U16(sub + 2);
+          sub += b.U32(sub + 4);
+        }
+        if (gpos && type == 2) {
+          if (b.U16(sub + 6) != 0) ok = false;  // moves the second glyph too
+          continue;
+        }
+        FSubtables.push_back({gpos, type, sub});
+      }
+    }
+    hb_set_destroy(lookups);
+    return ok;
+  }
+
+  // Appends to `rule` one need per glyph of the `count` glyph numbers at `at`.
+  static void NeedGlyphs(const TableBytes& b, std::size_t at, unsigned count, bool gpos, Rule& rule) {
+    for (unsigned i = 0; i < count; ++i) rule.push_back({Need::kGlyph, gpos, b.U16(at + 2 * std::size_t(i)), 0});
+  }
+  // ... one per class (class 0, any glyph the definition leaves out, asks
+  // for nothing).
+  static void NeedClasses(const TableBytes& b, std::size_t at, unsigned count, std::size_t def, bool gpos, Rule& rule) {
+    for (unsigned i = 0; i < count; ++i)
+      if (const unsigned cls = b.U16(at + 2 * std::size_t(i)); cls != 0 && def) rule.push_back({Need::kClass, gpos, cls, def});
+  }
+  // ... one per coverage of the `count` coverage offsets at `at`.
+  static void NeedCoverages(const TableBytes& b, std::size_t sub, std::size_t at, unsigned count, bool gpos, Rule& rule) {
+    for (unsigned i = 0; i < count; ++i) rule.push_back({Need::kCoverage, gpos, 0, sub + b.U16(at + 2 * std::size_t(i))});
+  }
+
+  // The rules of a (chained) contextual subtable that may act at the glyph.
+  static void ContextRules(const TableBytes& b, const Subtable& s, bool chained, unsigned glyph, std::vector<Rule>& out) {
+    const std::size_t sub = s.At;
+    const unsigned format = b.U16(sub);
+    if (format == 3) {
+      if (!chained) {
+        const unsigned count = b.U16(sub + 2);
+        if (count == 0 || !Covers(b, sub + b.U16(sub + 6), glyph)) return;
+        Rule r;
+        NeedCoverages(b, sub, sub + 8, count - 1, s.Gpos, r);
+        out.push_back(std::move(r));
+        return;
+      }
+      const unsigned back = b.U16(sub + 2);
+      const std::size_t input = sub + 4 + 2 * std::size_t(back);
+      const unsigned inputs = b.U16(input);
+      if (inputs == 0 || !Covers(b, sub + b.U16(input + 2), glyph)) return;
+      const std::size_t ahead = input + 2 + 2 * std::size_t(inputs);
+      Rule r;
+      NeedCoverages(b, sub, sub + 4, back, s.Gpos, r);
+      NeedCoverages(b, sub, input + 4, inputs - 1, s.Gpos, r);
+      NeedCoverages(b, sub, ahead + 2, b.U16(ahead), s.Gpos, r);
+      out.push_back(std::move(r));
+      return;
+    }
+    if (format != 1 && format != 2) return;
+    if (!Covers(b, sub + b.U16(sub + 2), glyph)) return;
+    // Format 1 numbers its rule sets by the glyph's place in the coverage,
+    // format 2 by the glyph's class.
+    std::size_t defs[3] = {0, 0, 0};  // backtrack, input, lookahead class definitions
+    std::size_t sets;
+    unsigned set;
+    if (format == 2) {
+      for (int d = 0; d < (chained ? 3 : 1); ++d)
+        if (const unsigned off = b.U16(sub + 4 + 2 * std::size_t(d))) defs[chained ? d : 1] = sub + off;
+      sets = sub + (chained ? 10 : 6);
+      set = ClassOf(b, defs[1], glyph);
+    } else {
+      sets = sub + 4;
+      set = CoverageIndex(b, sub + b.U16(sub + 2), glyph);
+    }
+    if (set >= b.U16(sets)) return;
+    const unsigned setOff = b.U16(sets + 2 + 2 * std::size_t(set));
+    if (!setOff) return;
+    const std::size_t at = sub + setOff;
+    const unsigned rules = b.U16(at);
+    for (unsigned i = 0; i < rules; ++i) {
+      std::size_t p = at + b.U16(at + 2 + 2 * std::size_t(i));
+      Rule r;
+      auto part = [&](std::size_t def, bool first) {
+        unsigned count = b.U16(p);
+        if (!chained) p += 2;  // the count of lookup records follows the glyph count
+        p += 2;
+        if (first) count = count ? count - 1 : 0;  // the input's first glyph is this one
+        if (format == 2) NeedClasses(b, p, count, def, s.Gpos, r);
+        else NeedGlyphs(b, p, count, s.Gpos, r);
+        p += 2 * std::size_t(count);
+      };
+      if (chained) {
+        part(defs[0], false);
+        part(defs[1], true);
+        part(defs[2], false);
+      } else {
+        part(defs[1], true);
+      }
+      out.push_back(std::move(r));
+    }
+  }
+
+  // The place of the glyph in a coverage table (its number of rule set or
+  // ligature set), or 0xFFFF.
+  static unsigned CoverageIndex(const TableBytes& b, std::size_t at, unsigned glyph) {
+    const unsigned format = b.U16(at), count = b.U16(at + 2);
+    for (unsigned lo = 0, hi = count; lo < hi;) {
+      const unsigned mid = (lo + hi) / 2;
+      if (format == 1) {
+        const unsigned g = b.U16(at + 4 + 2 * std::size_t(mid));
+        if (g == glyph) return mid;
+        if (g < glyph) lo = mid + 1;
+        else hi = mid;
+      } else if (format == 2) {
+        const std::size_t r = at + 4 + 6 * std::size_t(mid);
+        if (glyph < b.U16(r)) hi = mid;
+        else if (glyph > b.U16(r + 2)) lo = mid + 1;
+        else return b.U16(r + 4) + (glyph - b.U16(r));
+      } else {
+        break;
+      }
+    }
+    return 0xFFFF;
+  }
+
+  Glyph Read(unsigned glyph) const {
+    Glyph g;
+    for (const Subtable& s : FSubtables) {
+      const TableBytes& b = FBytes[s.Gpos];
+      const std::size_t sub = s.At;
+      const bool context = s.Type == (s.Gpos ? 7u : 5u), chained = s.Type == (s.Gpos ? 8u : 6u);
+      if (context || chained) {
+        ContextRules(b, s, chained, glyph, g.Rules);
+      } else if (!s.Gpos && s.Type == 4) {  // ligatures: the other components must be there
+        const unsigned set = CoverageIndex(b, sub + b.U16(sub + 2), glyph);
+        if (set == 0xFFFF || set >= b.U16(sub + 4)) continue;
+        const std::size_t at = sub + b.U16(sub + 6 + 2 * std::size_t(set));
+        const unsigned ligatures = b.U16(at);
+        for (unsigned i = 0; i < ligatures; ++i) {
+          const std::size_t lig = at + b.U16(at + 2 + 2 * std::size_t(i));
+          const unsigned components = b.U16(lig + 2);
+          Rule r;
+          NeedGlyphs(b, lig + 4, components ? components - 1 : 0, false, r);
+          g.Rules.push_back(std::move(r));
+        }
+      } else if (!s.Gpos && s.Type == 8) {  // reverse chained single substitution
+        if (!Covers(b, sub + b.U16(sub + 2), glyph)) continue;
+        const unsigned back = b.U16(sub + 4);
+        const std::size_t ahead = sub + 6 + 2 * std::size_t(back);
+        Rule r;
+        NeedCoverages(b, sub, sub + 6, back, false, r);
+        NeedCoverages(b, sub, ahead + 2, b.U16(ahead), false, r);
+        g.Rules.push_back(std::move(r));
+      } else if (Covers(b, sub + b.U16(sub + 2), glyph)) {
+        // Single, multiple and alternate substitutions, single and cursive
+        // positions, and marks (whose first coverage lists the marks).
+        g.Always = true;
+      }
+      if (g.Always) break;
+      for (const Rule& r : g.Rules)
+        if (r.empty()) g.Always = true;
+      if (g.Always || g.Rules.size() > kMaxRules) {
+        g.Always = true;
+        break;
+      }
+    }
+    if (g.Always) g.Rules.clear();
+    return g;
+  }
+
+  hb_face_t* FFace;
+  hb_blob_t* FBlobs[2] = {nullptr, nullptr};
+  TableBytes FBytes[2];
+  std::vector<Subtable> FSubtables;
+  std::unordered_map<unsigned, Glyph> FGlyphs;
+};
 
 // ---- the table of a logical font ----------------------------------------------------------
 // Characters that may come from the table: simple scripts without marks,
@@ -229,7 +397,11 @@ bool TableChar(char16_t c) {
 // A character as Pango shapes it alone.
 struct CharInfo {
   bool Known = false;
-  bool Cold = false;  // no lookup but pair kerning acts at its glyph
+  bool Cold = false;  // no lookup but pair kerning acts at its glyph in every text
+  // Else, when not null: the rules that may act at its glyph in a text that
+  // holds the other glyphs they need.
+  const std::vector<Rule>* Rules = nullptr;
+  FaceFacts* Facts = nullptr;
   PangoFont* Font = nullptr;
   PangoScript Script = PANGO_SCRIPT_COMMON;
   unsigned Glyph = 0;
@@ -238,32 +410,59 @@ struct CharInfo {
 
 constexpr int kUnsafePair = INT_MIN;
 
+// The tables kept at most, and the kerned pairs all of them keep at most.
+constexpr std::size_t kMaxTables = 256;
+constexpr std::size_t kPairBudget = std::size_t(1) << 20;
+// A table whose texts met more fonts than this (fallbacks for many
+// scripts) starts afresh.
+constexpr std::size_t kMaxKeptPerTable = 64;
+
+unsigned gLastSerial = 0;
+std::size_t gPairCount = 0;  // the pairs kept by all tables
+
+// The table of one logical font. It holds a reference to every font its
+// characters and its shaped texts point at, so that they stay valid as long
+// as the table does; a table let go takes its shaped texts with it (they
+// carry its serial number, never reused).
 struct FontTable {
   PangoAttrList* Attrs = nullptr;  // the font description over any text
+  unsigned Serial = ++gLastSerial;
+  unsigned long long LastUse = 0;
   std::array<std::unique_ptr<std::array<CharInfo, 256>>, 256> Pages;
   std::unordered_map<std::uint64_t, int> Pairs;  // (script, a, b) -> the first glyph's width, or unsafe
   std::unordered_map<int, PangoAnalysis> Scripts;  // the analysis of a run of each script
+  std::vector<PangoFont*> Kept;
+  std::vector<std::shared_ptr<FaceFacts>> Faces;  // the facts of the faces its characters met
+  FontTable() = default;
+  FontTable(const FontTable&) = delete;
+  FontTable& operator=(const FontTable&) = delete;
   ~FontTable() {
+    gPairCount -= Pairs.size();
     if (Attrs) pango_attr_list_unref(Attrs);
+    for (PangoFont* f : Kept) g_object_unref(f);
+  }
+  void ClearPairs() {
+    gPairCount -= Pairs.size();
+    Pairs.clear();
   }
 };
 
-// Everything the tables keep: the tables per logical font (by number), the
-// facts per face, and a reference to every font they point at.
+// Everything the tables keep: the tables per logical font (by number),
+// least recently used let go first, and the facts per face.
 struct Tables {
   std::unordered_map<int, std::unique_ptr<FontTable>> Fonts;
-  std::unordered_map<hb_face_t*, FaceFacts> Faces;
-  std::unordered_set<PangoFont*> Kept;
-  void Clear() {
-    Fonts.clear();
-    for (auto& [face, facts] : Faces) {
-      hb_set_destroy(facts.Active);
-      hb_face_destroy(face);
-    }
-    Faces.clear();
-    for (PangoFont* f : Kept) g_object_unref(f);
-    Kept.clear();
-    ++gRunGeneration;
+  std::unordered_map<hb_face_t*, std::shared_ptr<FaceFacts>> Faces;
+  unsigned long long Clock = 0;
+  // Lets go of the least recently used table but `keep`; false when none.
+  bool EvictOne(int keep) {
+    auto victim = Fonts.end();
+    for (auto it = Fonts.begin(); it != Fonts.end(); ++it)
+      if (it->first != keep && (victim == Fonts.end() || it->second->LastUse < victim->second->LastUse)) victim = it;
+    if (victim == Fonts.end()) return false;
+    Fonts.erase(victim);
+    // Facts of faces no table holds any more go once they pile up.
+    if (Faces.size() > 64) std::erase_if(Faces, [](const auto& e) { return e.second.use_count() == 1; });
+    return true;
   }
 };
 
@@ -272,28 +471,41 @@ Tables& TheTables() {
   return *t;
 }
 
-PangoFont* Keep(PangoFont* f) {
-  if (f && TheTables().Kept.insert(f).second) g_object_ref(f);
+PangoFont* Keep(FontTable& t, PangoFont* f) {
+  if (f && std::find(t.Kept.begin(), t.Kept.end(), f) == t.Kept.end()) t.Kept.push_back(PANGO_FONT(g_object_ref(f)));
   return f;
 }
 
-const FaceFacts& FactsOf(PangoFont* font) {
+FaceFacts& FactsOf(FontTable& t, PangoFont* font) {
   hb_face_t* face = hb_font_get_face(pango_font_get_hb_font(font));
   auto& faces = TheTables().Faces;
   auto it = faces.find(face);
-  if (it == faces.end()) it = faces.emplace(hb_face_reference(face), MakeFacts(face)).first;
-  return it->second;
+  if (it == faces.end()) it = faces.emplace(face, std::make_shared<FaceFacts>(face)).first;
+  if (std::find(t.Faces.begin(), t.Faces.end(), it->second) == t.Faces.end()) t.Faces.push_back(it->second);
+  return *it->second;
 }
 
 FontTable& TableOf(FontObj* f) {
   auto& tables = TheTables();
   auto it = tables.Fonts.find(f->Id);
-  if (it != tables.Fonts.end()) return *it->second;
-  if (tables.Fonts.size() >= 64 || tables.Kept.size() >= 256) tables.Clear();
-  auto t = std::make_unique<FontTable>();
-  t->Attrs = pango_attr_list_new();
-  pango_attr_list_insert(t->Attrs, pango_attr_font_desc_new(f->Desc));
-  return *tables.Fonts.emplace(f->Id, std::move(t)).first->second;
+  if (it != tables.Fonts.end() && it->second->Kept.size() > kMaxKeptPerTable) {
+    tables.Fonts.erase(it);
+    it = tables.Fonts.end();
+  }
+  if (it == tables.Fonts.end()) {
+    while (tables.Fonts.size() >= kMaxTables && tables.EvictOne(f->Id)) {
+    }
+    auto t = std::make_unique<FontTable>();
+    t->Attrs = pango_attr_list_new();
+    pango_attr_list_insert(t->Attrs, pango_attr_font_desc_new(f->Desc));
+    it = tables.Fonts.emplace(f->Id, std::move(t)).first;
+  }
+  FontTable& t = *it->second;
+  t.LastUse = ++tables.Clock;
+  while (gPairCount > kPairBudget && tables.EvictOne(f->Id)) {
+  }
+  if (gPairCount > kPairBudget) t.ClearPairs();
+  return t;
 }
 
 // Pango's items of a UTF-8 text in the table's font.
@@ -337,15 +549,22 @@ CharInfo MakeCharInfo(FontTable& t, char16_t c) {
       const PangoGlyphString* g = Scratch();
       if (g->num_glyphs == 1 && !(g->glyphs[0].glyph & PANGO_GLYPH_UNKNOWN_FLAG) && g->glyphs[0].glyph != PANGO_GLYPH_EMPTY &&
           g->glyphs[0].geometry.x_offset == 0 && g->glyphs[0].geometry.y_offset == 0) {
-        info.Font = Keep(font);
+        info.Font = Keep(t, font);
         info.Script = PangoScript(item->analysis.script);
         info.Glyph = g->glyphs[0].glyph;
         info.Width = g->glyphs[0].geometry.width;
-        const FaceFacts& facts = FactsOf(font);
+        FaceFacts& facts = FactsOf(t, font);
         hb_face_t* face = hb_font_get_face(pango_font_get_hb_font(font));
         const auto cls = hb_ot_layout_get_glyph_class(face, info.Glyph);
-        info.Cold = facts.Tables && !hb_set_has(facts.Active, info.Glyph) &&
-                    (cls == HB_OT_LAYOUT_GLYPH_CLASS_UNCLASSIFIED || cls == HB_OT_LAYOUT_GLYPH_CLASS_BASE_GLYPH);
+        if (facts.Tables &&
+            (cls == HB_OT_LAYOUT_GLYPH_CLASS_UNCLASSIFIED || cls == HB_OT_LAYOUT_GLYPH_CLASS_BASE_GLYPH)) {
+          const FaceFacts::Glyph& acts = facts.Of(info.Glyph);
+          info.Cold = !acts.Always && acts.Rules.empty();
+          if (!acts.Always && !acts.Rules.empty()) {
+            info.Rules = &acts.Rules;
+            info.Facts = &facts;
+          }
+        }
         if (!t.Scripts.count(info.Script)) {
           PangoAnalysis a = item->analysis;
           a.extra_attrs = nullptr;
@@ -386,14 +605,38 @@ int PairWidth(FontTable& t, PangoScript script, char16_t a, const CharInfo& ia, 
         !g->glyphs[0].geometry.y_offset && !g->glyphs[1].geometry.x_offset && !g->glyphs[1].geometry.y_offset)
       width = g->glyphs[0].geometry.width;
   }
-  if (t.Pairs.size() >= (1u << 18)) t.Pairs.clear();
+  if (t.Pairs.size() >= (1u << 18)) t.ClearPairs();
   t.Pairs.emplace(key, width);
+  ++gPairCount;
   return width;
 }
 
 // The text as a layout is given it: control characters show as spaces, and
 // so do tabs (the callers take no tab stops here).
 char16_t Shown(char16_t c) { return c < 0x20 ? u' ' : c; }
+
+// Whether no rule of the glyphs of a text (its characters' infos) can act
+// on it: each needs some glyph the text does not hold. Lookups act one after
+// another on the glyphs the ones before left; while none can act, the glyphs
+// stay those of the characters.
+bool NoRuleActs(const std::vector<const CharInfo*>& infos) {
+  thread_local std::vector<unsigned>* glyphsSlot = nullptr;
+  std::vector<unsigned>& glyphs = plat::ThreadTable(glyphsSlot);
+  thread_local std::vector<const std::vector<Rule>*>* seenSlot = nullptr;
+  std::vector<const std::vector<Rule>*>& seen = plat::ThreadTable(seenSlot);
+  glyphs.clear();
+  seen.clear();
+  for (const CharInfo* i : infos) glyphs.push_back(i->Glyph);
+  std::sort(glyphs.begin(), glyphs.end());
+  glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+  for (const CharInfo* i : infos) {
+    if (!i->Rules || std::find(seen.begin(), seen.end(), i->Rules) != seen.end()) continue;
+    seen.push_back(i->Rules);
+    for (const Rule& r : *i->Rules)
+      if (std::all_of(r.begin(), r.end(), [&](const Need& n) { return i->Facts->Met(n, glyphs); })) return false;
+  }
+  return true;
+}
 
 // The text from the tables, into `out` when given, and the width of each of
 // its beginnings into `prefix` (text.size() + 1 of them, Pango units) when
@@ -409,7 +652,7 @@ bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedT
     const char16_t c = Shown(raw);
     if (!TableChar(c)) return false;
     const CharInfo& info = InfoOf(t, c);
-    if (!info.Cold) return false;
+    if (!info.Cold && !info.Rules) return false;
     if (!font) font = info.Font;
     else if (info.Font != font) return false;
     if (info.Script != PANGO_SCRIPT_COMMON) {
@@ -418,6 +661,9 @@ bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedT
     }
     infos.push_back(&info);
   }
+  if (std::any_of(infos.begin(), infos.end(), [](const CharInfo* i) { return i->Rules != nullptr; }) &&
+      !NoRuleActs(infos))
+    return false;
   cairo_scaled_font_t* scaled = nullptr;
   if (out) {
     scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
@@ -471,7 +717,7 @@ bool ShapeItems(FontTable& t, std::u16string_view text, ShapedText& out) {
       ok = false;
       break;
     }
-    cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(Keep(font)));
+    cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(Keep(t, font)));
     Shape(utf8, item->analysis, item->offset, item->length);
     const PangoGlyphString* g = Scratch();
     for (int k = 0; k < g->num_glyphs; ++k) {
@@ -495,11 +741,13 @@ bool ShapeItems(FontTable& t, std::u16string_view text, ShapedText& out) {
 // than pile up, and one longer than half the budget is not kept.
 class ShapedCache {
  public:
-  const ShapedText* Find(int font, std::u16string_view text) {
+  // The text of the font's table `serial`: texts of a table let go since
+  // point at fonts that may be gone.
+  const ShapedText* Find(int font, unsigned serial, std::u16string_view text) {
     Key(font, text);
     auto it = FIndex.find(FKey);
     if (it == FIndex.end()) return nullptr;
-    if (it->second->second.Generation != gRunGeneration) {
+    if (it->second->second.Generation != serial) {
       Drop(it);
       return nullptr;
     }
@@ -568,13 +816,14 @@ bool SimpleTextWidth(FontObj* f, std::u16string_view text, long long& width, boo
   if (!Eligible(f, text)) return false;
   FontTable& t = TableOf(f);
   if (FromTable(t, text, width, nullptr)) return true;
-  if (const ShapedText* s = TheShapedCache().Find(f->Id, text)) {
+  if (const ShapedText* s = TheShapedCache().Find(f->Id, t.Serial, text)) {
     width = s->Width;
     return true;
   }
   ShapedText s;
-  s.Generation = gRunGeneration;
-  if (!ShapeItems(TableOf(f), text, s)) return false;
+  s.FontId = f->Id;
+  s.Generation = t.Serial;
+  if (!ShapeItems(t, text, s)) return false;
   width = s.Width;
   if (keep) TheShapedCache().Add(f->Id, text, std::move(s));
   return true;
@@ -600,20 +849,26 @@ const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text) {
   scratch.Drawable = true;
   scratch.InOrder = false;
   scratch.Font = nullptr;
-  scratch.Generation = gRunGeneration;
+  scratch.FontId = f->Id;
+  scratch.Generation = t.Serial;
   long long width = 0;
   if (FromTable(t, text, width, &scratch)) {
     scratch.Width = width;
     scratch.InOrder = true;
     return &scratch;
   }
-  if (const ShapedText* s = TheShapedCache().Find(f->Id, text)) return s;
+  if (const ShapedText* s = TheShapedCache().Find(f->Id, t.Serial, text)) return s;
   ShapedText s;
-  s.Generation = gRunGeneration;
-  if (!ShapeItems(TableOf(f), text, s)) return nullptr;
+  s.FontId = f->Id;
+  s.Generation = t.Serial;
+  if (!ShapeItems(t, text, s)) return nullptr;
   return TheShapedCache().Add(f->Id, text, std::move(s));
 }
 
-bool CurrentRun(const ShapedText& s) { return s.Generation == gRunGeneration; }
+bool CurrentRun(const ShapedText& s) {
+  const auto& fonts = TheTables().Fonts;
+  auto it = fonts.find(s.FontId);
+  return it != fonts.end() && it->second->Serial == s.Generation;
+}
 
 }  // namespace plat::gdi

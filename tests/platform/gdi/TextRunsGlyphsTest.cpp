@@ -1,0 +1,232 @@
+// The glyphs of texts shaped without a layout, set against those of the
+// layout of the same text: every glyph, its font, its place and the width
+// must be the layout's, whether the text came from a font's table of
+// characters (one glyph per character) or was shaped by Pango because some
+// lookup acts on it (ligatures, joining scripts, marks, contextual forms).
+// Words with ASCII spaces take the table where no lookup can act on them.
+
+#include <gtest/gtest.h>
+
+#include <pango/pangocairo.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GdiTestUtil.h"
+#include "platform/gdi/GdiInternal.h"
+#include "platform/system/UString.h"
+
+using namespace plat;
+using gditest::ImageDC;
+
+namespace {
+
+struct Placed {
+  cairo_scaled_font_t* Font;
+  unsigned Glyph;
+  long long X;
+  int Y;
+  bool operator==(const Placed& o) const { return Font == o.Font && Glyph == o.Glyph && X == o.X && Y == o.Y; }
+};
+
+struct Shaped {
+  std::vector<Placed> Glyphs;
+  long long Width = 0;
+  int Characters = 0;  // of the text, for telling whether glyphs were joined or split
+};
+
+// The layout's glyphs of a text in a realised font, as its line's runs
+// place them (empty glyphs left out, as a run leaves them).
+Shaped LaidOut(gdi::FontObj* f, const std::u16string& text) {
+  Shaped out;
+  PangoLayout* l = pango_layout_new(gdi::TextContext());
+  pango_layout_set_font_description(l, f->Desc);
+  pango_layout_set_single_paragraph_mode(l, TRUE);
+  const std::string utf8 = UnicodeToUtf8(text);
+  pango_layout_set_text(l, utf8.data(), int(utf8.size()));
+  PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
+  long long x = 0;
+  for (GSList* r = line->runs; r; r = r->next) {
+    auto* run = static_cast<PangoGlyphItem*>(r->data);
+    cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
+    for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+      const PangoGlyphInfo& g = run->glyphs->glyphs[i];
+      if (g.glyph != PANGO_GLYPH_EMPTY) out.Glyphs.push_back({font, g.glyph, x + g.geometry.x_offset, g.geometry.y_offset});
+      x += g.geometry.width;
+    }
+  }
+  out.Width = x;
+  g_object_unref(l);
+  return out;
+}
+
+Shaped FromRun(const gdi::ShapedText& s) {
+  Shaped out;
+  for (const gdi::ShapedGlyph& g : s.Glyphs) out.Glyphs.push_back({g.Font, g.Glyph, g.X, g.Y});
+  out.Width = s.Width;
+  return out;
+}
+
+// A font selected into a DC and realised by measuring a text.
+struct RealFont {
+  ImageDC Dc{8, 8};
+  HFONT Font;
+  HGDIOBJ Old;
+  RealFont(const char16_t* Face, int Height) {
+    LOGFONTW lf{};
+    lf.lfHeight = Height;
+    std::u16string face(Face);
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    Font = CreateFontIndirectW(&lf);
+    Old = SelectObject(Dc, Font);
+    SIZE sz;
+    GetTextExtentPoint32W(Dc, u"x", 1, &sz);
+  }
+  ~RealFont() {
+    SelectObject(Dc, Old);
+    DeleteObject(Font);
+  }
+  gdi::FontObj* Obj() const { return gdi::AsFont(Font); }
+};
+
+std::string Describe(const Shaped& s) {
+  std::string out = "width " + std::to_string(s.Width) + ":";
+  for (const Placed& p : s.Glyphs) out += " " + std::to_string(p.Glyph) + "@" + std::to_string(p.X) + "," + std::to_string(p.Y);
+  return out;
+}
+
+const char16_t* const kFaces[] = {u"DejaVu Sans", u"DejaVu Serif", u"Nimbus Roman", u"C059", u"URW Bookman",
+                                  u"WenQuanYi Micro Hei"};
+
+// Words in several scripts with ASCII spaces; words a font may join into
+// ligatures (fi, fl, ff, ffi); Arabic that joins, Hebrew, Devanagari that
+// forms conjuncts; marks that combine; i and j before marks above; and
+// mixed scripts.
+const char16_t* const kTexts[] = {
+    u"invoice total 1234",   u"customer balance 17",  u"Zürich façade déjà",  u"счёт итого заказ 5",
+    u"τιμολόγιο σύνολο 42",  u"北京 发票 合计 3",      u"송장 합계 고객 8",       u"office fluffy waffle",
+    u"fi fl ff ffi ffl",     u"first floor offer",     u"مرحبا بالعالم ١٢٣",     u"فاتورة المجموع 12",
+    u"שלום עולם 12",         u"नमस्ते दुनिया",          u"cafe\u0301 au lait",     u"i\u0307 j\u0301 i j ij",
+    u"ij jig jiji fijn",     u"Ab 中 1 АΩé",           u"AV To Wa Ty 7.",         u"a\u00A0b c\u00A0d",
+    u"x\u2044y 1/2",         u"e\u0301\u0323 o\u0308", u"(a) [b] {c} <d>",        u"1 000 000,00 €"};
+
+}  // namespace
+
+// Every text in every face: the run's glyphs, fonts, places and width are
+// those of the layout, and some texts of each face came from the table with
+// ASCII spaces in them.
+TEST(TextRunsGlyphs, RunsAreTheLayoutsGlyphForGlyph) {
+  int runs = 0, fromTable = 0, joined = 0;
+  for (const char16_t* face : kFaces)
+    for (int height : {-13, -17}) {
+      RealFont font(face, height);
+      gdi::FontObj* f = font.Obj();
+      ASSERT_NE(f, nullptr);
+      ASSERT_NE(f->Desc, nullptr);
+      for (const char16_t* t : kTexts) {
+        const std::u16string text(t);
+        const Shaped laid = LaidOut(f, text);
+        // Twice: from what the first call met (a table's characters and
+        // pairs, or the shaped texts kept) as from nothing.
+        for (int pass = 0; pass < 2; ++pass) {
+          const gdi::ShapedText* run = gdi::SimpleTextRun(f, text);
+          if (!run) continue;  // a layout draws it
+          ++runs;
+          const Shaped got = FromRun(*run);
+          EXPECT_TRUE(got.Glyphs == laid.Glyphs && got.Width == laid.Width)
+              << "face " << UnicodeToUtf8(face) << " " << height << ", text \"" << UnicodeToUtf8(text)
+              << "\"\n run:    " << Describe(got) << "\n layout: " << Describe(laid);
+          if (pass == 0 && run->InOrder && text.find(u' ') != std::u16string::npos) ++fromTable;
+          if (pass == 0 && !run->InOrder && laid.Glyphs.size() < text.size() &&
+              text.find_first_of(u"\u0301\u0307\u0308\u0323") == std::u16string::npos)
+            ++joined;
+        }
+        long long width = 0;
+        if (gdi::SimpleTextWidth(f, text, width)) {
+          EXPECT_EQ(width, laid.Width) << UnicodeToUtf8(text);
+        }
+      }
+    }
+  EXPECT_GT(runs, 400);
+  EXPECT_GT(fromTable, 40) << "words with spaces from the table";
+  EXPECT_GT(joined, 4) << "ligatures and joined letters shaped by Pango";
+}
+
+// Texts no lookup of the face can act on take the table although they hold
+// ASCII spaces or the letters i and j; a ligature whose letters all stand
+// in the text is shaped by Pango, and the glyphs are the layout's.
+TEST(TextRunsGlyphs, WordsWithSpacesTakeTheTableUnlessALookupActs) {
+  RealFont font(u"DejaVu Sans", -15);
+  gdi::FontObj* f = font.Obj();
+  for (const char16_t* t : {u"invoice total 1234", u"jig jam ink", u"счёт итого", u"τιμή αξία 3", u"R1C1 R2C2"}) {
+    const gdi::ShapedText* run = gdi::SimpleTextRun(f, t);
+    ASSERT_NE(run, nullptr) << UnicodeToUtf8(t);
+    EXPECT_TRUE(run->InOrder) << "from the table: " << UnicodeToUtf8(t);
+    EXPECT_TRUE(FromRun(*run).Glyphs == LaidOut(f, t).Glyphs) << UnicodeToUtf8(t);
+  }
+  // A serif face that joins f and i: "fi" anywhere in the text takes Pango,
+  // "f" and "i" apart in the same text too (the lookup could act), and the
+  // glyphs are the layout's either way.
+  RealFont serif(u"Nimbus Roman", -17);
+  gdi::FontObj* s = serif.Obj();
+  const std::u16string joins = u"fine office";
+  const Shaped laid = LaidOut(s, joins);
+  if (laid.Glyphs.size() == joins.size()) GTEST_SKIP() << "the face joins no f and i";
+  const gdi::ShapedText* run = gdi::SimpleTextRun(s, joins);
+  ASSERT_NE(run, nullptr);
+  EXPECT_FALSE(run->InOrder);
+  EXPECT_TRUE(FromRun(*run).Glyphs == laid.Glyphs);
+  const gdi::ShapedText* apart = gdi::SimpleTextRun(s, u"if a");
+  ASSERT_NE(apart, nullptr);
+  EXPECT_TRUE(FromRun(*apart).Glyphs == LaidOut(s, u"if a").Glyphs);
+  const gdi::ShapedText* none = gdi::SimpleTextRun(s, u"a total sum");
+  ASSERT_NE(none, nullptr);
+  EXPECT_TRUE(none->InOrder) << "no f: no ligature of f can act";
+}
+
+// More logical fonts than the tables keep: the least recently used go one
+// at a time. The shaped texts of a font still held are kept (the same text
+// object comes back), and every text still measures and shapes as its
+// layout after its font's table was let go and made again.
+TEST(TextRunsGlyphs, ManyFontsKeepTheShapedTextsOfFontsStillHeld) {
+  RealFont held(u"Nimbus Roman", -17);
+  const std::u16string text = u"fine office";  // shaped by Pango in a face that joins f and i
+  const gdi::ShapedText* first = gdi::SimpleTextRun(held.Obj(), text);
+  ASSERT_NE(first, nullptr);
+  const bool kept = !first->InOrder;
+  std::vector<std::unique_ptr<RealFont>> others;
+  for (int i = 0; i < 100; ++i) {
+    others.push_back(std::make_unique<RealFont>(i % 2 ? u"DejaVu Sans" : u"DejaVu Serif", -8 - i / 2));
+    ASSERT_NE(gdi::SimpleTextRun(others.back()->Obj(), u"office total"), nullptr);
+    if (i % 10 == 0) {
+      EXPECT_NE(gdi::SimpleTextRun(held.Obj(), text), nullptr);
+    }
+  }
+  const gdi::ShapedText* again = gdi::SimpleTextRun(held.Obj(), text);
+  ASSERT_NE(again, nullptr);
+  if (kept) {
+    EXPECT_EQ(again, first) << "the shaped text of a font still held is kept";
+  }
+  EXPECT_TRUE(gdi::CurrentRun(*again));
+  // Past what the tables keep: each font's texts are still its layout's.
+  for (int i = 0; i < 180; ++i) {
+    others.push_back(std::make_unique<RealFont>(i % 2 ? u"URW Bookman" : u"C059", -8 - i / 3));
+    gdi::FontObj* f = others.back()->Obj();
+    const std::u16string t = i % 3 ? u"office total" : u"first floor";
+    const gdi::ShapedText* run = gdi::SimpleTextRun(f, t);
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(gdi::CurrentRun(*run));
+    ASSERT_TRUE(FromRun(*run).Glyphs == LaidOut(f, t).Glyphs) << "font " << i;
+  }
+  for (auto& o : others) {
+    gdi::FontObj* f = o->Obj();
+    long long width = 0;
+    ASSERT_TRUE(gdi::SimpleTextWidth(f, u"office total", width));
+    EXPECT_EQ(width, LaidOut(f, u"office total").Width);
+  }
+  const gdi::ShapedText* last = gdi::SimpleTextRun(held.Obj(), text);
+  ASSERT_NE(last, nullptr);
+  EXPECT_TRUE(gdi::CurrentRun(*last));
+  EXPECT_TRUE(FromRun(*last).Glyphs == LaidOut(held.Obj(), text).Glyphs);
+}
