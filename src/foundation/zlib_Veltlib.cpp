@@ -469,4 +469,117 @@ void DecompressBytes(const void* Data, std::int64_t Count, plat::TMemoryStream* 
   InflateIntoMemory(static_cast<const Bytef*>(Data) + 4, Count - 4, Out, Size);
 }
 
+// ---- TInflatingReader ----
+
+TInflatingReader::TInflatingReader(const void* Packed, std::int64_t Count, std::int64_t Size, int Window)
+    : FPacked(static_cast<const unsigned char*>(Packed)), FCount(std::max<std::int64_t>(Count, 0)), FSize(Size) {
+  if (Size < 0) throw EDecompressionError(ZlibFailure);
+  FWindow.resize(static_cast<std::size_t>(std::max(Window, 4096)));
+  RaiseOnDecompressionError(inflateInit(&FZ));
+  Restart();
+}
+
+TInflatingReader::~TInflatingReader() { inflateEnd(&FZ); }
+
+void TInflatingReader::Fail() { throw EDecompressionError(ZlibFailure); }
+
+void TInflatingReader::Restart() {
+  RaiseOnDecompressionError(inflateReset(&FZ));
+  FZ.next_in = const_cast<Bytef*>(FPacked);
+  FZ.avail_in = static_cast<uInt>(std::min<std::int64_t>(FCount, std::numeric_limits<uInt>::max()));
+  FStart = FHave = FDone = 0;
+  FEnded = false;
+}
+
+void TInflatingReader::FeedInput() {
+  // Input beyond 4 GiB comes in pieces.
+  if (FZ.avail_in > 0) return;
+  const std::int64_t Used = reinterpret_cast<const unsigned char*>(FZ.next_in) - FPacked;
+  FZ.avail_in = static_cast<uInt>(std::min<std::int64_t>(FCount - Used, std::numeric_limits<uInt>::max()));
+}
+
+void TInflatingReader::Fill(std::int64_t Upto) {
+  const std::int64_t Want =
+      std::min<std::int64_t>(static_cast<std::int64_t>(FWindow.size()) - FHave, std::min(Upto, FSize) - FDone);
+  if (Want <= 0) return;
+  if (FEnded) Fail();  // fewer than Size bytes
+  FZ.next_out = FWindow.data() + FHave;
+  FZ.avail_out = static_cast<uInt>(Want);
+  while (FZ.avail_out > 0) {
+    FeedInput();
+    const int Code = inflate(&FZ, Z_NO_FLUSH);
+    if (Code == Z_STREAM_END) {
+      FEnded = true;
+      break;
+    }
+    // Damaged, a dictionary asked for, or cut short (no progress).
+    if (Code != Z_OK) Fail();
+  }
+  const std::int64_t Got = Want - FZ.avail_out;
+  FHave += Got;
+  FDone += Got;
+  if (Got < Want) Fail();  // ended before Size bytes
+}
+
+const unsigned char* TInflatingReader::Bytes(std::int64_t At, std::int64_t N) {
+  if (At < 0 || N < 0 || At > FSize - N) Fail();
+  if (At < FStart) Restart();
+  if (At + N <= FDone) return FWindow.data() + (At - FStart);
+  if (At >= FDone) {
+    // Bytes passed over are inflated and dropped.
+    while (FDone < At) {
+      FStart = FDone;
+      FHave = 0;
+      Fill(At);
+    }
+    FStart = At;
+    FHave = 0;
+  } else {
+    // The bytes from At on that are at hand move to the window's front.
+    const std::int64_t Kept = FDone - At;
+    std::memmove(FWindow.data(), FWindow.data() + (At - FStart), static_cast<std::size_t>(Kept));
+    FStart = At;
+    FHave = Kept;
+  }
+  if (static_cast<std::int64_t>(FWindow.size()) < N) FWindow.resize(static_cast<std::size_t>(N));
+  Fill(FSize);
+  return FWindow.data();
+}
+
+void TInflatingReader::Finish() {
+  // What the reader left is inflated and dropped.
+  while (FDone < FSize) {
+    FStart = FDone;
+    FHave = 0;
+    Fill(FSize);
+  }
+  FStart = FDone;
+  FHave = 0;
+  if (FEnded) return;
+  // Exactly Size: the data end here. A bomb fills the spare byte.
+  unsigned char Extra;
+  FZ.next_out = &Extra;
+  FZ.avail_out = 1;
+  for (;;) {
+    FeedInput();
+    const int Code = inflate(&FZ, Z_NO_FLUSH);
+    if (FZ.avail_out == 0) Fail();
+    if (Code == Z_STREAM_END) break;
+    if (Code != Z_OK) Fail();
+  }
+  FEnded = true;
+}
+
+bool TInflatingReader::Sound(const void* Packed, std::int64_t Count, std::int64_t Size) {
+  try {
+    TInflatingReader R(Packed, Count, Size);
+    R.Finish();
+    return true;
+  } catch (const EZlibError&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 }  // namespace velt

@@ -166,6 +166,51 @@ int InflateHead(const void* Data, std::int64_t Count, void* Out, int OutSize);
 void DecompressBytes(const void* Data, std::int64_t Count, plat::TMemoryStream* Out,
                      std::int64_t MaxSize = std::int64_t{1} << 31);
 
+// zlib data in memory inflated as a reader takes them, in order: only a
+// window of the bytes at hand is held, not the whole of what the data
+// inflate to, so that a reader of a large document needs memory for what it
+// builds, not for the document. The data must inflate to exactly Size
+// bytes: fewer, more (a bomb stops one byte past Size), damaged data or a
+// preset dictionary raise EDecompressionError. The packed bytes are not
+// copied and must outlive the reader.
+class TInflatingReader {
+ public:
+  TInflatingReader(const void* Packed, std::int64_t Count, std::int64_t Size, int Window = 1 << 18);
+  ~TInflatingReader();
+  TInflatingReader(const TInflatingReader&) = delete;
+  TInflatingReader& operator=(const TInflatingReader&) = delete;
+
+  std::int64_t Size() const { return FSize; }
+  // The N bytes at offset At of the inflated data (0 <= At, At + N <=
+  // Size), valid until the next call. Going forward inflates only up to
+  // them (and a window beyond); going back before the bytes handed out last
+  // inflates again from the beginning.
+  const unsigned char* Bytes(std::int64_t At, std::int64_t N);
+  // Inflates the rest: raises unless the data end at exactly Size bytes.
+  void Finish();
+  // Whether the whole of the data inflates to exactly Size bytes, read
+  // afresh; nothing raised.
+  static bool Sound(const void* Packed, std::int64_t Count, std::int64_t Size);
+
+ private:
+  void Restart();
+  // Inflates into the window after its FHave bytes, up to its end, the
+  // Size-th byte or offset Upto, whichever comes first.
+  void Fill(std::int64_t Upto);
+  void FeedInput();
+  [[noreturn]] void Fail();
+
+  const unsigned char* FPacked;
+  std::int64_t FCount;
+  std::int64_t FSize;
+  z_stream FZ{};
+  std::vector<unsigned char> FWindow;
+  std::int64_t FStart = 0;  // offset of the window's first byte
+  std::int64_t FHave = 0;   // bytes inflated into the window
+  std::int64_t FDone = 0;   // bytes inflated from the beginning: FStart + FHave
+  bool FEnded = false;      // the zlib data have ended
+};
+
 // A stream on a new temporary file that only this process can reach: made
 // with mode 0600 in the temporary folder and without a name (or unlinked the
 // moment it is made), so neither other users nor a crash or kill of the

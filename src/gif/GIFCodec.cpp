@@ -2,7 +2,9 @@
 // and the data sub-block writer.
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <limits>
 
 #include "gif/GIFInternal.h"
 
@@ -23,76 +25,164 @@ std::vector<int> InterlaceOrder(int Height) {
   return rows;
 }
 
-// Reads LZW codes, least significant bit first, from data sub-blocks.
+// A frame's data sub-blocks joined into one run of bytes, read up to and
+// including the 0 size byte (or the end of the stream), so that the decoder
+// takes its codes a machine word at a time. Eight zero bytes follow the
+// data: a word read near the end stays inside the buffer.
+class TJoinedData {
+ public:
+  TJoinedData(TStream* Stream, std::size_t Expect) {
+    Grow(std::max<std::size_t>(Expect, 256));
+    // A stream in memory is walked where it lies.
+    if (auto* memory = dynamic_cast<plat::TMemoryStream*>(Stream)) {
+      JoinInPlace(memory);
+    } else {
+      for (;;) {
+        const int size = ReadByteOrEOF(Stream);
+        if (size <= 0) {
+          if (size == 0) FTerminated = true;
+          else FCutAt = FSize;
+          break;
+        }
+        if (FSize + std::size_t(size) + 8 > FCapacity) Grow(2 * (FSize + std::size_t(size)));
+        const int got = Stream->Read(FBytes.get() + FSize, size);
+        if (got < size) {
+          FCutAt = FSize;
+          FSize += std::size_t(std::max(got, 0));
+          break;
+        }
+        FSize += std::size_t(size);
+      }
+    }
+    std::memset(FBytes.get() + FSize, 0, 8);
+  }
+
+  const BYTE* Data() const { return FBytes.get(); }
+  std::size_t Size() const { return FSize; }
+  // Where the data were cut short (a sub-block or the terminator missing):
+  // reading past this point warns of the premature end. Size() + 1 when
+  // they were not.
+  std::size_t CutAt() const { return FCutAt; }
+  bool Cut() const { return FCutAt <= FSize; }
+  // Whether the 0 size byte ended the data.
+  bool Terminated() const { return FTerminated; }
+
+ private:
+  void Grow(std::size_t Capacity) {
+    std::unique_ptr<BYTE[]> bytes(new BYTE[Capacity + 8]);
+    if (FSize > 0) std::memcpy(bytes.get(), FBytes.get(), FSize);
+    FBytes = std::move(bytes);
+    FCapacity = Capacity + 8;
+  }
+
+  void JoinInPlace(plat::TMemoryStream* Stream) {
+    const auto* memory = static_cast<const BYTE*>(Stream->GetMemory());
+    const std::int64_t end = Stream->GetSize();
+    std::int64_t at = Stream->GetPosition();
+    for (;;) {
+      if (at >= end) {
+        FCutAt = FSize;
+        break;
+      }
+      const int size = memory[at++];
+      if (size == 0) {
+        FTerminated = true;
+        break;
+      }
+      const std::size_t got = std::size_t(std::min<std::int64_t>(size, end - at));
+      if (FSize + got + 8 > FCapacity) Grow(2 * (FSize + got));
+      std::memcpy(FBytes.get() + FSize, memory + at, got);
+      at += std::int64_t(got);
+      if (got < std::size_t(size)) {
+        FCutAt = FSize;
+        FSize += got;
+        break;
+      }
+      FSize += got;
+    }
+    Stream->SetPosition(at);
+  }
+
+  std::unique_ptr<BYTE[]> FBytes;
+  std::size_t FCapacity = 0;
+  std::size_t FSize = 0;
+  std::size_t FCutAt = std::numeric_limits<std::size_t>::max();
+  bool FTerminated = false;
+};
+
+// Reads LZW codes, least significant bit first, from the joined data: the
+// accumulator is refilled a word at a time, a byte at a time only in the
+// last eight bytes before the end or the point where the data were cut.
 class BitReader {
  public:
-  BitReader(TStream* Stream, const std::function<void(const char*)>& Warn) : FStream(Stream), FWarn(Warn) {}
+  BitReader(const TJoinedData& Data, const std::function<void(const char*)>& Warn)
+      : FData(Data.Data()),
+        FSize(Data.Size()),
+        FLimit(std::min(Data.CutAt(), Data.Size())),
+        FCut(Data.Cut()),
+        FTerminated(Data.Terminated()),
+        FWarn(Warn) {}
 
   // The next code, or -1 when the data has ended.
   int Read(int CodeSize) {
-    while (FBits < CodeSize) {
-      if (FPos < FLen) {
-        // Whole bytes while the accumulator has room.
-        while (FPos < FLen && FBits <= 56) {
-          FAcc |= std::uint64_t(FBlock[FPos++]) << FBits;
-          FBits += 8;
-        }
-        continue;
-      }
-      if (!NextBlock()) {
-        // The data ended before its end code.
-        if (FTerminated && !FUnderRun) FWarn(sDecodeTooFewBits);
-        FUnderRun = true;
-        return -1;
-      }
-    }
-    int code = int(FAcc & ((1u << CodeSize) - 1));
+    if (FBits < CodeSize && !Refill(CodeSize)) return -1;
+    const int code = int(FAcc & ((1u << CodeSize) - 1));
     FAcc >>= CodeSize;
     FBits -= CodeSize;
     return code;
   }
 
-  // Reads up to and including the 0 size byte.
-  void Finish() {
-    while (NextBlock()) FPos = FLen;
-  }
+  // The rest of the data is passed over: a cut not reached yet is warned of.
+  void Finish() { WarnOfCut(); }
 
  private:
-  bool NextBlock() {
-    if (FDone) return false;
-    int size = ReadByteOrEOF(FStream);
-    if (size <= 0) {
-      FDone = true;
-      if (size == 0) FTerminated = true;
-      else Warn(sPrematureEnd);
+  bool Refill(int CodeSize) {
+    if (FPos + 8 <= FLimit) {
+      std::uint64_t word;
+      std::memcpy(&word, FData + FPos, 8);
+      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+      FAcc |= word << FBits;
+      FPos += std::size_t(63 - FBits) >> 3;
+      FBits |= 56;
+      return true;
+    }
+    for (;;) {
+      while (FPos < FLimit && FBits <= 56) {
+        FAcc |= std::uint64_t(FData[FPos++]) << FBits;
+        FBits += 8;
+      }
+      if (FBits >= CodeSize) return true;
+      if (FLimit < FSize || (FCut && !FWarned)) {
+        // The cut is reached: the bytes of a sub-block cut short still count.
+        WarnOfCut();
+        if (FLimit < FSize) {
+          FLimit = FSize;
+          continue;
+        }
+      }
+      // The data ended before its end code.
+      if (FTerminated && !FUnderRun) FWarn(sDecodeTooFewBits);
+      FUnderRun = true;
       return false;
     }
-    int got = FStream->Read(FBlock, size);
-    if (got < size) {
-      Warn(sPrematureEnd);
-      FDone = true;
-      if (got <= 0) return false;
-    }
-    FPos = 0;
-    FLen = got;
-    return true;
   }
-  void Warn(const char* Message) {
-    if (!FWarned) FWarn(Message);
+  void WarnOfCut() {
+    if (!FCut || FWarned) return;
     FWarned = true;
+    FWarn(sPrematureEnd);
   }
 
-  TStream* FStream;
-  const std::function<void(const char*)>& FWarn;
-  BYTE FBlock[256];
-  int FPos = 0;
-  int FLen = 0;
+  const BYTE* FData;
+  std::size_t FSize;
+  std::size_t FLimit;
+  std::size_t FPos = 0;
   std::uint64_t FAcc = 0;
   int FBits = 0;
-  bool FDone = false;
-  bool FTerminated = false;
+  bool FCut;
+  bool FTerminated;
   bool FWarned = false;
   bool FUnderRun = false;
+  const std::function<void(const char*)>& FWarn;
 };
 
 }  // namespace
@@ -115,11 +205,23 @@ void DecodeLZW(TStream* Stream, BYTE* Data, int Width, int Height, bool Interlac
 
   // Every string of the table already stands in the output: an entry keeps
   // where its string starts and how long it is, and decoding a code copies
-  // those bytes (no chain of prefixes to walk).
+  // those bytes (no chain of prefixes to walk). A string of up to 8 bytes
+  // is also kept whole in a word (a longer one its first 8 bytes), written
+  // at once whatever its length (the bytes past it are written again by
+  // the strings that follow, or refilled below); a longer one is its
+  // prefix's bytes in the output and its last byte. Every code, a pixel's or an entry's, is written alike.
   const int clear = 1 << S;
   const int eoi = clear + 1;
+  std::uint64_t word[kMaxCodes];
   std::uint32_t start[kMaxCodes];
   std::uint16_t length[kMaxCodes];
+  BYTE last[kMaxCodes];
+  for (int c = 0; c < clear; ++c) {
+    word[c] = std::uint64_t(c);
+    length[c] = 1;
+    start[c] = 0;
+    last[c] = BYTE(c);
+  }
   int codeSize = S + 1;
   int maxCode = 2 * clear;
   int freeCode = clear + 2;
@@ -128,9 +230,14 @@ void DecodeLZW(TStream* Stream, BYTE* Data, int Width, int Height, bool Interlac
   std::int64_t pos = 0;
 
   const BYTE fill = total > 0 ? out[0] : 0;
-  BitReader reader(Stream, Warn);
+  // The data take at most about 12 bits a pixel; a stream with a size says
+  // how many bytes can follow.
+  std::size_t expect = std::size_t(std::min<std::int64_t>(total + total / 2 + 64, std::int64_t(1) << 26));
+  if (const std::int64_t left = Remaining(Stream); left > 0) expect = std::min<std::size_t>(expect, std::size_t(left));
+  const TJoinedData joined(Stream, expect);
+  BitReader reader(joined, Warn);
   while (pos < total) {
-    int code = reader.Read(codeSize);
+    const int code = reader.Read(codeSize);
     if (code < 0) break;
     if (code == clear) {
       codeSize = S + 1;
@@ -151,45 +258,39 @@ void DecodeLZW(TStream* Stream, BYTE* Data, int Width, int Height, bool Interlac
     // A code may name an entry already made or the one this code makes;
     // any later code has no string yet.
     if (code > freeCode || (code == freeCode && freeCode >= kMaxCodes)) Error(sDecodeCircular);
-    const int oldLength = oldCode < clear ? 1 : length[oldCode];
-    const std::int64_t here = pos;
-    const std::int64_t room = total - pos;
-    if (code < clear) {
-      out[pos++] = BYTE(code);
-    } else if (code < freeCode) {
-      // A string written before this one: the two do not overlap.
-      int n = int(std::min<std::int64_t>(length[code], room));
-      const BYTE* src = out + start[code];
-      BYTE* dst = out + pos;
-      if (n <= 8 && room >= 8) {
-        // Short strings move as one word; the bytes past the string are
-        // written again by the strings that follow (or refilled below).
-        std::uint64_t word;
-        std::memcpy(&word, src, 8);
-        std::memcpy(dst, &word, 8);
-      } else if (n <= 16) {
-        for (int i = 0; i < n; ++i) dst[i] = src[i];
-      } else {
-        std::memcpy(dst, src, std::size_t(n));
-      }
-      pos += n;
-    } else {
-      // The entry this code makes: the previous string and its own first byte.
-      int n = int(std::min<std::int64_t>(oldLength, room));
-      std::memmove(out + pos, out + oldStart, std::size_t(n));
-      pos += n;
-      if (pos < total) out[pos++] = out[oldStart];
-    }
     if (freeCode < kMaxCodes) {
+      // The entry this code makes: the previous string and the first byte
+      // of this one (of the previous one, when this code names the entry).
+      const int oldLength = length[oldCode];
+      const BYTE first = BYTE(word[code < freeCode ? code : oldCode]);
       start[freeCode] = std::uint32_t(oldStart);
       length[freeCode] = std::uint16_t(oldLength + 1);
+      last[freeCode] = first;
+      word[freeCode] = oldLength < 8 ? word[oldCode] | std::uint64_t(first) << (8 * oldLength) : word[oldCode];
       if (++freeCode >= maxCode && maxCode < kMaxCodes) {
         maxCode *= 2;
         ++codeSize;
       }
     }
+    const int n = length[code];
+    const std::int64_t room = total - pos;
+    BYTE* dst = out + pos;
+    if (n <= 8 && room >= 8) {
+      std::memcpy(dst, &word[code], 8);
+      if constexpr (std::endian::native == std::endian::big) {
+        for (int i = 0; i < n; ++i) dst[i] = BYTE(word[code] >> (8 * i));
+      }
+    } else if (n <= 8) {
+      for (int i = 0; i < n && i < room; ++i) dst[i] = BYTE(word[code] >> (8 * i));
+    } else {
+      // The prefix's bytes stand before this string in the output: they do
+      // not overlap it.
+      std::memcpy(dst, out + start[code], std::size_t(std::min<std::int64_t>(n - 1, room)));
+      if (room >= n) dst[n - 1] = last[code];
+    }
+    oldStart = pos;
+    pos += std::min<std::int64_t>(n, room);
     oldCode = code;
-    oldStart = here;
   }
   // Data that ended early leaves the fill after the last string.
   if (pos < total) std::memset(out + pos, fill, std::size_t(std::min<std::int64_t>(8, total - pos)));

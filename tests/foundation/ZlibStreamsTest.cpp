@@ -376,3 +376,79 @@ TEST(ZlibWholeStreams, TheHeadInflatesWithoutTheRest) {
 }
 
 }  // namespace
+
+// Reads that take the bytes in order, skip ahead, go back and take more
+// than the window holds: each hands out the plain bytes at that offset.
+TEST(InflatingReader, TakesInOrderSkipsGoesBackAndGrowsForLongRecords) {
+  const Bytes Plain = Sample(300000, 5);
+  const Bytes Z = Deflated(Plain);
+  TInflatingReader R(Z.data(), static_cast<std::int64_t>(Z.size()), static_cast<std::int64_t>(Plain.size()), 4096);
+  std::mt19937 Rng(9);
+  std::int64_t At = 0;
+  auto Expect = [&](std::int64_t From, std::int64_t N) {
+    const unsigned char* P = R.Bytes(From, N);
+    ASSERT_TRUE(std::equal(P, P + N, Plain.begin() + From)) << From << " + " << N;
+  };
+  while (At < static_cast<std::int64_t>(Plain.size())) {
+    // Mostly records of a few bytes, some longer than the window, some skipped.
+    const int Kind = static_cast<int>(Rng() % 20);
+    std::int64_t N = Kind == 0 ? 4096 + Rng() % 20000 : Rng() % 300;
+    N = std::min<std::int64_t>(N, static_cast<std::int64_t>(Plain.size()) - At);
+    if (Kind == 1) At += std::min<std::int64_t>(N * 10, static_cast<std::int64_t>(Plain.size()) - At - N);
+    Expect(At, N);
+    // A step back inside what was handed out last reads it again.
+    if (Kind == 2 && N > 2) Expect(At + 1, N - 1);
+    At += N;
+  }
+  // Back to the beginning: inflated again.
+  Expect(0, 20);
+  Expect(100000, 5000);
+  R.Finish();
+  EXPECT_TRUE(TInflatingReader::Sound(Z.data(), static_cast<std::int64_t>(Z.size()), static_cast<std::int64_t>(Plain.size())));
+}
+
+// Data that inflate to fewer or more bytes than claimed, damaged or cut:
+// the reads that reach the fault, or Finish, raise; a bomb stops at its
+// claim, so that its reading holds no more than the window.
+TEST(InflatingReader, WrongSizesDamageAndBombsRaise) {
+  const Bytes Plain = Sample(100000, 3);
+  const Bytes Z = Deflated(Plain);
+  const auto Count = static_cast<std::int64_t>(Z.size());
+  const auto Size = static_cast<std::int64_t>(Plain.size());
+  Bytes Flipped = Z;
+  Flipped[Flipped.size() / 2] ^= 0x55;
+  Bytes BadAdler = Z;
+  BadAdler.back() ^= 1;
+  const Bytes Cut(Z.begin(), Z.begin() + static_cast<std::ptrdiff_t>(Z.size() / 2));
+  struct TCase {
+    const char* Name;
+    Bytes Data;
+    std::int64_t Size;
+  };
+  const std::vector<TCase> Cases = {{"claims one byte more", Z, Size + 1},
+                                    {"claims one byte fewer", Z, Size - 1},
+                                    {"flipped byte", Flipped, Size},
+                                    {"wrong Adler sum", BadAdler, Size},
+                                    {"cut in the middle", Cut, Size},
+                                    {"not zlib at all", Bytes(100, 'x'), Size},
+                                    {"empty", Bytes(), 10}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_FALSE(TInflatingReader::Sound(C.Data.data(), static_cast<std::int64_t>(C.Data.size()), C.Size));
+    EXPECT_THROW(
+        {
+          TInflatingReader R(C.Data.data(), static_cast<std::int64_t>(C.Data.size()), C.Size, 4096);
+          for (std::int64_t At = 0; At + 1000 <= C.Size; At += 1000) R.Bytes(At, 1000);
+          R.Finish();
+        },
+        EDecompressionError);
+  }
+  EXPECT_THROW(TInflatingReader(Z.data(), Count, -1), EDecompressionError);
+  // 64 MB of zeros claiming 1000 bytes: refused after one byte past them.
+  const Bytes Bomb = Deflated(Bytes(64 << 20, 0));
+  TInflatingReader R(Bomb.data(), static_cast<std::int64_t>(Bomb.size()), 1000, 4096);
+  EXPECT_EQ(R.Bytes(0, 1000)[999], 0);
+  EXPECT_THROW(R.Finish(), EDecompressionError);
+  // A read past the claim is refused before anything is inflated for it.
+  EXPECT_THROW(R.Bytes(990, 11), EDecompressionError);
+}

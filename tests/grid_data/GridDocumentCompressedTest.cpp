@@ -14,6 +14,7 @@
 
 #include "foundation/zlib_Veltlib.h"
 #include "grid_data/DocumentFixture.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/system/Exceptions.h"
 
 namespace velt::testing {
@@ -192,6 +193,78 @@ TEST_F(GridDocumentCompressedTest, AClaimIsRefusedFromTheHeadWhereverTheDocument
   FillOther();
   EXPECT_THROW(Load(Other, SoundCut), EZlibError);
   EXPECT_TRUE(Save(Other) == Before);
+}
+
+// A compressed document inflates as it is read: records longer than what
+// is held at a time (a large picture) and records across its edges load
+// equal to the plain twin, from memory and from a file; damage anywhere in
+// the zlib data (late in them, their sum, a claimed size one off either
+// way, the sum cut off) is refused as zlib's error, even where the cells
+// before it were read, and the grid keeps what it held.
+TEST_F(GridDocumentCompressedTest, DamageFarIntoTheInflatedDataIsRefusedAndChangesNothing) {
+  const int Rows = 300, Cols = 12;
+  Grid->SetRows(Rows);
+  Grid->SetCols(Cols);
+  for (int R = 0; R < Rows; ++R)
+    for (int C = 0; C < Cols; ++C) Grid->Cells(R, C)->SetText(plat::Utf8ToUnicode("cell " + std::to_string(R * 31 + C)));
+  plat::TBitmap Bmp;
+  Bmp.SetWidth(420);
+  Bmp.SetHeight(300);
+  for (int Y = 0; Y < 300; Y += 3)
+    for (int X = 0; X < 420; X += 7) Bmp.GetCanvas()->SetPixel(X, Y, static_cast<plat::TColor>(X * 7919 + Y * 104729));
+  Grid->Cells(150, 3)->GetGraphic()->Assign(&Bmp);
+  const Bytes Whole = Save(Grid, true);
+  Load(Grid, Save(Grid));
+  const Bytes Reference = Save(Grid);
+
+  const std::string File = ::testing::TempDir() + "velt_inflating_document.vgd";
+  auto FromFile = [&](const Bytes& B) {
+    std::ofstream(File, std::ios::binary)
+        .write(reinterpret_cast<const char*>(B.data()), static_cast<std::streamsize>(B.size()));
+    plat::TFileStream S(plat::Utf8ToUnicode(File), plat::fmOpenRead);
+    Other->LoadFromStream(&S);
+  };
+  for (bool InFile : {false, true}) {
+    SCOPED_TRACE(InFile ? "in a file" : "in memory");
+    if (InFile)
+      FromFile(Whole);
+    else
+      Load(Other, Whole);
+    const Bytes Again = Save(Other);
+    EXPECT_TRUE(Again == Reference) << Difference(Reference, Again);
+  }
+
+  Other->SetRows(2);
+  Other->SetCols(2);
+  Other->Cells(1, 1)->SetText(u"keep me");
+  const Bytes Before = Save(Other);
+  const std::size_t Data = Whole.size() - 7;  // the zlib data end here
+  auto Damaged = [&](auto Change) {
+    Bytes B = Whole;
+    Change(B);
+    return B;
+  };
+  auto Claim = [&](int Delta) {
+    return Damaged([&](Bytes& B) {
+      const std::int32_t Size = I32At(B, 0) + Delta;
+      std::memcpy(B.data(), &Size, 4);
+    });
+  };
+  const std::vector<std::pair<const char*, Bytes>> Cases = {
+      {"a byte late in the data", Damaged([&](Bytes& B) { B[4 + (Data - 4) * 9 / 10] ^= 0x5A; })},
+      {"the sum", Damaged([&](Bytes& B) { B[Data - 1] ^= 1; })},
+      {"claims a byte more", Claim(1)},
+      {"claims a byte fewer", Claim(-1)},
+      {"the sum cut off", Damaged([&](Bytes& B) { B.erase(B.begin() + static_cast<std::ptrdiff_t>(Data) - 4, B.end() - 7); })},
+  };
+  for (const auto& [What, B] : Cases)
+    for (bool InFile : {false, true}) {
+      SCOPED_TRACE(std::string(What) + (InFile ? ", in a file" : ", in memory"));
+      EXPECT_THROW(InFile ? FromFile(B) : Load(Other, B), EZlibError);
+      const Bytes After = Save(Other);
+      EXPECT_TRUE(After == Before) << Difference(Before, After);
+    }
+  std::remove(File.c_str());
 }
 
 }  // namespace

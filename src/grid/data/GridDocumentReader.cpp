@@ -175,13 +175,15 @@ class TSpanStream : public TStream {
 };
 
 // The container's bytes, taken a record at a time: in place from memory,
-// or from a stream in pieces of 1 MB (a record longer than a piece is read
-// whole into a buffer of its own). A pointer handed out stays valid until
-// the next Take or Rewind.
+// from a stream in pieces of 1 MB (a record longer than a piece is read
+// whole into a buffer of its own), or inflated from zlib data as they are
+// taken. A pointer handed out stays valid until the next Take or Rewind.
 class TDocumentBytes {
  public:
   TDocumentBytes(const unsigned char* Data, Int64 Size) : FData(Data), FInMemory(true), FSize(Size) {}
   TDocumentBytes(TStream* Stream, Int64 Size) : FStream(Stream), FSize(Size) {}
+  explicit TDocumentBytes(std::unique_ptr<TInflatingReader> Inflating)
+      : FSize(Inflating->Size()), FInflating(std::move(Inflating)) {}
   Int64 Position() const { return FPos; }
   Int64 Size() const { return FSize; }
   Int64 Left() const { return FSize - FPos; }
@@ -191,6 +193,7 @@ class TDocumentBytes {
     const Int64 At = FPos;
     FPos += N;
     if (FInMemory) return FData + At;
+    if (FInflating) return FInflating->Bytes(At, N);
     if (At >= FPieceStart && At + N <= FPieceStart + static_cast<Int64>(FPiece.size()))
       return FPiece.data() + (At - FPieceStart);
     std::vector<unsigned char>& Into = N > Piece ? FLong : FPiece;
@@ -203,6 +206,11 @@ class TDocumentBytes {
     return Into.data();
   }
   std::int32_t Int32();
+  // Inflated bytes: the zlib data must end where the container does
+  // (EDecompressionError otherwise).
+  void Finish() {
+    if (FInflating) FInflating->Finish();
+  }
 
  private:
   static constexpr Int64 Piece = Int64{1} << 20;
@@ -213,6 +221,7 @@ class TDocumentBytes {
   Int64 FPos = 0;
   std::vector<unsigned char> FPiece, FLong;
   Int64 FPieceStart = -1;
+  std::unique_ptr<TInflatingReader> FInflating;
 };
 
 std::int32_t TDocumentBytes::Int32() { return Int32At(Take(4)); }
@@ -559,13 +568,33 @@ TStoredForm StoredForm(TStream* Stream) {
 
 // The container without trailer: a plain one where it lies (a memory
 // stream's bytes in place, a large one in a private stream read in
-// pieces), else read (and, compressed, inflated) into memory of its own.
+// pieces), else read into memory of its own. A compressed one is inflated
+// as it is read, from its zlib data where they lie (a memory stream's) or
+// read into memory: each reading inflates them afresh, so that no more
+// than a window of the document is held beside what is built of it.
 struct TContainer {
-  std::unique_ptr<TMemoryStream> Inflated;
-  const unsigned char* Data = nullptr;  // the bytes in memory, or nil
+  std::unique_ptr<TMemoryStream> Own;   // the bytes read into memory of its own
+  const unsigned char* Data = nullptr;  // the (plain, or zlib) bytes in memory, or nil
   TStream* Stream = nullptr;            // else the stream they are read from
-  Int64 Size = 0;
-  TDocumentBytes Bytes() const { return Stream ? TDocumentBytes(Stream, Size) : TDocumentBytes(Data, Size); }
+  Int64 Size = 0;                       // of the plain container
+  Int64 Packed = -1;                    // of the zlib data at Data; -1: plain
+  bool Compressed() const { return Packed >= 0; }
+  TDocumentBytes Bytes() const {
+    if (Compressed()) return TDocumentBytes(std::make_unique<TInflatingReader>(Data, Packed, Size));
+    return Stream ? TDocumentBytes(Stream, Size) : TDocumentBytes(Data, Size);
+  }
+  // Whether the zlib data inflate whole to exactly Size bytes; plain: true.
+  bool Sound() const { return !Compressed() || TInflatingReader::Sound(Data, Packed, Size); }
+  // The bytes read from memory of its own from now on (a caller's memory
+  // may change under handlers that run before the load).
+  void KeepOwn() {
+    if (Own || Stream || !Data) return;
+    const Int64 Count = Compressed() ? Packed : Size;
+    Own = std::make_unique<TMemoryStream>();
+    Own->SetCapacity(Count);
+    Own->WriteBuffer(Data, Count);
+    Data = static_cast<const unsigned char*>(Own->GetMemory());
+  }
 };
 
 TContainer Container(TStream* Stream, bool Private) {
@@ -573,32 +602,33 @@ TContainer Container(TStream* Stream, bool Private) {
   const TStoredForm Form = StoredForm(Stream);
   const Int64 MaxSize = TGridDocumentReader::Limits().MaxDocumentSize;
   auto* InMemory = dynamic_cast<TMemoryStream*>(Stream);
-  if (!Form.Compressed) {
-    C.Size = Form.Body;
-    if (InMemory) {
-      C.Data = static_cast<const unsigned char*>(InMemory->GetMemory());
-      return C;
-    }
+  C.Size = Form.Body;
+  if (InMemory) {
+    C.Data = static_cast<const unsigned char*>(InMemory->GetMemory());
+  } else {
     // Only a stream no one else writes is read twice: the load must read
     // the bytes the check passed, or a grid could be left half loaded.
-    if (Private && Form.Body > TGridDocumentReader::Limits().ReadWholeUpTo) {
+    if (!Form.Compressed && Private && Form.Body > TGridDocumentReader::Limits().ReadWholeUpTo) {
       C.Stream = Stream;
       return C;
     }
-  }
-  C.Inflated = std::make_unique<TMemoryStream>();
-  if (InMemory && Form.Body >= 4) {
-    DecompressBytes(InMemory->GetMemory(), Form.Body, C.Inflated.get(), MaxSize);
-  } else {
+    C.Own = std::make_unique<TMemoryStream>();
     Stream->SetPosition(0);
     if (Form.Body > 0) {
-      C.Inflated->SetCapacity(Form.Body);
-      C.Inflated->CopyFrom(Stream, Form.Body);
+      C.Own->SetCapacity(Form.Body);
+      C.Own->CopyFrom(Stream, Form.Body);
     }
-    if (Form.Compressed) DecompressStream(C.Inflated.get(), MaxSize);
+    C.Data = static_cast<const unsigned char*>(C.Own->GetMemory());
   }
-  C.Data = static_cast<const unsigned char*>(C.Inflated->GetMemory());
-  C.Size = C.Inflated->GetSize();
+  if (Form.Compressed) {
+    // The size the data claim, then the zlib data.
+    if (Form.Body < 4) throw plat::EReadError(u"Stream read error");
+    const std::int32_t Declared = Int32At(C.Data);
+    if (!DeclaredSizeHolds(Declared, Form.Body - 4, MaxSize)) throw EDecompressionError(u"error");
+    C.Data += 4;
+    C.Packed = Form.Body - 4;
+    C.Size = Declared;
+  }
   return C;
 }
 
@@ -712,22 +742,36 @@ void TGridDocumentReader::Read(TStream* Stream) {
     TDocumentBytes Bytes = Doc.Bytes();
     if (HeadSize > 0) std::memcpy(Head, Bytes.Take(HeadSize), static_cast<std::size_t>(HeadSize));
   }
-  if (!HasMagic(Head, Doc.Size)) return Refuse(SInvalidDataType());
+  // A compressed document is refused for its zlib data first, as when it
+  // was inflated whole before it was read.
+  auto Unsound = [&Doc] { return !Doc.Sound(); };
+  if (!HasMagic(Head, Doc.Size)) {
+    if (Unsound()) throw EDecompressionError(u"error");
+    return Refuse(SInvalidDataType());
+  }
   const std::int32_t DocVersion = Int32At(Head);
-  if (DocVersion < 0 || DocVersion > CurrentGridStreamVersion) DocumentReadError("version", 0);
-  if (const THeadFault Fault = HeadFault(Head, Doc.Size, DocVersion)) DocumentReadError(Fault.What, Fault.Offset);
+  THeadFault Fault = DocVersion < 0 || DocVersion > CurrentGridStreamVersion ? THeadFault{"version", 0}
+                                                                               : HeadFault(Head, Doc.Size, DocVersion);
+  if (Fault && Unsound()) throw EDecompressionError(u"error");
+  if (Fault) DocumentReadError(Fault.What, Fault.Offset);
 
   // The check: the grid block and the objects into a grid of their own,
-  // every cell record checked where it lies.
+  // every cell record checked where it lies (and the zlib data of a
+  // compressed document checked to their end).
   std::shared_ptr<TMemoryStream> Settings;
-  {
+  try {
     TVeltGrid Detached(nullptr);
     Detached.SetAssigning(true);
     Detached.BeginUpdate();
     TDocumentBytes Bytes = Doc.Bytes();
     TDocumentPass Check(Detached, Bytes, true);
     Check.Run();
+    Bytes.Finish();
     Settings = std::move(Check.ReportSettings);
+  } catch (const plat::Exception&) {
+    // Damaged zlib data may inflate to bytes the check refuses first.
+    if (Doc.Compressed() && Unsound()) throw EDecompressionError(u"error");
+    throw;
   }
   GridFileVersion = Version.Saved;
 
@@ -752,15 +796,8 @@ void TGridDocumentReader::Read(TStream* Stream) {
   // The commit of an open editor and the printer's settings run handlers
   // before the document is read into the grid; one of them may rewrite or
   // free the caller's memory stream the checked bytes lie in. The grid then
-  // reads a copy of the checked bytes.
-  const bool InCallersMemory = !Doc.Inflated && !Doc.Stream;
-  if (InCallersMemory && Doc.Size > 0 && (G.GetEditorMode() || (G.GetReportSettings() && Settings))) {
-    Kept->SetCapacity(Doc.Size);
-    Kept->WriteBuffer(Doc.Data, Doc.Size);
-    ApplyDocument(G, TDocumentBytes(static_cast<const unsigned char*>(Kept->GetMemory()), Kept->GetSize()),
-                  Settings.get(), DocVersion);
-    return;
-  }
+  // reads a copy of the checked bytes (of the zlib data, compressed).
+  if (G.GetEditorMode() || (G.GetReportSettings() && Settings)) Doc.KeepOwn();
   ApplyDocument(G, Doc.Bytes(), Settings.get(), DocVersion);
 }
 
