@@ -424,6 +424,9 @@ void TVeltCustomRichEdit::Dispatch(TMessage& Message) {
       break;
     case EM_REPLACESEL: EMReplaceSel(Message); break;
     case CN_NOTIFY: CNNotify(Message); break;
+    case CM_DOCWINDOWACTIVATE:
+      FCallback->DocWindowActivate(Message.WParam != 0);
+      break;
     case WM_DESTROY:
       CloseObjects();
       TCustomMemo::Dispatch(Message);

@@ -87,7 +87,7 @@ HGLOBAL RichGetIconMetaPict(IOleObject* OleObject, DWORD Aspect) {
 
 // ---- The callback ----------------------------------------------------------------------------------
 TRichEditOleCallback::TRichEditOleCallback(TVeltCustomRichEdit* RichEdit) : FRichEdit(RichEdit) {}
-TRichEditOleCallback::~TRichEditOleCallback() = default;
+TRichEditOleCallback::~TRichEditOleCallback() { DestroyAccelTable(); }
 
 HRESULT TRichEditOleCallback::QueryInterface(const TGUID& iid, void** obj) {
   if (!obj) return E_POINTER;
@@ -115,10 +115,25 @@ HRESULT TRichEditOleCallback::GetNewStorage(IStorage** Storage) {
 
 void TRichEditOleCallback::AssignFrame() {
   TCustomForm* form = GetParentForm(FRichEdit);
-  if (form && !FFrameForm && FRichEdit->GetAllowInPlace()) {
-    FDocForm = form;
-    FFrameForm = form;
-  }
+  if (!form || FFrameForm || !FRichEdit->GetAllowInPlace()) return;
+  FDocForm = TInterfaceRef<IVCLFrameForm>(GetVCLFrameForm(form));
+  FFrameForm = FDocForm;
+  // An MDI child's objects put their menus and keys on the main form.
+  TCustomForm* main = Application ? Application->GetMainForm() : nullptr;
+  if (form->GetFormStyle() == fsMDIChild && main && main != form)
+    FFrameForm = TInterfaceRef<IVCLFrameForm>(GetVCLFrameForm(main));
+}
+
+void TRichEditOleCallback::CreateAccelTable() {
+  if (FAccelTable || !FFrameForm) return;
+  TCustomForm* form = FFrameForm->GetForm();
+  if (form && form->GetMenu()) form->GetMenu()->GetOle2AcceleratorTable(FAccelTable, FAccelCount, {0, 2, 4});
+}
+
+void TRichEditOleCallback::DestroyAccelTable() {
+  if (FAccelTable) DestroyAcceleratorTable(FAccelTable);
+  FAccelTable = nullptr;
+  FAccelCount = 0;
 }
 
 HRESULT TRichEditOleCallback::GetInPlaceContext(IOleInPlaceFrame** Frame, IOleInPlaceUIWindow** Doc,
@@ -127,12 +142,19 @@ HRESULT TRichEditOleCallback::GetInPlaceContext(IOleInPlaceFrame** Frame, IOleIn
   if (Doc) *Doc = nullptr;
   AssignFrame();
   if (!FFrameForm || !FRichEdit->GetAllowInPlace()) return E_NOTIMPL;
-  // The frame form has no OLE frame interface of its own here: objects
-  // activate in place without menus or tool space.
+  if (Frame) {
+    *Frame = FFrameForm.Get();
+    (*Frame)->_AddRef();
+  }
+  if (Doc) {
+    *Doc = FDocForm.Get();
+    (*Doc)->_AddRef();
+  }
+  CreateAccelTable();
   if (FrameInfo) {
     FrameInfo->fMDIApp = FALSE_;
-    FrameInfo->hwndFrame = FFrameForm->GetHandle();
-    FrameInfo->haccel = nullptr;
+    FFrameForm->GetWindow(&FrameInfo->hwndFrame);
+    FrameInfo->haccel = FAccelTable;
     FrameInfo->cAccelEntries = UINT(FAccelCount);
   }
   return S_OK;
@@ -142,14 +164,26 @@ HRESULT TRichEditOleCallback::ShowContainerUI(BOOL Show) {
   if (!Show) AssignFrame();
   if (!FFrameForm) return E_NOTIMPL;
   if (!Show) {
-    FAutoScroll = false;
+    // Forms here do not scroll by themselves: there is no auto-scroll to hold off.
     FRichEdit->SetUIActive(true);
   } else {
+    auto frame = FFrameForm;
+    frame->SetMenu(nullptr, nullptr, nullptr);
+    frame->SetBorderSpace(nullptr);
     FRichEdit->SetUIActive(false);
-    FFrameForm = nullptr;
-    FDocForm = nullptr;
+    DestroyAccelTable();
+    FFrameForm.Reset();
+    FDocForm.Reset();
   }
   return S_OK;
+}
+
+void TRichEditOleCallback::DocWindowActivate(bool Active) {
+  if (Active || !FDocForm || !FFrameForm) return;
+  TCustomForm* doc = FDocForm->GetForm();
+  if (!doc || doc->GetFormStyle() != fsMDIChild) return;
+  FFrameForm->SetMenu(nullptr, nullptr, nullptr);
+  FFrameForm->SetBorderSpace(nullptr);
 }
 
 HRESULT TRichEditOleCallback::DeleteObject(IOleObject* OleObject) {

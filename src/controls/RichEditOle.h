@@ -4,6 +4,7 @@
 // information and link information of the object properties dialog.
 
 #include "platform/ole/OleDlg.h"
+#include "platform/ole/OleForm.h"
 #include "platform/richedit/RichOle.h"
 #include "platform/windows/Forms.h"
 
@@ -38,14 +39,24 @@ class TRichEditOleCallback : public plat::TObject, public plat::IRichEditOleCall
   }
   // Makes the storage for a new object (a test may make it fail).
   std::function<plat::IStorage*()> StorageMaker;
+  // The frame and document forms and the frame's keys while an object is
+  // active in place (nil and 0 otherwise).
   bool HasFrame() const { return FFrameForm != nullptr; }
+  plat::IVCLFrameForm* GetFrameForm() const { return FFrameForm.Get(); }
+  plat::IVCLFrameForm* GetDocForm() const { return FDocForm.Get(); }
+  plat::HACCEL GetAccelTable() const { return FAccelTable; }
+  int GetAccelCount() const { return FAccelCount; }
+  // The document window (an MDI child) was activated or deactivated.
+  void DocWindowActivate(bool Active);
 
  private:
   void AssignFrame();
-  plat::TCustomForm* FFrameForm = nullptr;
-  plat::TCustomForm* FDocForm = nullptr;
+  void CreateAccelTable();
+  void DestroyAccelTable();
+  plat::TInterfaceRef<plat::IVCLFrameForm> FDocForm;
+  plat::TInterfaceRef<plat::IVCLFrameForm> FFrameForm;
+  plat::HACCEL FAccelTable = nullptr;
   int FAccelCount = 0;
-  bool FAutoScroll = false;
   int FRefCount = 0;
   TVeltCustomRichEdit* FRichEdit;
 };

@@ -50,8 +50,14 @@ void TfrmDesign::FormCreate() {
   VeltGrid1 = new TVeltGrid(this);
   VeltGrid1->SetParent(this);
   VeltGrid1->SetAlign(alClient);
-  VeltGrid1->OnAfterEnterCell = [this](TObject*, int Row, int Col) { FPages->AfterSelectCell(Row, Col); };
-  VeltGrid1->OnUpdateData = [this](TObject*, int Row, int Col) { FPages->UpdateData(Row, Col); };
+  // The pages go before the grid's window: an editor the closing window
+  // commits then reaches no pages.
+  VeltGrid1->OnAfterEnterCell = [this](TObject*, int Row, int Col) {
+    if (FPages) FPages->AfterSelectCell(Row, Col);
+  };
+  VeltGrid1->OnUpdateData = [this](TObject*, int Row, int Col) {
+    if (FPages) FPages->UpdateData(Row, Col);
+  };
   VeltGrid1->OnKeyDown = [](TObject*, WORD&, TShiftState) {};
 
   FVeltPrint = new TVeltPrint(this);

@@ -94,7 +94,7 @@ void TGIFColorMap::ImportPalette(HPALETTE Palette) {
 
 void TGIFColorMap::ImportColorMap(const TGIFColor* Map, int Count) {
   Clear();
-  Count = std::clamp(Count, 0, 256);
+  Count = Map ? std::clamp(Count, 0, 256) : 0;
   SetCapacity(Count);
   std::copy_n(Map, Count, FColorMap.begin());
   FCount = Count;
@@ -103,7 +103,7 @@ void TGIFColorMap::ImportColorMap(const TGIFColor* Map, int Count) {
 
 void TGIFColorMap::ImportColorTable(const plat::TRGBQuad* Table, int Count) {
   Clear();
-  Count = std::clamp(Count, 0, 256);
+  Count = Table ? std::clamp(Count, 0, 256) : 0;
   SetCapacity(Count);
   for (int i = 0; i < Count; ++i) FColorMap[i] = TGIFColor{Table[i].rgbRed, Table[i].rgbGreen, Table[i].rgbBlue};
   FCount = Count;

@@ -1,11 +1,14 @@
 // Objects in the rich edit control: insertion, the verbs in the context
 // menu, closing, pasting text through paste special, objects surviving the
-// rich-text streams and a window recreation, and the storage callback.
+// rich-text streams and a window recreation, the storage callback, and
+// in-place activation with the form as the object's frame.
 #include <gtest/gtest.h>
 
 #include "controls/VeltRichEdit.h"
 #include "platform/hosts/HeadlessHost.h"
+#include "platform/ole/OleForm.h"
 #include "platform/ole/OleServer.h"
+#include "platform/windows/Menus.h"
 #include "platform/windows/Forms.h"
 
 using namespace plat;
@@ -231,6 +234,184 @@ TEST_F(RichEditOleTest, PropertiesDialogOnlyForOneSelectedObject) {
   REOBJECTRef r;
   edit->GetRichEditOle()->GetObject(0, &r, REO_GETOBJ_NO_INTERFACES);
   EXPECT_EQ(r.dvaspect, DVASPECT_ICON);
+}
+
+// ---- In-place activation ----------------------------------------------------------------------
+// A form with a menu bar: File (group 0), Edit (group 1, the object's),
+// Window (group 4) and Help (group 5). Clicks are counted per item.
+class RichEditInPlaceTest : public RichEditOleTest {
+ protected:
+  void SetUp() override {
+    RichEditOleTest::SetUp();
+    menu = MakeMenu(form);
+  }
+  TMainMenu* MakeMenu(TCustomForm* owner) {
+    auto* m = new TMainMenu(owner);
+    TMenuItem* file = AddEntry(m, u"&File", 0);
+    open = AddItem(file, u"&Open", ShortCut('O', {ssCtrl}));
+    AddItem(file, u"&Save", ShortCut('S', {ssCtrl}))->SetEnabled(false);
+    AddItem(file, u"E&xit", 0);
+    copy = AddItem(AddEntry(m, u"&Edit", 1), u"&Copy", ShortCut('C', {ssCtrl}));
+    tile = AddItem(AddEntry(m, u"&Window", 4), u"&Tile", ShortCut(VK_F5, {ssShift}));
+    AddItem(AddEntry(m, u"&Help", 5), u"&About", ShortCut(VK_F1, {}));
+    owner->SetMenu(m);
+    return m;
+  }
+  TMenuItem* AddEntry(TMainMenu* m, const UnicodeString& caption, BYTE group) {
+    auto* e = new TMenuItem(m);
+    e->SetCaption(caption);
+    e->SetGroupIndex(group);
+    m->GetItems()->Add(e);
+    return e;
+  }
+  TMenuItem* AddItem(TMenuItem* parent, const UnicodeString& caption, TShortCut key) {
+    auto* i = new TMenuItem(parent);
+    i->SetCaption(caption);
+    i->SetShortCut(key);
+    i->OnClick = [this, caption](TObject*) { clicks.push_back(caption); };
+    parent->Add(i);
+    return i;
+  }
+  static std::vector<ACCEL> Entries(HACCEL table) {
+    std::vector<ACCEL> e(std::size_t(CopyAcceleratorTableW(table, nullptr, 0)));
+    CopyAcceleratorTableW(table, e.data(), int(e.size()));
+    return e;
+  }
+  TOleServerObject* Server(TVeltCustomRichEdit* e) { return dynamic_cast<TOleServerObject*>(ObjectAt(e, 0).Get()); }
+  TMainMenu* menu = nullptr;
+  TMenuItem *open = nullptr, *copy = nullptr, *tile = nullptr;
+  std::vector<UnicodeString> clicks;
+};
+
+TEST_F(RichEditInPlaceTest, ObjectInPlaceHasTheFormAsFrameAndTheFormsKeysOfItsGroups) {
+  InsertNote(edit, u"in place");
+  TOleServerObject* server = Server(edit);
+  ASSERT_NE(server, nullptr);
+  ASSERT_TRUE(server->UIActive());
+  TRichEditOleCallback* cb = edit->GetOleCallback();
+  // The frame and the document window are the form's frame object.
+  IVCLFrameForm* frame = GetVCLFrameForm(form);
+  EXPECT_EQ(static_cast<IOleInPlaceFrame*>(server->Frame()), static_cast<IOleInPlaceFrame*>(frame));
+  EXPECT_EQ(static_cast<IOleInPlaceUIWindow*>(server->Doc()), static_cast<IOleInPlaceUIWindow*>(frame));
+  EXPECT_EQ(frame->GetForm(), form);
+  const OLEINPLACEFRAMEINFO& info = server->FrameInfo();
+  EXPECT_EQ(info.hwndFrame, form->GetHandle());
+  EXPECT_FALSE(info.fMDIApp);
+  EXPECT_EQ(info.haccel, cb->GetAccelTable());
+  EXPECT_EQ(static_cast<TOleForm*>(frame)->ActiveObject(), static_cast<IOleInPlaceActiveObject*>(server));
+  EXPECT_EQ(form->GetActiveOleControl(), edit);
+  // The keys of File and Window, not those of Edit and Help nor a disabled item.
+  struct Key {
+    BYTE virt;
+    WORD key;
+    TMenuItem* item;
+  };
+  const Key want[] = {{FVIRTKEY | FCONTROL, 'O', open}, {FVIRTKEY | FSHIFT, VK_F5, tile}};
+  ASSERT_EQ(info.cAccelEntries, 2u);
+  auto got = Entries(info.haccel);
+  ASSERT_EQ(got.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(got[i].fVirt, want[i].virt) << i;
+    EXPECT_EQ(got[i].key, want[i].key) << i;
+    EXPECT_EQ(got[i].cmd, want[i].item->GetCommand()) << i;
+  }
+  // Typed in the object: the form's keys run the form's items, the object's group stays the object's.
+  SetFocus(server->InPlaceWindow());
+  HeadlessHost::KeyPress('O', {ssCtrl});
+  HeadlessHost::KeyPress(VK_F5, {ssShift});
+  HeadlessHost::KeyPress('C', {ssCtrl});
+  HeadlessHost::KeyPress('O');
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(clicks, (std::vector<UnicodeString>{u"&Open", u"&Tile"}));
+  // Deactivated: the container's UI is back, the table gone, the frame forgotten.
+  HACCEL old = info.haccel;
+  edit->GetRichEditOle()->InPlaceDeactivate();
+  EXPECT_FALSE(server->InPlaceActive());
+  EXPECT_FALSE(cb->HasFrame());
+  EXPECT_EQ(cb->GetAccelTable(), nullptr);
+  EXPECT_EQ(CopyAcceleratorTableW(old, nullptr, 0), 0) << "destroyed";
+  EXPECT_EQ(form->GetActiveOleControl(), nullptr);
+  EXPECT_EQ(static_cast<TOleForm*>(frame)->ActiveObject(), nullptr);
+  // Active again: a fresh table of the menu as it is now.
+  tile->SetShortCut(0);
+  ObjectAt(edit, 0)->DoVerb(OLEIVERB_SHOW, nullptr, nullptr, 0, edit->GetHandle(), nullptr);
+  ASSERT_TRUE(server->UIActive());
+  EXPECT_EQ(server->FrameInfo().cAccelEntries, 1u);
+  EXPECT_EQ(Entries(server->FrameInfo().haccel).front().cmd, open->GetCommand());
+}
+
+TEST_F(RichEditInPlaceTest, NoInPlaceContextWithoutAFormOrWhenInPlaceIsOff) {
+  struct Case {
+    const char* name;
+    bool allowInPlace;
+    bool onForm;
+  } cases[] = {{"in place off", false, true}, {"no parent form", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* e = new TVeltRichEdit(form);
+    e->SetAllowInPlace(c.allowInPlace);
+    if (c.onForm) e->SetParent(form);
+    IOleInPlaceFrame* frame = reinterpret_cast<IOleInPlaceFrame*>(1);
+    IOleInPlaceUIWindow* doc = reinterpret_cast<IOleInPlaceUIWindow*>(1);
+    OLEINPLACEFRAMEINFO info;
+    EXPECT_EQ(e->GetOleCallback()->GetInPlaceContext(&frame, &doc, &info), E_NOTIMPL);
+    EXPECT_EQ(frame, nullptr);
+    EXPECT_EQ(doc, nullptr);
+    EXPECT_EQ(e->GetOleCallback()->ShowContainerUI(FALSE_), E_NOTIMPL);
+    EXPECT_FALSE(e->GetOleCallback()->HasFrame());
+    delete e;
+  }
+  // With in place off a shown object opens in a window of its own.
+  edit->SetAllowInPlace(false);
+  InsertNote(edit, u"apart");
+  TOleServerObject* server = Server(edit);
+  EXPECT_FALSE(server->InPlaceActive());
+  EXPECT_TRUE(server->IsOpen());
+  server->Close(OLECLOSE_NOSAVE);
+}
+
+TEST_F(RichEditInPlaceTest, FormWithoutMenuGivesFrameWithoutKeys) {
+  form->SetMenu(nullptr);
+  InsertNote(edit, u"n");
+  TOleServerObject* server = Server(edit);
+  ASSERT_TRUE(server->InPlaceActive());
+  EXPECT_NE(server->Frame(), nullptr);
+  EXPECT_EQ(server->FrameInfo().haccel, nullptr);
+  EXPECT_EQ(server->FrameInfo().cAccelEntries, 0u);
+  EXPECT_EQ(server->FrameInfo().hwndFrame, form->GetHandle());
+}
+
+TEST_F(RichEditInPlaceTest, ObjectInAnMdiChildTakesTheMainFormsFrameAndKeys) {
+  form->SetMenu(nullptr);
+  auto* main = new TForm(Application);
+  main->SetBounds(0, 0, 600, 500);
+  MakeMenu(main);
+  main->Show();
+  TCustomForm* oldMain = Application->GetMainForm();
+  Application->SetMainForm(main);
+  form->SetFormStyle(fsMDIChild);
+  InsertNote(edit, u"child");
+  TOleServerObject* server = Server(edit);
+  ASSERT_TRUE(server->UIActive());
+  EXPECT_EQ(static_cast<IOleInPlaceFrame*>(server->Frame()), static_cast<IOleInPlaceFrame*>(GetVCLFrameForm(main)));
+  EXPECT_EQ(static_cast<IOleInPlaceUIWindow*>(server->Doc()), static_cast<IOleInPlaceUIWindow*>(GetVCLFrameForm(form)));
+  EXPECT_EQ(server->FrameInfo().hwndFrame, main->GetHandle());
+  EXPECT_EQ(server->FrameInfo().cAccelEntries, 2u);
+  SetFocus(server->InPlaceWindow());
+  HeadlessHost::KeyPress('O', {ssCtrl});
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(clicks, std::vector<UnicodeString>{u"&Open"}) << "the main form's item";
+  edit->GetRichEditOle()->InPlaceDeactivate();
+  Application->SetMainForm(oldMain);
+  // The main form goes first: its frame object answers without a window.
+  IVCLFrameForm* frame = GetVCLFrameForm(main);
+  frame->_AddRef();
+  delete main;
+  HWND w = reinterpret_cast<HWND>(1);
+  EXPECT_EQ(frame->GetWindow(&w), E_FAIL);
+  EXPECT_EQ(frame->GetForm(), nullptr);
+  EXPECT_EQ(frame->TranslateAccelerator(nullptr, open->GetCommand()), S_FALSE);
+  frame->_Release();
 }
 
 }  // namespace

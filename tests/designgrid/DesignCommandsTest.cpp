@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -439,6 +440,109 @@ TEST_F(DesignCommandsTest, FillColourGoesIntoTheRichTextSelectionNotTheCells) {
   ASSERT_EQ(G->GetRichEdit(), nullptr);
   D->btnBackColor->SetSelected(plat::clRed);
   EXPECT_EQ(G->PeekCell(3, 1)->GetBackColor(), plat::clRed);
+}
+
+TEST_F(DesignCommandsTest, FormatBarWritesIntoTheBlockOnlyAndFollowsTheCurrentCell) {
+  G->Cells(4, 1)->SetHorAlignment(plat::taLeftJustify);  // a cell outside the block
+  G->Cells(4, 1)->SetBackColor(plat::clWhite);
+  Block(2, 1, 3, 2);
+  auto EachInBlock = [&](const std::function<void(TCellInfo*)>& Check) {
+    for (int R = 2; R <= 3; ++R)
+      for (int C = 1; C <= 2; ++C) {
+        SCOPED_TRACE(std::to_string(R) + "," + std::to_string(C));
+        ASSERT_NE(G->PeekCell(R, C), nullptr);
+        Check(G->PeekCell(R, C));
+      }
+  };
+  struct Case {
+    plat::TSpeedButton* Button;
+    plat::TAlignment Align;
+  } Cases[] = {{D->btnCenter, plat::taCenter}, {D->btnRightJustify, plat::taRightJustify},
+               {D->btnLeftJustify, plat::taLeftJustify}, {D->btnCenter, plat::taCenter}};
+  for (const Case& K : Cases) {
+    ClickSpeed(K.Button);
+    EachInBlock([&](TCellInfo* C) { EXPECT_EQ(C->GetHorAlignment(), K.Align); });
+    EXPECT_EQ(G->PeekCell(4, 1)->GetHorAlignment(), plat::taLeftJustify);
+  }
+  D->edtFont->SetText(u"DejaVu Sans Mono");
+  D->edtFont->OnChange(D->edtFont);
+  D->btnFontColor->SetSelected(plat::clMaroon);
+  D->btnBackColor->SetSelected(plat::clLime);
+  EachInBlock([&](TCellInfo* C) {
+    EXPECT_EQ(C->GetFont()->GetName(), u"DejaVu Sans Mono");
+    EXPECT_EQ(C->GetFont()->GetColor(), plat::clMaroon);
+    EXPECT_EQ(C->GetBackColor(), plat::clLime);
+  });
+  EXPECT_EQ(G->PeekCell(4, 1)->GetBackColor(), plat::clWhite);
+  EXPECT_EQ(G->PeekCell(4, 1)->PeekFont(), nullptr) << "no font made outside the block";
+  EXPECT_TRUE(D->GetModified());
+  // The bar shows the current cell: clicked into the plain cell, then back.
+  const plat::TRect Plain = G->CellRect(4, 1), InBlock = G->CellRect(2, 2);
+  HeadlessHost::Click(G, (Plain.Left + Plain.Right) / 2, (Plain.Top + Plain.Bottom) / 2);
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(D->edtFont->GetText(), G->GetFont()->GetName());
+  EXPECT_TRUE(D->btnLeftJustify->GetDown());
+  HeadlessHost::Click(G, (InBlock.Left + InBlock.Right) / 2, (InBlock.Top + InBlock.Bottom) / 2);
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(D->edtFont->GetText(), u"DejaVu Sans Mono");
+  EXPECT_TRUE(D->btnCenter->GetDown());
+  EXPECT_FALSE(D->btnLeftJustify->GetDown());
+}
+
+TEST_F(DesignCommandsTest, MergeAndCopyPasteThroughTheEditMenu) {
+  const UnicodeString Texts[2][2] = {{u"甲", u"乙"}, {u"丙", u"丁"}};
+  for (int R = 0; R < 2; ++R)
+    for (int C = 0; C < 2; ++C) G->Cells(2 + R, 1 + C)->SetText(Texts[R][C]);
+  G->Cells(2, 2)->SetBackColor(plat::clYellow);
+  Block(2, 1, 3, 2);
+  D->menCopy->Click();
+  Go(6, 3);
+  D->menPaste->Click();
+  for (int R = 0; R < 2; ++R)
+    for (int C = 0; C < 2; ++C) {
+      SCOPED_TRACE(std::to_string(R) + "," + std::to_string(C));
+      ASSERT_NE(G->PeekCell(6 + R, 3 + C), nullptr);
+      EXPECT_EQ(G->PeekCell(6 + R, 3 + C)->GetText(), Texts[R][C]) << "the copy";
+      EXPECT_EQ(G->PeekCell(2 + R, 1 + C)->GetText(), Texts[R][C]) << "the source kept";
+    }
+  EXPECT_EQ(G->PeekCell(6, 4)->GetBackColor(), plat::clYellow);
+  EXPECT_TRUE(D->GetModified());
+  // Ctrl+M on the block: its first cell spans it.
+  Block(2, 1, 3, 2);
+  G->SetFocus();
+  HeadlessHost::KeyPress('M', {plat::ssCtrl});
+  HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(G->PeekCell(2, 1)->GetRows(), 2);
+  EXPECT_EQ(G->PeekCell(2, 1)->GetCols(), 2);
+  EXPECT_EQ(G->PeekCell(6, 3)->GetRows(), 1) << "the copy stays apart";
+}
+
+TEST_F(DesignCommandsTest, TheCaretInARichTextEditorSetsTheFormatBar) {
+  G->SetOptions([&] {
+    TVeltGridOptions O = G->GetOptions();
+    O.Include(vgoEditing);
+    return O;
+  }());
+  TVeltRichEdit* R = OpenRichEditor(G, 3, 1);
+  if (!R) GTEST_SKIP() << "no rich-text editor opened";
+  R->SetSelStart(0);
+  R->SetSelLength(3);
+  R->GetSelAttributes()->SetStyle(plat::TFontStyles{plat::fsBold});
+  R->GetSelAttributes()->SetSize(20);
+  struct Case {
+    int Home;   // the caret after Home and this many Right presses
+    bool Bold;
+    const char16_t* Size;
+  } Cases[] = {{1, true, u"20"}, {5, false, nullptr}, {2, true, u"20"}};
+  const UnicodeString PlainSize = plat::IntToStr(R->GetDefAttributes()->GetSize());
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.Home);
+    HeadlessHost::KeyPress(plat::VK_HOME);
+    for (int I = 0; I < K.Home; ++I) HeadlessHost::KeyPress(plat::VK_RIGHT);
+    HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(D->btnBold->GetDown(), K.Bold);
+    EXPECT_EQ(D->cbbFontSize->GetText(), K.Size ? UnicodeString(K.Size) : PlainSize);
+  }
 }
 
 TEST_F(DesignCommandsTest, ContextMenuCopiesTheEditMenu) {

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "gif/GIFImage.h"
+#include "platform/graphics/Bitmap.h"
 #include "gif/GIFInternal.h"
 #include "gif/GifTestUtil.h"
 
@@ -304,6 +306,54 @@ TEST(GifColorMap, TableRules) {
   EXPECT_EQ(m->IndexOf({2, 0, 0}), 2);
   EXPECT_EQ(m->GetBitsPerPixel(), 3);
   EXPECT_THROW(m->Delete(6), GIFException);
+}
+
+// Colour tables come in from a palette, a DIB colour table and a device
+// context's bitmap with their colours in order (red, green and blue taken
+// from the right bytes), and go out as a palette that does not collapse
+// entries; an empty table has no colour to give.
+TEST(GifColorMap, ImportsAndExportsKeepEveryColourInItsPlace) {
+  TGIFImage img;
+  TGIFColorMap* m = img.GetGlobalColorMap();
+  EXPECT_EQ(m->ExportPalette(), nullptr) << "nothing to export";
+  EXPECT_THROW(m->GetColor(0), GIFException) << "the table is empty";
+  const plat::TRGBQuad Table[3] = {{10, 20, 30, 0}, {0, 0, 255, 0}, {255, 128, 0, 0}};  // blue, green, red
+  const TGIFColor Want[3] = {{30, 20, 10}, {255, 0, 0}, {0, 128, 255}};
+  auto Same = [&](TGIFColorMap* M, const char* What) {
+    SCOPED_TRACE(What);
+    ASSERT_EQ(M->GetCount(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(M->GetColor(i) == Want[i]) << i;
+  };
+  m->ImportColorTable(Table, 3);
+  Same(m, "a DIB colour table");
+  plat::HPALETTE Pal = m->ExportPalette();
+  ASSERT_NE(Pal, nullptr);
+  plat::PALETTEENTRY E[4];
+  ASSERT_EQ(plat::GetPaletteEntries(Pal, 0, 4, E), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(E[i].peRed, Want[i].Red) << i;
+    EXPECT_EQ(E[i].peFlags, plat::PC_NOCOLLAPSE) << i;
+  }
+  TGIFImage other;
+  other.GetGlobalColorMap()->ImportPalette(Pal);
+  plat::DeleteObject(Pal);
+  Same(other.GetGlobalColorMap(), "a palette");
+  plat::TBitmap Bmp;
+  Bmp.SetPixelFormat(plat::pf8bit);
+  Bmp.SetSize(2, 2);
+  plat::RGBQUAD Dib[3];
+  for (int i = 0; i < 3; ++i) Dib[i] = plat::RGBQUAD{Table[i].rgbBlue, Table[i].rgbGreen, Table[i].rgbRed, 0};
+  ASSERT_EQ(plat::SetDIBColorTable(Bmp.GetCanvas()->GetHandle(), 0, 3, Dib), 3u);
+  TGIFImage third;
+  third.GetGlobalColorMap()->ImportDIBColors(Bmp.GetCanvas()->GetHandle());
+  ASSERT_EQ(third.GetGlobalColorMap()->GetCount(), 256) << "the bitmap's whole table";
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(third.GetGlobalColorMap()->GetColor(i) == Want[i]) << i;
+  // More than a table holds is cut at 256; no table is an empty table.
+  std::vector<plat::TRGBQuad> Big(300);
+  m->ImportColorTable(Big.data(), 300);
+  EXPECT_EQ(m->GetCount(), 256);
+  m->ImportColorTable(nullptr, 5);
+  EXPECT_EQ(m->GetCount(), 0);
 }
 
 TEST(GifColorMap, OptimizeDropsUnusedKeepsBackground) {

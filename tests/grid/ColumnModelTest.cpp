@@ -202,3 +202,70 @@ TEST_F(ColumnModelTest, CustomAndTopTenFilterSettings) {
   EXPECT_EQ(C->Top10Filter.Value, 25);
   EXPECT_EQ(C->FilterType, ftAll) << "setting the filter filters nothing";
 }
+
+// The grid's title colour and font reach every title, overwriting what a
+// title set on its own; a title's own setting holds until the grid's next
+// change; a column made later starts from the grid's values.
+TEST_F(ColumnModelTest, TheGridsTitleColourAndFontReachEveryTitleUntilATitleSetsItsOwn) {
+  Resize(3, 3);
+  Show();
+  Grid->SetGridType(gtExcel);  // headings shown
+  auto title = [&](int C) { return Grid->Columns(C)->GetTitle(); };
+  auto shown = [&](int C) {
+    TInnerPanel* Panel = Grid->GetTopPanel();
+    plat::TRect R = CellRect(0, C);
+    plat::HeadlessHost::RunUntilIdle();
+    return plat::HeadlessHost::PixelAt(Panel, (R.Left + R.Right) / 2 - Panel->GetLeft(), 3);
+  };
+  title(1)->SetColor(plat::clYellow);
+  EXPECT_EQ(shown(1), plat::clYellow);
+  Grid->SetTitleColor(plat::clAqua);
+  for (int C = 0; C < 3; ++C) {
+    EXPECT_EQ(title(C)->GetColor(), plat::clAqua) << C;
+    EXPECT_EQ(shown(C), plat::clAqua) << C;
+  }
+  title(2)->SetColor(plat::clLime);
+  title(2)->GetFont()->SetName(u"DejaVu Sans Mono");
+  title(2)->GetFont()->SetSize(20);
+  Grid->SetTitleColor(plat::clAqua);
+  EXPECT_EQ(title(2)->GetColor(), plat::clLime) << "an unchanged grid colour writes nothing";
+  EXPECT_EQ(title(2)->GetFont()->GetSize(), 20) << "the title colour leaves the fonts alone";
+  Grid->GetFont()->SetSize(14);
+  Grid->GetFont()->SetStyle({plat::fsBold});
+  for (int C = 0; C < 3; ++C) {
+    SCOPED_TRACE(C);
+    EXPECT_EQ(title(C)->GetFont()->GetSize(), 14);
+    EXPECT_EQ(title(C)->GetFont()->GetName(), Grid->GetFont()->GetName());
+    EXPECT_EQ(title(C)->GetFont()->GetStyle(), plat::TFontStyles{plat::fsBold});
+  }
+  EXPECT_EQ(Grid->GetUpdateCount(), 0);
+  Grid->SetCols(4);
+  EXPECT_EQ(title(3)->GetColor(), plat::clAqua);
+  EXPECT_EQ(title(3)->GetFont()->GetSize(), 14);
+}
+
+TEST_F(ColumnModelTest, TitleAdaptersAreDetachedAndAttached) {
+  struct Probe : plat::TInterfacedObject, IColumnTitleAdapter {
+    TVeltColumnTitle* Title = nullptr;
+    int Detached = 0;
+    void AttachColumnTitle(TVeltColumnTitle* T) override { Title = T; }
+    void DetachColumnTitle() override { ++Detached; }
+  };
+  auto* A = new Probe;
+  auto* B = new Probe;
+  IColumnTitleAdapterRef KeepA(A), KeepB(B);
+  Resize(2, 2);
+  TVeltColumnTitle* T = Grid->Columns(1)->GetTitle();
+  T->SetColumnTitleAdapter(A);
+  EXPECT_EQ(A->Title, T);
+  T->SetColumnTitleAdapter(B);
+  EXPECT_EQ(A->Detached, 1);
+  EXPECT_EQ(B->Title, T);
+  T->SetColumnTitleAdapter(nullptr);
+  EXPECT_EQ(B->Detached, 1);
+  T->SetColumnTitleAdapter(A);
+  EXPECT_EQ(A->GetRefCount(), 2) << "the title holds a counted reference";
+  Grid->SetCols(1);  // frees the column and its title
+  EXPECT_EQ(A->Detached, 2);
+  EXPECT_EQ(A->GetRefCount(), 1);
+}

@@ -1,3 +1,4 @@
+#include "foundation/GridDrawing.h"
 #include "platform/graphics/Bitmap.h"
 #include "print/PrintFixture.h"
 
@@ -89,6 +90,105 @@ TEST_F(PrintUnitsScreenTest, ConversionsAt96And120Dpi) {
     EXPECT_DOUBLE_EQ(ScalX(ConvertDC()), c.Scale) << c.Dpi;
     EXPECT_EQ(XmmToPrinterPixel(100), 378) << "the printer's own resolution";
   }
+}
+
+// ---- Printed text placement and zoomed fonts ----
+
+TEST(PrintText, ZoomFontsScaleTheHeightKeepStyleAndScriptAndResolveTheDefaultFace) {
+  plat::TBitmap Scratch;
+  Scratch.SetSize(1, 1);
+  plat::TCanvas* C = Scratch.GetCanvas();
+  struct Case {
+    const char16_t* Name;
+    int Height, Zoom;
+    int WantHeight;
+    const char16_t* WantFace;
+  } Cases[] = {
+      {u"DejaVu Sans", -13, 100, -13, u"DejaVu Sans"},
+      {u"DejaVu Sans", -13, 150, -20, u"DejaVu Sans"},  // -19.5 away from zero
+      {u"DejaVu Sans", -15, 10, -2, u"DejaVu Sans"},    // -1.5 away from zero
+      {u"default", 12, 200, 24, plat::DefFontData.Name.c_str()},
+  };
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.Zoom);
+    plat::TFont F;
+    F.SetName(K.Name);
+    F.SetHeight(K.Height);
+    F.SetCharset(134);
+    F.SetStyle({plat::fsBold, plat::fsUnderline});
+    C->GetFont()->Assign(&F);  // a scalable face is selected: the script stays at every zoom
+    plat::HFONT H = TVeltPrint::CreateZoomFont(C, &F, K.Zoom);
+    ASSERT_NE(H, nullptr);
+    plat::LOGFONTW Lf{};
+    ASSERT_GT(plat::GetObjectW(H, sizeof(Lf), &Lf), 0);
+    plat::DeleteObject(H);
+    EXPECT_EQ(Lf.lfHeight, K.WantHeight);
+    EXPECT_EQ(Lf.lfWeight, 700);
+    EXPECT_FALSE(Lf.lfItalic);
+    EXPECT_TRUE(Lf.lfUnderline);
+    EXPECT_FALSE(Lf.lfStrikeOut);
+    EXPECT_EQ(Lf.lfCharSet, 134);
+    EXPECT_EQ(Lf.lfClipPrecision, 1);
+    EXPECT_EQ(plat::UnicodeString(Lf.lfFaceName), plat::UnicodeString(K.WantFace));
+  }
+}
+
+class PrintTextTest : public PrintFixture {};
+
+TEST_F(PrintTextTest, BandTextHeightsCountEveryLineWithTwoPixelsEach) {
+  plat::TFont F;
+  F.SetName(u"DejaVu Sans");
+  F.SetSize(12);
+  const int One = Print->GetTextHeight(u"Wg", &F);
+  plat::TBitmap Scratch;
+  Scratch.SetSize(1, 1);
+  Scratch.GetCanvas()->GetFont()->Assign(&F);
+  EXPECT_EQ(One, CanvasTextHeight(Scratch.GetCanvas(), u"Wg") + 2);
+  EXPECT_EQ(Print->GetTextHeight(u"Wg\r\nWg", &F), 2 * One) << "two lines and 4";
+  EXPECT_EQ(Print->GetTextHeight(u"Wg\r\n\r\nWg", &F), 3 * One) << "an empty line counts";
+  EXPECT_EQ(Print->GetTextHeight(u"", &F), 0);
+  Grid->SetPrintZoom(200);
+  const int Zoomed = Print->GetTextHeight(u"Wg", &F);
+  EXPECT_NEAR(Zoomed - 2, 2 * (One - 2), 3) << "at the grid's print zoom";
+  Grid->SetPrintZoom(100);
+  TVeltPrint Alone(nullptr);
+  EXPECT_EQ(Alone.GetTextHeight(u"Wg", &F), 0) << "no grid linked";
+}
+
+TEST_F(PrintTextTest, TextBlocksArePlacedByAlignmentWithRemaindersTowardTheTopLeft) {
+  plat::TBitmap Scratch;
+  Scratch.SetSize(1, 1);
+  plat::TCanvas* C = Scratch.GetCanvas();
+  C->GetFont()->SetName(u"DejaVu Sans");
+  C->GetFont()->SetSize(10);
+  const plat::UnicodeString Long = u"a longer line", Short = u"ab";
+  const int LW = CanvasTextWidth(C, Long), LH = CanvasTextHeight(C, Long), SH = CanvasTextHeight(C, Short);
+  const int BW = LW, BH = LH + SH;  // the empty line adds nothing
+  const plat::UnicodeString Text = Short + u"\r\n\r\n" + Long;
+  const TRect Wide(10, 20, 10 + BW + 7, 20 + BH + 5);  // odd room both ways
+  const TRect Narrow(10, 20, 10 + BW - 6, 20 + BH - 4);
+  struct Case {
+    const char* What;
+    TRect R;
+    plat::TAlignment HA;
+    TVerAlignment VA;
+    int Left, Top;
+  } Cases[] = {
+      {"top left", Wide, plat::taLeftJustify, vtaTop, 10, 20},
+      {"centred: 7 and 5 spare, 3 and 2 before", Wide, plat::taCenter, vtaCenter, 13, 22},
+      {"bottom right", Wide, plat::taRightJustify, vtaBottom, 17, 25},
+      {"centred and larger: at the edge", Narrow, plat::taCenter, vtaCenter, 10, 20},
+      {"right and bottom and larger: before the edge", Narrow, plat::taRightJustify, vtaBottom, 4, 16},
+  };
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.What);
+    EXPECT_EQ(Print->GetTextRect(C, Text, K.R, K.HA, K.VA, 0), TRect(K.Left, K.Top, K.Left + BW, K.Top + BH));
+    EXPECT_EQ(Print->GetDrawRect(K.R, BW, BH, K.HA, K.VA), TRect(K.Left, K.Top, K.Left + BW, K.Top + BH));
+  }
+  // A line turned a quarter takes its height as width and its width as height.
+  TRect Turned = Print->GetTextRect(C, Long, TRect(0, 0, 400, 400), plat::taLeftJustify, vtaTop, 90);
+  EXPECT_NEAR(Turned.Width(), LH, 1);
+  EXPECT_NEAR(Turned.Height(), LW, 1);
 }
 
 }  // namespace

@@ -14,8 +14,6 @@ namespace plat {
 
 struct HOLEMENU__;
 using HOLEMENU = HOLEMENU__*;
-struct HACCEL__;
-using HACCEL = HACCEL__*;
 using CLIPFORMAT = WORD;
 
 struct SIZEL {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ole/OleEnum.h"
+#include "platform/ole/OleForm.h"
 #include "platform/windows/WinApi.h"
 
 namespace plat {
@@ -109,7 +110,12 @@ HRESULT TOleServerObject::DoVerb(LONG verb, MSG*, IOleClientSite* activeSite, LO
         if (auto docSite = Query<IOleDocumentSite>(FClientSite)) return docSite->ActivateMe(nullptr);
       }
       auto site = Query<IOleInPlaceSite>(FClientSite);
-      if (site && site->CanInPlaceActivate() == S_OK) return ActivateInPlace(ui, site.Get());
+      if (site && site->CanInPlaceActivate() == S_OK) {
+        HRESULT hr = ActivateInPlace(ui, site.Get());
+        // Showing falls back on a window of its own when the container
+        // gives no in-place context.
+        if (SUCCEEDED(hr) || (verb != OLEIVERB_SHOW && verb != OLEIVERB_PRIMARY)) return hr;
+      }
       if (verb == OLEIVERB_UIACTIVATE || verb == OLEIVERB_INPLACEACTIVATE) return OLE_E_NOT_INPLACEACTIVE;
       return OpenInWindow();
     }
@@ -440,6 +446,16 @@ LRESULT TOleServerObject::WindowProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     EndPaint(h, &ps);
     return 0;
   }
+  if ((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && h == FInPlaceWindow && FFrame) {
+    // A key the object does not use goes to the container's accelerators.
+    MSG m;
+    m.hwnd = h;
+    m.message = msg;
+    m.wParam = w;
+    m.lParam = l;
+    auto frame = FFrame;
+    if (OleTranslateAccelerator(frame.Get(), &FFrameInfo, &m) == S_OK) return 0;
+  }
   if (msg == WM_CLOSE && h == FOpenWindow) {
     HideWindow();
     return 0;
@@ -490,6 +506,7 @@ HRESULT TOleServerObject::HideWindow() {
 
 HRESULT TOleServerObject::ActivateInPlace(bool ui, IOleInPlaceSite* site) {
   auto keep = TInterfaceRef<IOleInPlaceSite>(site);
+  bool wasActive = FInPlaceActive;
   if (!FInPlaceActive) {
     HRESULT hr = site->OnInPlaceActivate();
     if (FAILED(hr)) return hr;
@@ -504,6 +521,7 @@ HRESULT TOleServerObject::ActivateInPlace(bool ui, IOleInPlaceSite* site) {
     hr = site->GetWindowContext(&frame, &doc, &pos, &clip, &info);
     FFrame = TakeRef(frame);
     FDoc = TakeRef(doc);
+    FFrameInfo = info;
     if (FAILED(hr)) {
       InPlaceDeactivate();
       return hr;
@@ -515,6 +533,21 @@ HRESULT TOleServerObject::ActivateInPlace(bool ui, IOleInPlaceSite* site) {
     FUIActive = true;
     site->OnUIActivate();
     if (!FUIActive) return S_OK;  // the site changed its mind inside
+    if (wasActive) {
+      // Active again: the container may give another frame and keys.
+      IOleInPlaceFrame* frame = nullptr;
+      IOleInPlaceUIWindow* doc = nullptr;
+      RECT pos, clip;
+      OLEINPLACEFRAMEINFO info;
+      if (SUCCEEDED(site->GetWindowContext(&frame, &doc, &pos, &clip, &info))) {
+        FFrame = TakeRef(frame);
+        FDoc = TakeRef(doc);
+        FFrameInfo = info;
+      } else {
+        if (frame) frame->_Release();
+        if (doc) doc->_Release();
+      }
+    }
     if (FFrame) {
       FFrame->SetActiveObject(this, u"");
       bool wantsTools = ToolSpace.Left || ToolSpace.Top || ToolSpace.Right || ToolSpace.Bottom;
@@ -555,6 +588,7 @@ HRESULT TOleServerObject::InPlaceDeactivate() {
   FInPlaceSite.Reset();
   FFrame.Reset();
   FDoc.Reset();
+  FFrameInfo = OLEINPLACEFRAMEINFO();
   if (site) site->OnInPlaceDeactivate();
   return S_OK;
 }

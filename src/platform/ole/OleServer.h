@@ -7,7 +7,7 @@
 // Verbs: OLEIVERB_SHOW, OLEIVERB_PRIMARY and the in-place verbs activate the
 // object in place when the client site allows it (through the site's
 // document site when the server is a document server and the site offers
-// one), else open it; OLEIVERB_OPEN opens it in a window of its own and tells
+// one), else (or when the site gives no in-place context) open it; OLEIVERB_OPEN opens it in a window of its own and tells
 // the site (OnShowWindow); OLEIVERB_HIDE hides or deactivates it.
 
 #include <vector>
@@ -129,6 +129,13 @@ class TOleServerObject : public TInterfacedObject,
   bool IsOpen() const { return FOpenWindow != nullptr; }
   HWND OpenWindow() const { return FOpenWindow; }
   HWND InPlaceWindow() const { return FInPlaceWindow; }
+  // What the in-place site gave while the object is active in place: the
+  // frame and document window, and the frame's information (its window and
+  // accelerator table), which the object's window uses for the keys it
+  // does not take itself.
+  IOleInPlaceFrame* Frame() const { return FFrame.Get(); }
+  IOleInPlaceUIWindow* Doc() const { return FDoc.Get(); }
+  const OLEINPLACEFRAMEINFO& FrameInfo() const { return FFrameInfo; }
   const UnicodeString& ContainerApp() const { return FContainerApp; }
   const UnicodeString& ContainerObj() const { return FContainerObj; }
   // Border space the object asks of the frame while UI-active (left, top,
@@ -200,6 +207,7 @@ class TOleServerObject : public TInterfacedObject,
   TInterfaceRef<IOleInPlaceSite> FInPlaceSite;
   TInterfaceRef<IOleInPlaceFrame> FFrame;
   TInterfaceRef<IOleInPlaceUIWindow> FDoc;
+  OLEINPLACEFRAMEINFO FFrameInfo;
   RECT FPosRect;
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

@@ -112,6 +112,10 @@ TCustomForm::~TCustomForm() {
       Application->HandleException(this);
     }
   }
+  if (FOleForm) {
+    auto ole = std::move(FOleForm);
+    ole->OnDestroy();
+  }
   Screen->RemoveForm(this);
   if (Application && Application->GetMainForm() == this) Application->SetMainForm(nullptr);
   FCanvas->FreeHandle();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/classes/Interfaces.h"
 #include "platform/windows/Controls.h"
 
 namespace plat {
@@ -47,6 +48,15 @@ using TFormState = Set<TFormStateFlag>;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
+// The OLE frame object a form carries once an embedded object has asked
+// for it (platform/ole/OleForm.h): the form tells it when it goes.
+struct IOleForm : public virtual IInterface {
+  virtual void OnDestroy() = 0;
+
+ protected:
+  ~IOleForm() = default;
+};
+
 class TCustomForm : public TWinControl {
  public:
   explicit TCustomForm(TComponent* AOwner);
@@ -84,6 +94,9 @@ class TCustomForm : public TWinControl {
   // owner clears it before it goes).
   TWinControl* GetActiveOleControl() const { return FActiveOleControl; }
   void SetActiveOleControl(TWinControl* Control) { FActiveOleControl = Control; }
+  // The form's OLE frame object, or nil (held by the form).
+  IOleForm* GetOleFormObject() const { return FOleForm.Get(); }
+  void SetOleFormObject(IOleForm* Value) { FOleForm = TInterfaceRef<IOleForm>(Value); }
   void FocusControl(TWinControl* Control);
   bool SetFocusedControl(TWinControl* Control);
   void DefocusControl(TWinControl* Control, bool Removing);
@@ -147,6 +160,7 @@ class TCustomForm : public TWinControl {
   TWinControl* FActiveControl = nullptr;
   TWinControl* FFocusedControl = nullptr;
   TWinControl* FActiveOleControl = nullptr;
+  TInterfaceRef<IOleForm> FOleForm;
   TModalResult FModalResult = mrNone;
   TFormState FFormState;
   bool FActive = false;

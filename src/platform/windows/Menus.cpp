@@ -1,6 +1,7 @@
 #include "platform/windows/Menus.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Desktop.h"
@@ -11,9 +12,74 @@ namespace plat {
 // ============================================================================
 // TMenuItem
 
-TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
+namespace {
+// The command numbers of the live items.
+std::set<WORD>& LiveCommands() {
+  static auto* commands = new std::set<WORD>;  // kept past exit for items freed late
+  return *commands;
+}
+WORD UniqueCommand() {
+  static WORD next = 0;
+  auto& live = LiveCommands();
+  if (live.size() >= 0xFFFF) throw EMenuError(u"Too many menu items");
+  do ++next;
+  while (next == 0 || live.count(next));
+  live.insert(next);
+  return next;
+}
+
+struct TAccelTable {
+  std::vector<ACCEL> Entries;
+};
+std::set<HACCEL>& LiveTables() {
+  static auto* tables = new std::set<HACCEL>;
+  return *tables;
+}
+TAccelTable* TableOf(HACCEL Accel) {
+  return LiveTables().count(Accel) ? reinterpret_cast<TAccelTable*>(Accel) : nullptr;
+}
+}  // namespace
+
+HACCEL CreateAcceleratorTableW(const ACCEL* Entries, int Count) {
+  if (!Entries || Count < 1) return nullptr;
+  auto* t = new TAccelTable{std::vector<ACCEL>(Entries, Entries + Count)};
+  auto h = reinterpret_cast<HACCEL>(t);
+  LiveTables().insert(h);
+  return h;
+}
+
+BOOL DestroyAcceleratorTable(HACCEL Accel) {
+  TAccelTable* t = TableOf(Accel);
+  if (!t) return FALSE_;
+  LiveTables().erase(Accel);
+  delete t;
+  return TRUE_;
+}
+
+int CopyAcceleratorTableW(HACCEL Accel, ACCEL* Entries, int Count) {
+  TAccelTable* t = TableOf(Accel);
+  if (!t) return 0;
+  int n = static_cast<int>(t->Entries.size());
+  if (!Entries) return n;
+  n = std::min(n, std::max(Count, 0));
+  std::copy_n(t->Entries.begin(), n, Entries);
+  return n;
+}
+
+WORD FindAccelerator(HACCEL Accel, WORD Key, TShiftState Shift) {
+  TAccelTable* t = TableOf(Accel);
+  if (!t) return 0;
+  BYTE shift = (Shift.Contains(ssShift) ? FSHIFT : 0) | (Shift.Contains(ssCtrl) ? FCONTROL : 0) |
+               (Shift.Contains(ssAlt) ? FALT : 0);
+  for (const ACCEL& a : t->Entries)
+    if ((a.fVirt & FVIRTKEY) && a.key == Key && (a.fVirt & (FSHIFT | FCONTROL | FALT)) == shift) return a.cmd;
+  return 0;
+}
+
+TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FCommand(UniqueCommand()) {}
 
 TMenuItem::~TMenuItem() {
+  LiveCommands().erase(FCommand);
   Clear();
   if (FParent) FParent->Remove(this);
 }
@@ -942,6 +1008,52 @@ TMenuItem* FindShortCutIn(TMenuItem* Parent, TShortCut Key) {
 
 TMenuItem* TMainMenu::FindShortCut(TShortCut Key) const {
   return Key == 0 ? nullptr : FindShortCutIn(GetItems(), Key);
+}
+
+namespace {
+TMenuItem* FindCommandIn(TMenuItem* Parent, WORD Command) {
+  for (int I = 0; I < Parent->GetCount(); ++I) {
+    TMenuItem* Item = Parent->GetItem(I);
+    if (Item->GetCommand() == Command) return Item;
+    if (TMenuItem* Found = FindCommandIn(Item, Command)) return Found;
+  }
+  return nullptr;
+}
+
+void CollectAccels(TMenuItem* Parent, std::vector<ACCEL>& Out) {
+  for (int I = 0; I < Parent->GetCount(); ++I) {
+    TMenuItem* Item = Parent->GetItem(I);
+    if (!Item->GetVisible() || !Item->GetEnabled()) continue;
+    if (TShortCut sc = Item->GetShortCut()) {
+      BYTE virt = FVIRTKEY | ((sc & scShift) ? FSHIFT : 0) | ((sc & scCtrl) ? FCONTROL : 0) | ((sc & scAlt) ? FALT : 0);
+      Out.push_back(ACCEL{virt, WORD(sc & 0xFF), Item->GetCommand()});
+    }
+    CollectAccels(Item, Out);
+  }
+}
+}  // namespace
+
+TMenuItem* TMenu::FindItem(WORD Command) const { return Command ? FindCommandIn(GetItems(), Command) : nullptr; }
+
+bool TMenu::DispatchCommand(WORD Command) {
+  TMenuItem* Item = FindItem(Command);
+  if (!Item || !Item->GetEnabled() || !Item->GetVisible()) return false;
+  for (TMenuItem* p = Item->GetParentItem(); p && p != GetItems(); p = p->GetParentItem())
+    if (!p->GetEnabled() || !p->GetVisible()) return false;
+  Item->Click();
+  return true;
+}
+
+void TMainMenu::GetOle2AcceleratorTable(HACCEL& AccelTable, int& AccelCount, std::initializer_list<int> Groups) const {
+  std::vector<ACCEL> entries;
+  for (int I = 0; I < GetItems()->GetCount(); ++I) {
+    TMenuItem* Entry = GetItems()->GetItem(I);
+    if (!Entry->GetVisible() || !Entry->GetEnabled()) continue;
+    if (std::find(Groups.begin(), Groups.end(), int(Entry->GetGroupIndex())) == Groups.end()) continue;
+    CollectAccels(Entry, entries);
+  }
+  AccelCount = static_cast<int>(entries.size());
+  AccelTable = entries.empty() ? nullptr : CreateAcceleratorTableW(entries.data(), AccelCount);
 }
 
 bool TMainMenu::IsShortCut(WORD Key, TShiftState Shift) {

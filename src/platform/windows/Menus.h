@@ -5,6 +5,7 @@
 // activated: the window that had the focus keeps it while a menu is open.
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,25 @@ UnicodeString ShortCutToText(TShortCut Key);
 // The access key of a caption ("&Open", "打开(&O)"): the character after a
 // single "&", lower-cased; 0 when there is none.
 char16_t GetHotkey(const UnicodeString& Caption);
+
+// Accelerator tables: a key (a virtual key, with FSHIFT, FCONTROL and FALT
+// for the shift keys it needs) and the command it runs. A table is made
+// from a copy of the entries and lives until DestroyAcceleratorTable.
+constexpr BYTE FVIRTKEY = 0x01, FSHIFT = 0x04, FCONTROL = 0x08, FALT = 0x10;
+struct ACCEL {
+  BYTE fVirt = 0;
+  WORD key = 0;
+  WORD cmd = 0;
+};
+// Null for a count below 1 or nil entries.
+HACCEL CreateAcceleratorTableW(const ACCEL* Entries, int Count);
+// FALSE for a handle that is no live table.
+BOOL DestroyAcceleratorTable(HACCEL Accel);
+// Copies at most Count entries and answers how many it copied; with nil
+// Entries it answers the table's size (0 for a handle that is no table).
+int CopyAcceleratorTableW(HACCEL Accel, ACCEL* Entries, int Count);
+// The command of the table's entry for a key with the shift keys down, or 0.
+WORD FindAccelerator(HACCEL Accel, WORD Key, TShiftState Shift);
 
 class TMenuItem : public TComponent {
  public:
@@ -67,6 +87,9 @@ class TMenuItem : public TComponent {
   // ShortCutToText).
   TShortCut GetShortCut() const { return FShortCut; }
   void SetShortCut(TShortCut Value);
+  // The item's command number, unique among the live items (never 0): the
+  // command its entry in an accelerator table runs.
+  WORD GetCommand() const { return FCommand; }
 
   // ---- Sub-items (owned) ----
   int GetCount() const { return static_cast<int>(FItems.size()); }
@@ -109,6 +132,7 @@ class TMenuItem : public TComponent {
   bool FRadioItem = false;
   BYTE FGroupIndex = 0;
   TShortCut FShortCut = 0;
+  WORD FCommand = 0;
   bool FDefault = false;
   std::unique_ptr<TBitmap> FBitmap;
   std::vector<TMenuItem*> FItems;
@@ -140,6 +164,10 @@ class TMenu : public TComponent {
   static TMenu* MenuOf(const TMenuItem* Item);
   // What one of its items shows changed (a menu bar redraws itself).
   virtual void MenuChanged() {}
+  // The item (at any depth) whose command number this is, or null.
+  TMenuItem* FindItem(WORD Command) const;
+  // Clicks the enabled, shown item of that command; true when there was one.
+  bool DispatchCommand(WORD Command);
 
  private:
   std::unique_ptr<TMenuItem> FItems;
@@ -174,6 +202,11 @@ class TMainMenu : public TMenu {
   TMenuItem* FindShortCut(TShortCut Key) const;
   // Clicks that item; true when there was one.
   bool IsShortCut(WORD Key, TShiftState Shift);
+  // An accelerator table of the short-cuts of the enabled, shown items
+  // under the bar entries whose GroupIndex is one of Groups (an in-place
+  // object keeps the container's keys of those groups). AccelTable is null
+  // and AccelCount 0 when there is none; the caller destroys the table.
+  void GetOle2AcceleratorTable(HACCEL& AccelTable, int& AccelCount, std::initializer_list<int> Groups) const;
 
   // ---- The bar (the form calls these) ----
   static constexpr int BarHeight = 20;
