@@ -58,9 +58,12 @@
 //  7. A typed key that opens the editor reaches it after the structure
 //     edits its opening's handlers asked for (OnGetReadOnly, OnShowEditor,
 //     a bound field's BeforeEdit and AfterEdit): the key's scope ends once
-//     the editor stands, the editor follows its row through the edits, and
-//     the key goes into it wherever it now is, or nowhere when its row or
-//     column went. Keys typed while the editor opens (a handler pumped
+//     the editor stands, the editor follows its row through the edits (a
+//     grouping takes it into its group, which opens to show it), and the
+//     key goes into it wherever it now is, or nowhere when its row or
+//     column went or its cell became read-only (a group column). A key
+//     whose cell answered read-only still takes the current cell with its
+//     row through what the handlers asked for. Keys typed while the editor opens (a handler pumped
 //     messages) follow that key, in order. An opening refused by a raising
 //     handler opens no editor, and its key reaches no cell. The typed text
 //     lands whole in one editor, never a part in the cell and the rest

@@ -492,5 +492,49 @@ TEST_F(TwoKeyLookupListTest, ATypedPlaceNameWritesBothKeyFields) {
   EXPECT_EQ(Shown(1), "Lyon");
 }
 
+// The whole pick typed at once (F2, Alt+Down, Down, Down, Enter, Enter: every
+// key queued before the first is handled) while the handlers of the editor,
+// the list and the store pump messages on every call: the keys arrive in
+// order, the list opens on Beijing and two Downs choose Guangzhou, whose key
+// alone the file holds for Li.
+TEST_F(LookupListTest, APickTypedAheadThroughPumpingHandlersChoosesTheRecordTyped) {
+  int Calls = 0;
+  auto Pump = [&Calls] {
+    ++Calls;
+    plat::Application->ProcessMessages();
+  };
+  Grid->OnGetReadOnly = [&](plat::TObject*, int, int, bool&) { Pump(); };
+  Grid->OnShowEditor = [&](plat::TObject*, int, int) { Pump(); };
+  Grid->OnChange = [&](plat::TObject*, int, int) { Pump(); };
+  Grid->OnSetText = [&](plat::TObject*, int, int, plat::UnicodeString&) { Pump(); };
+  Grid->OnKeyDown = [&](plat::TObject*, plat::WORD&, plat::TShiftState) { Pump(); };
+  Focus(1, CityCol);
+  plat::HeadlessHost::RunUntilIdle();
+  auto Press = [](plat::WORD Vk) {
+    plat::InjectKey(Vk, true);
+    plat::InjectKey(Vk, false);
+  };
+  Press(plat::VK_F2);
+  plat::InjectKey(plat::VK_MENU, true);
+  Press(plat::VK_DOWN);
+  plat::InjectKey(plat::VK_MENU, false);
+  Press(plat::VK_DOWN);
+  Press(plat::VK_DOWN);
+  Press(plat::VK_RETURN);
+  Press(plat::VK_RETURN);
+  plat::HeadlessHost::RunUntilIdle();
+  Grid->OnGetReadOnly = nullptr;
+  Grid->OnShowEditor = nullptr;
+  Grid->OnChange = nullptr;
+  Grid->OnSetText = nullptr;
+  Grid->OnKeyDown = nullptr;
+  EXPECT_GT(Calls, 0);
+  if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
+  EXPECT_EQ(Shown(1), "Guangzhou");
+  LeaveRow(1);
+  EXPECT_EQ(Keys(), "3,NULL,3");
+  EXPECT_EQ(Db("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"), "Li,Wang,Zhang");
+}
+
 }  // namespace
 }  // namespace velt::testing

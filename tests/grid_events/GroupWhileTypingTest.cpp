@@ -1,10 +1,12 @@
-// A handler of the editor's opening (OnGetReadOnly, OnShowEditor) groups the
+// A handler of the editor's opening (OnGetReadOnly, OnShowEditor) or of the
+// keys (OnKeyDown, OnKeyPress, OnChange) groups the
 // rows or cancels the grouping, once or on every call, and maybe pumps
 // messages after it, while a whole word is typed at once (every key queued
 // before the first is handled). The current cell goes with its row into its
 // group (which opens to show it) or out of the groups, and the editor with
 // it: the word lands whole in the cell typed into, in a bound record too
 // (read through a second connection), and every other cell keeps its value.
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,17 +14,19 @@
 #include "grid/GridEvents.h"
 #include "grid/SQLiteGridFixture.h"
 #include "platform/system/AnsiStrings.h"
+#include "platform/system/SysUtils.h"
 
 namespace velt::testing {
 namespace group_while_typing {
 
-enum class THandler { GetReadOnly, ShowEditor };
+enum class THandler { GetReadOnly, ShowEditor, KeyDown, KeyPress, Change };
 // What the handler does: group by the first column (no column moves), by
 // the second (it moves to the front, the first after it), or cancel the
 // grouping the grid starts with. The word is typed into a column that is no
 // group column, except with GroupTyped: grouping by the column typed into
-// makes its cells group keys, which take no typing; the word then goes
-// nowhere.
+// makes its cells group keys, which take no typing; the keys typed after
+// the grouping then go nowhere (a key's OnKeyPress or OnChange groups once
+// that key is in the editor, which stores it).
 enum class TAction { GroupFirst, GroupSecond, Cancel, GroupTyped };
 
 struct TCase {
@@ -32,7 +36,16 @@ struct TCase {
   bool Pump;
 };
 
-const char* HandlerName(THandler H) { return H == THandler::GetReadOnly ? "GetReadOnly" : "ShowEditor"; }
+const char* HandlerName(THandler H) {
+  switch (H) {
+    case THandler::GetReadOnly: return "GetReadOnly";
+    case THandler::ShowEditor: return "ShowEditor";
+    case THandler::KeyDown: return "KeyDown";
+    case THandler::KeyPress: return "KeyPress";
+    case THandler::Change: return "Change";
+  }
+  return "?";
+}
 const char* ActionName(TAction A) {
   switch (A) {
     case TAction::GroupFirst: return "GroupFirst";
@@ -71,6 +84,8 @@ class GroupWhileTypingTest : public GridFixture, public ::testing::WithParamInte
     for (int R = 0; R < Rows0; ++R)
       for (int C = 0; C < Cols0; ++C) Grid->Cells(R, C)->SetText(Origin(R, C));
     Grid->SetShowGroupFooter(false);
+    First = Grid->ColIdentity(0);
+    Second = Grid->ColIdentity(1);
     Option(vgoEditing, true);
     Show();
     Grid->SetFocus();
@@ -90,14 +105,19 @@ class GroupWhileTypingTest : public GridFixture, public ::testing::WithParamInte
     if (++Calls > 1 && !GetParam().EveryCall) return;
     if (Calls > 12) return;  // a handler that groups on every open is its own loop
     switch (GetParam().Action) {
+      // The level column by its identity: where it stands now.
       case TAction::GroupFirst:
-      case TAction::GroupTyped: Grid->Group(u"0:ASC:False", -1, true); break;
-      case TAction::GroupSecond: Grid->Group(u"1:ASC:False", -1, true); break;
+      case TAction::GroupTyped: GroupBy(First); break;
+      case TAction::GroupSecond: GroupBy(Second); break;
       case TAction::Cancel: Grid->CancelGroup(); break;
     }
     if (GetParam().Pump) plat::Application->ProcessMessages();
   }
+  void GroupBy(std::uint32_t Column) {
+    Grid->Group(plat::IntToStr(Grid->ColOfIdentity(Column)) + u":ASC:False", -1, true);
+  }
   int Calls = 0;
+  std::uint32_t First = 0, Second = 0;  // the key columns' identities
 };
 
 TEST_P(GroupWhileTypingTest, TheWordLandsInTheCellTypedIntoWhereverItsRowGoes) {
@@ -124,10 +144,15 @@ TEST_P(GroupWhileTypingTest, TheWordLandsInTheCellTypedIntoWhereverItsRowGoes) {
   }
   Advance(1000);
   ASSERT_EQ(Grid->GetRow(), RecordRow(Typed));
-  if (Case.Handler == THandler::GetReadOnly)
-    Grid->OnGetReadOnly = [this](plat::TObject*, int, int, bool&) { Strike(); };
-  else
-    Grid->OnShowEditor = [this](plat::TObject*, int, int) { Strike(); };
+  switch (Case.Handler) {
+    case THandler::GetReadOnly: Grid->OnGetReadOnly = [this](plat::TObject*, int, int, bool&) { Strike(); }; break;
+    case THandler::ShowEditor: Grid->OnShowEditor = [this](plat::TObject*, int, int) { Strike(); }; break;
+    case THandler::KeyDown:
+      Grid->OnKeyDown = [this](plat::TObject*, plat::WORD&, plat::TShiftState) { Strike(); };
+      break;
+    case THandler::KeyPress: Grid->OnKeyPress = [this](plat::TObject*, plat::WideChar&) { Strike(); }; break;
+    case THandler::Change: Grid->OnChange = [this](plat::TObject*, int, int) { Strike(); }; break;
+  }
   Type(u"hello");
   plat::HeadlessHost::RunUntilIdle();
   EXPECT_GT(Calls, 0);
@@ -145,12 +170,21 @@ TEST_P(GroupWhileTypingTest, TheWordLandsInTheCellTypedIntoWhereverItsRowGoes) {
   plat::HeadlessHost::RunUntilIdle();
   Grid->OnGetReadOnly = nullptr;
   Grid->OnShowEditor = nullptr;
+  Grid->OnKeyDown = nullptr;
+  Grid->OnKeyPress = nullptr;
+  Grid->OnChange = nullptr;
   ASSERT_EQ(RecordRow(Typed), Row) << "the commit moved no row";
   for (int Rec = 0; Rec < Rows0; ++Rec) {
     const int R = RecordRow(Rec);
     ASSERT_GE(R, 0) << Rec;
     for (int C = 0; C < Cols0; ++C) {
-      const std::u16string Want = Takes && Rec == Typed && C == TypedCol ? u"hello" : Origin(Rec, C);
+      std::u16string Want = Origin(Rec, C);
+      if (Rec == Typed && C == TypedCol) {
+        if (Takes)
+          Want = u"hello";
+        else if (Case.Handler == THandler::KeyPress || Case.Handler == THandler::Change)
+          Want = u"h";
+      }
       EXPECT_EQ(plat::UnicodeToUtf8(Text(R, ColNow(C))), plat::UnicodeToUtf8(Want)) << "record " << Rec << ", column " << C;
     }
   }
@@ -161,7 +195,8 @@ TEST_P(GroupWhileTypingTest, TheWordLandsInTheCellTypedIntoWhereverItsRowGoes) {
 
 std::vector<TCase> Cases() {
   std::vector<TCase> Out;
-  for (THandler H : {THandler::GetReadOnly, THandler::ShowEditor})
+  for (THandler H : {THandler::GetReadOnly, THandler::ShowEditor, THandler::KeyDown, THandler::KeyPress,
+                     THandler::Change})
     for (TAction A : {TAction::GroupFirst, TAction::GroupSecond, TAction::Cancel, TAction::GroupTyped})
       for (bool Every : {false, true})
         for (bool Pump : {false, true}) Out.push_back({H, A, Every, Pump});

@@ -102,7 +102,9 @@ class TRowOrder {
 
   // ---- Grouping (RowGrouping.cpp) ----
   // Groups the sort range by the levels of Spec ("col[:ASC|DESC[:True|
-  // False]];..."); see TCustomVeltGrid::Group.
+  // False]];..."); see TCustomVeltGrid::Group. While the current cell
+  // follows its row (TEditSession::CurrentFollowsItsRow) it goes with its
+  // row and column, and the groups around it open.
   void Group(const plat::UnicodeString& Spec, int SortCol, bool SortASC);
   // The grid not grouped; every column no longer a group column, untagged.
   void SetGroupedFalse();
