@@ -1,7 +1,8 @@
 // Charts: painting a 100,000-point line series and a 1,000-bar series at
 // 800 x 600 onto an image, each beside its peer, the same polyline or
-// rectangles drawn straight with Cairo; and writing and reading a chart
-// stream of 10 series x 100,000 points.
+// rectangles drawn straight with Cairo; a line series of 10,000 and 100,000
+// points with a mark on every point beside the same without marks; and
+// writing and reading a chart stream of 10 series x 100,000 points.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

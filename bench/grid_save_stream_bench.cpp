@@ -99,6 +99,7 @@ void BM_SaveKeptStream(benchmark::State& State) {
   TVeltGrid* G = Sheet(Cells);
   plat::TMemoryStream S;
   S.SetCapacity(DocumentSize(Cells));
+  G->SaveToStream(&S, false, true);  // its pages in place before the timing
   for (auto _ : State) {
     S.SetSize(0);
     S.SetPosition(0);

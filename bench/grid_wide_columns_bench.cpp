@@ -178,7 +178,12 @@ void BM_WideFrame(benchmark::State& State) {
   TVeltGrid* G = Sheet("frame", 40, Cols);
   G->BeginUpdate();
   for (int R = 0; R < 40; ++R)
-    for (int C = 0; C < Cols; ++C) G->Cells(R, C)->SetText(u"R" + plat::IntToStr(R) + u"C" + plat::IntToStr(C));
+    for (int C = 0; C < Cols; ++C) {
+      plat::UnicodeString Text = plat::IntToStr(R);
+      Text += u':';
+      Text += plat::IntToStr(C);
+      G->Cells(R, C)->SetText(Text);
+    }
   G->EndUpdate();
   plat::HeadlessHost::RunUntilIdle();
   for (auto _ : State) {

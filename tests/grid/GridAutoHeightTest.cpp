@@ -313,9 +313,9 @@ TEST_F(GridAutoHeightTest, RichTextRowsGrowToTheirLinesAndTheirSpacing) {
 
 // A paint fits the rows it shows to the cells that ask, wherever their
 // columns stand in a wide sheet: a column that asks (found again after
-// columns are inserted before it, after a column comes to ask by Assign or
-// by a document load), a cell that asks on its own in a column that does
-// not; a column that stops asking stops growing its rows.
+// columns are inserted and deleted before it, after a column comes to ask
+// by Assign or by a document load), a cell that asks on its own in a
+// column that does not; a column that stops asking stops growing its rows.
 TEST_F(GridAutoHeightTest, APaintFitsShownRowsToWhatAsksAcrossAWideSheet) {
   Grid->SetBounds(0, 0, 600, 440);  // every row in view, however tall
   Resize(8, 3000);
@@ -340,8 +340,14 @@ TEST_F(GridAutoHeightTest, APaintFitsShownRowsToWhatAsksAcrossAWideSheet) {
   Paint();
   Fits(1, 2505);
   Fits(2, 2505);
+  Grid->DeleteCol(0);
+  Grid->SetRowHeight(1, 18);
+  Grid->SetRowHeight(2, 18);
+  Paint();
+  Fits(1, 2504);
+  Fits(2, 2504);
 
-  Grid->Columns(2505)->SetAutoHeight(false);
+  Grid->Columns(2504)->SetAutoHeight(false);
   for (int R = 0; R < 8; ++R) Grid->SetRowHeight(R, 18);
   Paint();
   EXPECT_EQ(Grid->GetRowHeight(1), 18) << "nothing asks any more";
