@@ -51,7 +51,9 @@ FontChoice FontOf(int K) {
   return {kFamilies[K % 10], (K / 10) % 2 == 1, (K / 20) % 2 == 1, 8 + K / 40};
 }
 
-int FontIndex(int Row, int Col, int Fonts) { return (Row * 50 + Col) % Fonts; }
+// The font of a cell: consecutive along the rows of Width cells, so that
+// every font is in view.
+int FontIndex(int Row, int Col, int Fonts, int Width) { return (Row * Width + Col) % Fonts; }
 
 UnicodeString CellText(int Row, int Col) { return u"R" + IntToStr(Row + 1) + u"C" + IntToStr(Col + 1); }
 
@@ -78,7 +80,7 @@ struct Sheet {
     Grid->EndUpdate();
     Grid->OnGetText = [](TObject*, int Row, int Col, UnicodeString& Text) { Text = CellText(Row, Col); };
     Grid->OnGetCellData = [Fonts](TObject*, int Row, int Col, velt::TCellData* D) {
-      const FontChoice F = FontOf(FontIndex(Row, Col, Fonts));
+      const FontChoice F = FontOf(FontIndex(Row, Col, Fonts, 16));
       D->SetFontName(F.Family);
       D->SetFontSize(F.Size);
       D->SetFontBold(F.Bold);
@@ -158,13 +160,13 @@ void BM_PangoFrame(benchmark::State& State) {
   std::vector<std::string> Texts;
   for (int R = 0; R < 51; ++R)
     for (int C = 0; C < 16; ++C) Texts.push_back(UnicodeToUtf8(CellText(R, C)));
-  for (auto _ : State) {
+  auto Frame = [&] {
     cairo_set_source_rgb(Cr, 1, 1, 1);
     cairo_paint(Cr);
     cairo_set_source_rgb(Cr, 0, 0, 0);
     for (int R = 0; R < 51; ++R)
       for (int C = 0; C < 16; ++C) {
-        PangoLayout* Layout = L[FontIndex(R, C, Fonts)];
+        PangoLayout* Layout = L[FontIndex(R, C, Fonts, 16)];
         const std::string& T = Texts[std::size_t(R) * 16 + C];
         pango_layout_set_text(Layout, T.data(), int(T.size()));
         cairo_save(Cr);
@@ -175,7 +177,9 @@ void BM_PangoFrame(benchmark::State& State) {
         cairo_restore(Cr);
       }
     cairo_surface_flush(Surface);
-  }
+  };
+  Frame();  // the fonts met once
+  for (auto _ : State) Frame();
   for (PangoLayout* Layout : L) g_object_unref(Layout);
   cairo_destroy(Cr);
   cairo_surface_destroy(Surface);
@@ -201,7 +205,7 @@ struct Report : velt::bench::TReportBenchForm {
         for (int C = 0; C < kPrintCols; ++C) {
           velt::TCellInfo* Cell = G.Cells(R, C);
           Cell->SetText(CellText(R, C));
-          const FontChoice F = FontOf(FontIndex(R, C, Fonts));
+          const FontChoice F = FontOf(FontIndex(R, C, Fonts, kPrintCols));
           TFont* Font = Cell->GetFont();
           Font->SetName(Utf8ToUnicode(F.Family));
           Font->SetSize(F.Size);
@@ -247,38 +251,41 @@ void BM_PrintPages(benchmark::State& State) {
 // The peer's pages: the same cells' texts in their fonts, one layout per
 // font, on A4 pages of a PDF surface at 600 dots per inch, each text clipped
 // to its cell.
+void PeerPages(int Fonts, const std::string& File) {
+  const double Scale = 600.0 / 96.0, Pt = 72.0 / 600.0;
+  const int RowsPerPage = 60;
+  cairo_surface_t* S = cairo_pdf_surface_create(File.c_str(), 595, 842);
+  cairo_t* Cr = cairo_create(S);
+  cairo_scale(Cr, Pt, Pt);
+  std::vector<PangoLayout*> L = Layouts(Cr, Fonts, 600.0 / 72.0);
+  for (int Page = 0; Page < kPages; ++Page) {
+    for (int R = Page * RowsPerPage; R < (Page + 1) * RowsPerPage; ++R)
+      for (int C = 0; C < kPrintCols; ++C) {
+        const double X = 240 + C * 70 * Scale, Y = 240 + (R - Page * RowsPerPage) * 20 * Scale;
+        PangoLayout* Layout = L[FontIndex(R, C, Fonts, kPrintCols)];
+        const std::string T = UnicodeToUtf8(CellText(R, C));
+        pango_layout_set_text(Layout, T.data(), int(T.size()));
+        cairo_save(Cr);
+        cairo_rectangle(Cr, X, Y, 70 * Scale, 20 * Scale);
+        cairo_clip(Cr);
+        cairo_move_to(Cr, X + 2 * Scale, Y + 2 * Scale);
+        pango_cairo_show_layout(Cr, Layout);
+        cairo_restore(Cr);
+      }
+    cairo_show_page(Cr);
+  }
+  for (PangoLayout* Layout : L) g_object_unref(Layout);
+  cairo_destroy(Cr);
+  cairo_surface_finish(S);
+  cairo_surface_destroy(S);
+}
+
 void BM_PangoPrintPages(benchmark::State& State) {
   const int Fonts = static_cast<int>(State.range(0));
   const std::string File =
       (std::filesystem::temp_directory_path() / ("velt_many_fonts_peer_" + std::to_string(::getpid()) + ".pdf")).string();
-  const double Scale = 600.0 / 96.0, Pt = 72.0 / 600.0;
-  const int RowsPerPage = 60;
-  for (auto _ : State) {
-    cairo_surface_t* S = cairo_pdf_surface_create(File.c_str(), 595, 842);
-    cairo_t* Cr = cairo_create(S);
-    cairo_scale(Cr, Pt, Pt);
-    std::vector<PangoLayout*> L = Layouts(Cr, Fonts, 600.0 / 72.0);
-    for (int Page = 0; Page < kPages; ++Page) {
-      for (int R = Page * RowsPerPage; R < (Page + 1) * RowsPerPage; ++R)
-        for (int C = 0; C < kPrintCols; ++C) {
-          const double X = 240 + C * 70 * Scale, Y = 240 + (R - Page * RowsPerPage) * 20 * Scale;
-          PangoLayout* Layout = L[FontIndex(R, C, Fonts)];
-          const std::string T = UnicodeToUtf8(CellText(R, C));
-          pango_layout_set_text(Layout, T.data(), int(T.size()));
-          cairo_save(Cr);
-          cairo_rectangle(Cr, X, Y, 70 * Scale, 20 * Scale);
-          cairo_clip(Cr);
-          cairo_move_to(Cr, X + 2 * Scale, Y + 2 * Scale);
-          pango_cairo_show_layout(Cr, Layout);
-          cairo_restore(Cr);
-        }
-      cairo_show_page(Cr);
-    }
-    for (PangoLayout* Layout : L) g_object_unref(Layout);
-    cairo_destroy(Cr);
-    cairo_surface_finish(S);
-    cairo_surface_destroy(S);
-  }
+  PeerPages(Fonts, File);  // the fonts met once
+  for (auto _ : State) PeerPages(Fonts, File);
   std::filesystem::remove(File);
   State.counters["fonts"] = Fonts;
 }

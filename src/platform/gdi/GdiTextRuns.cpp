@@ -181,6 +181,7 @@ class FaceFacts {
     std::size_t At;
   };
   static constexpr std::size_t kMaxRules = 64;  // past these a glyph counts as always acted at
+  static constexpr unsigned kMaxNeeds = 16;
 
   // The subtables of the lookups of the shaping features; false when pair
   // kerning would not be the same pair by pair (a pair that moves its
@@ -218,18 +219,23 @@ class FaceFacts {
     return ok;
   }
 
-  // Appends to `rule` one need per glyph of the `count` glyph numbers at `at`.
+  // Appends to `rule` one need per glyph of the `count` glyph numbers at `at`
+  // (a rule keeps kMaxNeeds at most: one that needs fewer may act more
+  // often, never less).
   static void NeedGlyphs(const TableBytes& b, std::size_t at, unsigned count, bool gpos, Rule& rule) {
+    count = std::min<unsigned>(count, kMaxNeeds);
     for (unsigned i = 0; i < count; ++i) rule.push_back({Need::kGlyph, gpos, b.U16(at + 2 * std::size_t(i)), 0});
   }
   // ... one per class (class 0, any glyph the definition leaves out, asks
   // for nothing).
   static void NeedClasses(const TableBytes& b, std::size_t at, unsigned count, std::size_t def, bool gpos, Rule& rule) {
+    count = std::min<unsigned>(count, kMaxNeeds);
     for (unsigned i = 0; i < count; ++i)
       if (const unsigned cls = b.U16(at + 2 * std::size_t(i)); cls != 0 && def) rule.push_back({Need::kClass, gpos, cls, def});
   }
   // ... one per coverage of the `count` coverage offsets at `at`.
   static void NeedCoverages(const TableBytes& b, std::size_t sub, std::size_t at, unsigned count, bool gpos, Rule& rule) {
+    count = std::min<unsigned>(count, kMaxNeeds);
     for (unsigned i = 0; i < count; ++i) rule.push_back({Need::kCoverage, gpos, 0, sub + b.U16(at + 2 * std::size_t(i))});
   }
 
@@ -279,7 +285,7 @@ class FaceFacts {
     if (!setOff) return;
     const std::size_t at = sub + setOff;
     const unsigned rules = b.U16(at);
-    for (unsigned i = 0; i < rules; ++i) {
+    for (unsigned i = 0; i < rules && out.size() <= kMaxRules; ++i) {
       std::size_t p = at + b.U16(at + 2 + 2 * std::size_t(i));
       Rule r;
       auto part = [&](std::size_t def, bool first) {
@@ -338,7 +344,7 @@ class FaceFacts {
         if (set == 0xFFFF || set >= b.U16(sub + 4)) continue;
         const std::size_t at = sub + b.U16(sub + 6 + 2 * std::size_t(set));
         const unsigned ligatures = b.U16(at);
-        for (unsigned i = 0; i < ligatures; ++i) {
+        for (unsigned i = 0; i < ligatures && g.Rules.size() <= kMaxRules; ++i) {
           const std::size_t lig = at + b.U16(at + 2 + 2 * std::size_t(i));
           const unsigned components = b.U16(lig + 2);
           Rule r;
