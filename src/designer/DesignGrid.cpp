@@ -27,6 +27,12 @@ TfrmDesign::~TfrmDesign() {
   // Focus leaving the tool bar's edits while the window goes must not
   // reach the half-destroyed window.
   UnwireFormatBar();
+  // The grid's window goes after this window's members: an editor it then
+  // commits reaches none of them.
+  if (VeltGrid1) {
+    VeltGrid1->OnAfterEnterCell = nullptr;
+    VeltGrid1->OnUpdateData = nullptr;
+  }
   if (FCaller && !FCallerGone) FCaller->RemoveFreeNotification(this);
   // The pages hold the inspectors the tool window owns: they go first.
   FPages.reset();
@@ -50,14 +56,8 @@ void TfrmDesign::FormCreate() {
   VeltGrid1 = new TVeltGrid(this);
   VeltGrid1->SetParent(this);
   VeltGrid1->SetAlign(alClient);
-  // The pages go before the grid's window: an editor the closing window
-  // commits then reaches no pages.
-  VeltGrid1->OnAfterEnterCell = [this](TObject*, int Row, int Col) {
-    if (FPages) FPages->AfterSelectCell(Row, Col);
-  };
-  VeltGrid1->OnUpdateData = [this](TObject*, int Row, int Col) {
-    if (FPages) FPages->UpdateData(Row, Col);
-  };
+  VeltGrid1->OnAfterEnterCell = [this](TObject*, int Row, int Col) { FPages->AfterSelectCell(Row, Col); };
+  VeltGrid1->OnUpdateData = [this](TObject*, int Row, int Col) { FPages->UpdateData(Row, Col); };
   VeltGrid1->OnKeyDown = [](TObject*, WORD&, TShiftState) {};
 
   FVeltPrint = new TVeltPrint(this);

@@ -406,11 +406,12 @@ TEST_F(RichEditInPlaceTest, ObjectInAnMdiChildTakesTheMainFormsFrameAndKeys) {
   // The main form goes first: its frame object answers without a window.
   IVCLFrameForm* frame = GetVCLFrameForm(main);
   frame->_AddRef();
+  const WORD openCommand = open->GetCommand();  // the main form's item, gone with it
   delete main;
   HWND w = reinterpret_cast<HWND>(1);
   EXPECT_EQ(frame->GetWindow(&w), E_FAIL);
   EXPECT_EQ(frame->GetForm(), nullptr);
-  EXPECT_EQ(frame->TranslateAccelerator(nullptr, open->GetCommand()), S_FALSE);
+  EXPECT_EQ(frame->TranslateAccelerator(nullptr, openCommand), S_FALSE);
   frame->_Release();
 }
 

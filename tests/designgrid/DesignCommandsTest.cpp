@@ -21,6 +21,7 @@
 #include "controls/VeltDialogs.h"
 #include "controls/VeltFlatCombo.h"
 #include "designer/DesignGrid.h"
+#include "designer/GraphiEdit.h"
 #include "designer/InsertCountForm.h"
 #include "designer/InspForm.h"
 #include "designer/TableRCForm.h"
@@ -515,6 +516,78 @@ TEST_F(DesignCommandsTest, MergeAndCopyPasteThroughTheEditMenu) {
   EXPECT_EQ(G->PeekCell(2, 1)->GetRows(), 2);
   EXPECT_EQ(G->PeekCell(2, 1)->GetCols(), 2);
   EXPECT_EQ(G->PeekCell(6, 3)->GetRows(), 1) << "the copy stays apart";
+}
+
+TEST_F(DesignCommandsTest, ExportAsksBeforeReplacingAndImportBringsTheWorkbookBack) {
+  G->Cells(1, 1)->SetText(u"导出");
+  G->Cells(2, 3)->SetText(u"42");
+  AnswerFile(plat::DialogKind::Save, Path("book"));
+  D->menExport->Click();
+  const std::string Book = Folder + "/book.xls";
+  ASSERT_TRUE(std::filesystem::exists(Book)) << ".xls is added to the name";
+  const auto Size = std::filesystem::file_size(Book);
+  ASSERT_GT(Size, 0u);
+  // An existing file: No writes nothing, Yes writes it again.
+  G->Cells(3, 1)->SetText(u"一段更长的文字，让文件变大一些");
+  AnswerFile(plat::DialogKind::Save, Path("book.xls"));
+  plat::PushMessageBoxAnswer(plat::IDNO);
+  D->menExport->Click();
+  EXPECT_EQ(std::filesystem::file_size(Book), Size);
+  ASSERT_FALSE(plat::MessageBoxCalls().empty());
+  EXPECT_EQ(plat::MessageBoxCalls().back().flags, plat::UINT(plat::MB_YESNO | plat::MB_ICONEXCLAMATION));
+  AnswerFile(plat::DialogKind::Save, Path("book.xls"));
+  plat::PushMessageBoxAnswer(plat::IDYES);
+  D->menExport->Click();
+  EXPECT_NE(std::filesystem::file_size(Book), Size);
+  // Imported into a cleared designer: the texts come back and the design is changed.
+  ASSERT_FALSE(D->GetModified()) << "an export changes nothing";
+  for (int R = 0; R < G->GetRows(); ++R)
+    for (int C = 0; C < G->GetCols(); ++C)
+      if (G->PeekCell(R, C)) G->PeekCell(R, C)->SetText(u"");
+  AnswerFile(plat::DialogKind::Open, Path("book.xls"));
+  D->menImport->Click();
+  EXPECT_EQ(G->GetCellText(1, 1), u"导出");
+  // The number went out in the workbook's number format "0_ ", whose
+  // padding comes back as a space.
+  EXPECT_EQ(plat::Trim(G->GetCellText(2, 3)), u"42");
+  EXPECT_EQ(G->GetCellText(3, 1), u"一段更长的文字，让文件变大一些");
+  EXPECT_TRUE(D->GetModified());
+}
+
+TEST_F(DesignCommandsTest, InsertPictureGivesTheBlockThePictureAndACancelChangesNothing) {
+  plat::TBitmap Pic;
+  Pic.SetSize(6, 4);
+  Pic.GetCanvas()->GetBrush()->SetColor(plat::clRed);
+  Pic.GetCanvas()->FillRect(plat::TRect(0, 0, 6, 4));
+  Block(1, 1, 2, 2);
+  auto Answer = [&](bool Ok) {
+    TScriptedSession S;
+    S.Answer([&Pic, Ok](plat::TCustomForm* F) {
+      auto* Dlg = dynamic_cast<TPictureEditorDlg*>(F);
+      ASSERT_NE(Dlg, nullptr);
+      Dlg->Pic->Assign(&Pic);
+      (Ok ? Dlg->OKButton : Dlg->CancelButton)->Click();
+    });
+    D->menInsertGraphic->Click();
+  };
+  Answer(false);
+  EXPECT_FALSE(D->GetModified());
+  for (int R = 1; R <= 2; ++R)
+    for (int C = 1; C <= 2; ++C)
+      EXPECT_FALSE(G->PeekCell(R, C) && G->PeekCell(R, C)->PeekGraphic() &&
+                   G->PeekCell(R, C)->PeekGraphic()->GetWidth() > 0)
+          << R << "," << C;
+  Answer(true);
+  EXPECT_TRUE(D->GetModified());
+  for (int R = 1; R <= 2; ++R)
+    for (int C = 1; C <= 2; ++C) {
+      SCOPED_TRACE(std::to_string(R) + "," + std::to_string(C));
+      ASSERT_NE(G->PeekCell(R, C), nullptr);
+      ASSERT_NE(G->PeekCell(R, C)->PeekGraphic(), nullptr);
+      EXPECT_EQ(G->PeekCell(R, C)->PeekGraphic()->GetWidth(), 6);
+      EXPECT_EQ(G->PeekCell(R, C)->PeekGraphic()->GetHeight(), 4);
+    }
+  EXPECT_TRUE(G->PeekCell(3, 1) == nullptr || G->PeekCell(3, 1)->PeekGraphic() == nullptr);
 }
 
 TEST_F(DesignCommandsTest, TheCaretInARichTextEditorSetsTheFormatBar) {

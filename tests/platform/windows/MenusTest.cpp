@@ -285,4 +285,55 @@ TEST_F(MenusTest, ACaptionWiderThanTheScreenKeepsThePopupAndItsShortCutsOnScreen
   EXPECT_EQ(Log(), "popup,click wide");
 }
 
+// Accelerator tables hold a copy of their entries, answer a key with the
+// shift keys it needs only, and refuse handles that are no live table.
+TEST(AcceleratorTables, EntriesAreCopiedFoundAndGoneAfterDestroy) {
+  ACCEL In[3] = {{FVIRTKEY | FCONTROL, 'O', 11}, {FVIRTKEY | FSHIFT | FCONTROL, 'O', 12}, {FVIRTKEY, VK_F5, 13}};
+  HACCEL T = CreateAcceleratorTableW(In, 3);
+  ASSERT_NE(T, nullptr);
+  In[0].cmd = 99;  // the table has its own copy
+  ACCEL Out[2];
+  EXPECT_EQ(CopyAcceleratorTableW(T, nullptr, 0), 3);
+  EXPECT_EQ(CopyAcceleratorTableW(T, Out, 2), 2) << "no more than asked";
+  EXPECT_EQ(Out[0].cmd, 11);
+  struct Case {
+    WORD Key;
+    TShiftState Shift;
+    WORD Cmd;
+  } Cases[] = {{'O', {ssCtrl}, 11}, {'O', {ssCtrl, ssShift}, 12}, {'O', {}, 0}, {'O', {ssCtrl, ssAlt}, 0},
+               {VK_F5, {}, 13}, {VK_F5, {ssShift}, 0}};
+  for (const Case& C : Cases) EXPECT_EQ(FindAccelerator(T, C.Key, C.Shift), C.Cmd) << C.Key;
+  EXPECT_TRUE(DestroyAcceleratorTable(T));
+  EXPECT_FALSE(DestroyAcceleratorTable(T)) << "already gone";
+  EXPECT_EQ(CopyAcceleratorTableW(T, Out, 2), 0);
+  EXPECT_EQ(FindAccelerator(T, 'O', {ssCtrl}), 0);
+  EXPECT_EQ(CreateAcceleratorTableW(In, 0), nullptr);
+  EXPECT_EQ(CreateAcceleratorTableW(nullptr, 3), nullptr);
+}
+
+// A command number runs its item only while the item and its parents are
+// enabled and shown; every live item has its own number.
+TEST(MenuCommands, DispatchRunsOnlyReachableItems) {
+  TMainMenu Menu(nullptr);
+  auto* File = new TMenuItem(&Menu);
+  Menu.GetItems()->Add(File);
+  auto* Open = new TMenuItem(&Menu);
+  File->Add(Open);
+  int Clicks = 0;
+  Open->OnClick = [&](TObject*) { ++Clicks; };
+  EXPECT_NE(Open->GetCommand(), File->GetCommand());
+  EXPECT_EQ(Menu.FindItem(Open->GetCommand()), Open);
+  EXPECT_TRUE(Menu.DispatchCommand(Open->GetCommand()));
+  File->SetEnabled(false);
+  EXPECT_FALSE(Menu.DispatchCommand(Open->GetCommand())) << "under a disabled entry";
+  File->SetEnabled(true);
+  Open->SetVisible(false);
+  EXPECT_FALSE(Menu.DispatchCommand(Open->GetCommand()));
+  EXPECT_FALSE(Menu.DispatchCommand(0));
+  EXPECT_EQ(Clicks, 1);
+  const WORD Gone = Open->GetCommand();
+  delete Open;
+  EXPECT_EQ(Menu.FindItem(Gone), nullptr);
+}
+
 }  // namespace
