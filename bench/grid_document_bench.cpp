@@ -1,15 +1,20 @@
 // Grid documents of 100,000 and 1,000,000 cells (texts, numbers, styles,
 // merges and a few pictures) saved and loaded, plain and compressed, in MB/s
 // of plain document bytes and cells/s. The loads and saves "AgainstPeer"
-// give CPU seconds beside their peer in the same run: for a load, the
-// file's bytes read (and inflated) and the same cells made through the
-// public API; for a save, the same cells read through the public API and
+// give CPU seconds beside their peers in the same run: for a load, the
+// goal's own peer (the file's bytes read, and inflated, and nothing made
+// of them) and, beside it, the same read with the same cells made through
+// the public API; for a save, the same cells read through the public API and
 // the bytes written (and deflated). In the same run, the peers: zlib's
 // own compress2 at level 9 and uncompress of the same plain document, and
 // reading the plain document's file into memory. Every input is prepared
 // before the timed loop. The loads also report the peak memory they take
 // (measured once, in a child process, beside the timed loop) as a multiple
-// of the plain document's size. The refusals of a document that claims a
+// of the plain document's size. "BM_LoadFreshProcess" loads each document
+// file once in a fresh process (this program started anew, with
+// VELT_DOCUMENT_PEAK naming the file, runs BM_LoadPeakStep alone): the
+// load's time beside the file read and inflated in the same process, and
+// its peak memory as a multiple of what the loaded grid keeps. The refusals of a document that claims a
 // million columns in 27 bytes (plain, or compressed) and of a zlib bomb
 // stand beside zlib inflating the same bytes; the bomb also beside zlib
 // inflating into a buffer made fresh for each run. Beside the claim's
@@ -18,12 +23,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <cstdio>
 #include <cstring>
@@ -164,21 +171,39 @@ std::string WriteFile(const Bytes& B, const char* Kind) {
   return Name;
 }
 
-// A document file loaded, beside its peer in the same run, in CPU time:
-// the file's bytes read into memory (and, compressed, inflated) and the
-// same cells made through the public API in a grid emptied before. The
-// goal: the load at most 3 times the peer.
+// The goal's peer: the document file's bytes read into memory and, when
+// compressed, inflated whole by zlib into a buffer made for them.
+void ReadAndInflate(const std::string& Name, bool Compress, std::size_t PlainSize) {
+  plat::TFileStream File(plat::Utf8ToUnicode(Name), plat::fmOpenRead);
+  plat::TMemoryStream S;
+  S.LoadFromStream(&File);
+  benchmark::DoNotOptimize(S.GetMemory());
+  if (Compress) {
+    std::unique_ptr<std::uint8_t[]> Out(new std::uint8_t[PlainSize]);
+    uLongf Len = static_cast<uLongf>(PlainSize);
+    uncompress(Out.get(), &Len, static_cast<const Bytef*>(S.GetMemory()) + 4, S.GetSize() - 4 - 7);
+    benchmark::DoNotOptimize(Out.get());
+  }
+}
+
+// A document file loaded, beside its peers in the same run, in CPU time:
+// the goal's own (the file's bytes read into memory and, compressed,
+// inflated: "read_s", "load/read") and, beside it, the same read with the
+// same cells made through the public API in a grid emptied before
+// ("peer_s", "load/peer"). The goal: the load at most 3 times the read.
 void BM_LoadFileAgainstPeer(benchmark::State& State) {
   const int Cells = static_cast<int>(State.range(0)), Rows = Cells / Cols;
   const bool Compress = State.range(1);
   const Bytes& Plain = Document(Cells, false);
   const std::string Name = WriteFile(Document(Cells, Compress), Compress ? ".vgz" : ".vgd");
   velt::bench::TBenchForm Target, Peer;
-  double Ours = 0, Theirs = 0;
+  double Ours = 0, Read = 0, Theirs = 0;
   for (auto _ : State) {
     double T0 = CpuSeconds();
     Target.Grid->LoadFromFile(plat::Utf8ToUnicode(Name));
     double T1 = CpuSeconds();
+    ReadAndInflate(Name, Compress, Plain.size());
+    double T2 = CpuSeconds();
     {
       plat::TFileStream File(plat::Utf8ToUnicode(Name), plat::fmOpenRead);
       plat::TMemoryStream S;
@@ -195,9 +220,10 @@ void BM_LoadFileAgainstPeer(benchmark::State& State) {
       Peer.Grid->SetCols(Cols);
       FillSheet(Peer.Grid, Rows);
     }
-    double T2 = CpuSeconds();
+    double T3 = CpuSeconds();
     Ours += T1 - T0;
-    Theirs += T2 - T1;
+    Read += T2 - T1;
+    Theirs += T3 - T2;
     State.PauseTiming();
     Target.Grid->SetRows(1);
     Peer.Grid->SetRows(1);
@@ -207,9 +233,95 @@ void BM_LoadFileAgainstPeer(benchmark::State& State) {
   if (Target.Grid->GetRows() != 1) State.SkipWithError("the grid was not emptied");
   const double N = static_cast<double>(State.iterations());
   State.counters["load_s"] = Ours / N;
+  State.counters["read_s"] = Read / N;
+  State.counters["load/read"] = Ours / Read;
   State.counters["peer_s"] = Theirs / N;
   State.counters["load/peer"] = Ours / Theirs;
   Report(State, Plain.size(), Cells);
+}
+
+long StatusKB(const char* Key) {
+  long Kb = -1;
+  if (FILE* F = std::fopen("/proc/self/status", "r")) {
+    char Line[256];
+    const std::size_t N = std::strlen(Key);
+    while (std::fgets(Line, sizeof Line, F))
+      if (std::strncmp(Line, Key, N) == 0) {
+        Kb = std::atol(Line + N);
+        break;
+      }
+    std::fclose(F);
+  }
+  return Kb;
+}
+
+// The fresh process's step: the file VELT_DOCUMENT_PEAK names loaded once
+// into an empty shown grid; prints the grid's own memory (what the process
+// holds after the load beyond what it held before), the load's peak beyond
+// the same start, and the CPU time of the load and of its peer (the file
+// read and inflated) in the same process after it.
+void BM_LoadPeakStep(benchmark::State& State) {
+  const char* Name = std::getenv("VELT_DOCUMENT_PEAK");
+  const bool Compress = std::strstr(Name, ".vgz") != nullptr;
+  const std::size_t PlainSize = static_cast<std::size_t>(std::atoll(std::getenv("VELT_DOCUMENT_PLAIN")));
+  for (auto _ : State) {
+    velt::bench::TBenchForm Target;
+    ::malloc_trim(0);
+    bench_memory::ResetPeak();
+    const long Before = StatusKB("VmRSS:");
+    const double T0 = CpuSeconds();
+    Target.Grid->LoadFromFile(plat::Utf8ToUnicode(Name));
+    const double T1 = CpuSeconds();
+    const long Peak = StatusKB("VmHWM:") - Before, Own = StatusKB("VmRSS:") - Before;
+    const double T2 = CpuSeconds();
+    ReadAndInflate(Name, Compress, PlainSize);
+    const double T3 = CpuSeconds();
+    std::printf("velt_peak own_MB=%f peak_MB=%f load_s=%f read_s=%f rows=%d\n", Own / 1024.0, Peak / 1024.0,
+                T1 - T0, T3 - T2, Target.Grid->GetRows());
+    std::fflush(stdout);
+  }
+}
+
+// Registered only in the process started for it.
+[[maybe_unused]] const bool PeakStepRegistered =
+    std::getenv("VELT_DOCUMENT_PEAK") && std::getenv("VELT_DOCUMENT_PLAIN") &&
+    benchmark::RegisterBenchmark("grid_document/BM_LoadPeakStep", BM_LoadPeakStep)->Iterations(1) != nullptr;
+
+// Each document file loaded once in a fresh process: the load's CPU time
+// beside its peer's in that process ("load/read": goal at most 3), and its
+// peak memory as a multiple of the loaded grid's own ("peak/own": goal at
+// most 1.5).
+void BM_LoadFreshProcess(benchmark::State& State) {
+  const int Cells = static_cast<int>(State.range(0));
+  const bool Compress = State.range(1);
+  const std::string Name = WriteFile(Document(Cells, Compress), Compress ? ".vgz" : ".vgd");
+  const std::size_t PlainSize = Document(Cells, false).size();
+  char Self[4096];
+  const ssize_t N = ::readlink("/proc/self/exe", Self, sizeof Self - 1);
+  double Own = -1, Peak = -1, Load = -1, Read = -1;
+  int Rows = 0;
+  for (auto _ : State) {
+    if (N <= 0) break;
+    Self[N] = 0;
+    const std::string Command = "VELT_DOCUMENT_PEAK=" + Name + " VELT_DOCUMENT_PLAIN=" + std::to_string(PlainSize) +
+                                " " + Self + " --benchmark_filter=^grid_document/BM_LoadPeakStep/ 2>/dev/null";
+    FILE* Pipe = ::popen(Command.c_str(), "r");
+    if (!Pipe) break;
+    char Line[512];
+    while (std::fgets(Line, sizeof Line, Pipe))
+      if (const char* At = std::strstr(Line, "velt_peak "))
+        std::sscanf(At, "velt_peak own_MB=%lf peak_MB=%lf load_s=%lf read_s=%lf rows=%d", &Own, &Peak, &Load, &Read,
+                    &Rows);
+    ::pclose(Pipe);
+  }
+  std::remove(Name.c_str());
+  if (Rows * Cols != Cells) State.SkipWithError("the document did not load in the fresh process");
+  State.counters["own_MB"] = Own;
+  State.counters["peak_MB"] = Peak;
+  State.counters["peak/own"] = Own > 0 ? Peak / Own : -1;
+  State.counters["load_s"] = Load;
+  State.counters["read_s"] = Read;
+  State.counters["load/read"] = Read > 0 ? Load / Read : -1;
 }
 
 // The cells FillSheet made, read back through the public API: what a
@@ -472,6 +584,7 @@ void BM_ZlibUncompressSizeClaim(benchmark::State& State) {
 BENCHMARK(BM_Save)->Name("grid_document/BM_Save")->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Name("grid_document/BM_Load")->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFileAgainstPeer)->Name("grid_document/BM_LoadFileAgainstPeer")->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFreshProcess)->Name("grid_document/BM_LoadFreshProcess")->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveAgainstPeer)->Name("grid_document/BM_SaveAgainstPeer")->ArgsProduct({{100000, 1000000}, {0, 1}})->ArgNames({"cells", "compressed"})->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibCompress2)->Name("grid_document/BM_ZlibCompress2")->Arg(100000)->Arg(1000000)->ArgName("cells")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibUncompress)->Name("grid_document/BM_ZlibUncompress")->Arg(100000)->Arg(1000000)->ArgName("cells")->Unit(benchmark::kMillisecond);

@@ -541,8 +541,13 @@ const unsigned char* TInflatingReader::Bytes(std::int64_t At, std::int64_t N) {
     FStart = At;
     FHave = Kept;
   }
-  if (static_cast<std::int64_t>(FWindow.size()) < N) FWindow.resize(static_cast<std::size_t>(N));
-  Fill(FSize);
+  // A record longer than the window grows it as its bytes come: memory is
+  // taken for what inflates, not for what a record claims.
+  for (;;) {
+    Fill(FSize);
+    if (FHave >= N) break;
+    FWindow.resize(static_cast<std::size_t>(std::min<std::int64_t>(N, 2 * static_cast<std::int64_t>(FWindow.size()))));
+  }
   return FWindow.data();
 }
 
