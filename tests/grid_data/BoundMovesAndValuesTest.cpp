@@ -29,6 +29,7 @@ class BoundMovesAndValuesTest : public velt::testing::GridFixture {
   void TearDown() override {
     if (Data && Data->GetActive() && Data->GetState() != plat::dsBrowse) Data->Cancel();
     GridFixture::TearDown();
+    Data = nullptr;  // the form freed it
   }
   void Bind(const char16_t* Table, std::initializer_list<const char16_t*> Fields) {
     Data = new plat::TSQLiteDataSet(Form);
@@ -187,15 +188,19 @@ TEST_F(BoundMovesAndValuesTest, AGridBoundBeforeItsFormIsShownShowsEveryRecord) 
   File.Exec("CREATE TABLE w(id INTEGER PRIMARY KEY, a TEXT, b TEXT, c TEXT, d TEXT, e TEXT);"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8)"
             " INSERT INTO w SELECT i, 'a' || i, 'b' || i, 'c' || i, 'd' || i, 'e' || i FROM n;");
-  const std::vector<std::initializer_list<const char16_t*>> Layouts = {
-      {u"a"}, {u"a", u"b"}, {u"a", u"b", u"c"}, {u"a", u"b", u"c", u"d"}, {u"a", u"b", u"c", u"d", u"e"}};
-  for (const auto& Fields : Layouts) {
-    SCOPED_TRACE(Fields.size());
+  for (int Fields = 1; Fields <= 5; ++Fields) {
+    SCOPED_TRACE(Fields);
     TearDown();
     SetUp();
     File.Exec("UPDATE w SET a = 'a' || id");
     ASSERT_FALSE(Grid->HandleAllocated());
-    Bind(u"w", Fields);
+    switch (Fields) {
+      case 1: Bind(u"w", {u"a"}); break;
+      case 2: Bind(u"w", {u"a", u"b"}); break;
+      case 3: Bind(u"w", {u"a", u"b", u"c"}); break;
+      case 4: Bind(u"w", {u"a", u"b", u"c", u"d"}); break;
+      default: Bind(u"w", {u"a", u"b", u"c", u"d", u"e"}); break;
+    }
     ASSERT_EQ(Grid->GetRows(), 9);
     for (int R = 1; R <= 8; ++R) EXPECT_EQ(plat::UnicodeToUtf8(Grid->GetCellText(R, 0)), "a" + std::to_string(R));
     // The last record is reached and written.

@@ -33,6 +33,7 @@ class BoundStaleRecordPathsTest : public velt::testing::GridFixture {
   void TearDown() override {
     if (Data && Data->GetActive() && Data->GetState() != plat::dsBrowse) Data->Cancel();
     GridFixture::TearDown();
+    Data = nullptr;  // the form freed it
   }
   void Bind(const char16_t* Table, std::initializer_list<const char16_t*> Fields, const char16_t* Sql = nullptr) {
     Data = new plat::TSQLiteDataSet(Form);

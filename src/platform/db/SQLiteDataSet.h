@@ -41,7 +41,10 @@
 // deleted". An INSERT names only the fields written, so the columns'
 // DEFAULTs apply. After either the record is read back: it shows what the
 // database holds (defaults and trigger changes included); when triggers
-// changed other rows too, the other records are read again.
+// changed other rows too, the other records are read again. A record
+// written under a key another record still shows (its record deleted by
+// another user, the key given again) leaves that record a key naming no
+// row: it is neither written nor deleted in the new one's place.
 //
 // The row key: the integer primary key when the table declares one (and
 // it is the rowid: INTEGER PRIMARY KEY DESC is not), else

@@ -212,3 +212,50 @@ TEST_F(SQLiteRecordIdentityTest, RowsTriggersChangedAreReadAgain) {
               (TRows{{"1", "'a'", "10"}, {"2", "'b'", "2"}, {"99", "'sum'", "17"}}));
   }
 }
+
+// Another connection deletes the last record; a record appended here is
+// given its key again (the largest rowid plus one), or VACUUM renumbered
+// implicit rowids first. The stale record is then neither written nor
+// deleted in place of the new one, and bookmarks tell the two apart.
+TEST_F(SQLiteRecordIdentityTest, ARecordInsertedUnderTheKeyOfAStaleOneLeavesBothApart) {
+  struct TCase {
+    const char* What;
+    const char* Table;
+    const char* Other;
+  };
+  const std::vector<TCase> Cases = {
+      {"an integer key", "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, qty INT)", "DELETE FROM t WHERE id = 3"},
+      {"implicit rowids after VACUUM", "CREATE TABLE t(name TEXT, qty INT)", "DELETE FROM t WHERE rowid = 1; VACUUM"},
+  };
+  for (bool Delete : {false, true})
+    for (const TCase& C : Cases) {
+      SCOPED_TRACE(std::string(C.What) + (Delete ? ", a delete" : ", an edit"));
+      File.Exec("DROP TABLE IF EXISTS t");
+      File.Exec(C.Table);
+      File.Exec("INSERT INTO t(name, qty) VALUES ('a', 5), ('b', 2), ('c', 1)");
+      auto D = Open(u"t");
+      File.Exec(C.Other);
+      D->Append();
+      D->FieldByName(u"name")->SetAsString(u"new");
+      D->Post();
+      const TBookmark New = D->GetBookmark();
+      D->First();
+      while (!D->GetEOF() && D->FieldByName(u"name")->GetAsString() != u"c") D->Next();
+      ASSERT_FALSE(D->GetEOF());
+      EXPECT_NE(D->GetBookmark(), New);
+      const TRows Before = All("t");
+      if (Delete) {
+        EXPECT_THROW(D->Delete(), EDatabaseError);
+      } else {
+        D->Edit();
+        D->FieldByName(u"qty")->SetAsInteger(9);
+        EXPECT_THROW(D->Post(), EDatabaseError);
+        D->Cancel();
+      }
+      EXPECT_EQ(All("t"), Before);
+      EXPECT_EQ(File.Value("SELECT count(*) FROM t WHERE name = 'new'"), "1");
+      ASSERT_TRUE(D->BookmarkValid(New));
+      D->GotoBookmark(New);
+      EXPECT_EQ(D->FieldByName(u"name")->GetAsString(), u"new");
+    }
+}
