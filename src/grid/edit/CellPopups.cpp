@@ -441,10 +441,11 @@ void TCellPopups::UpdateDataList(const UnicodeString& Value) {
   plat::TField* Field = lookuplist::BoundField(FGrid, R, C, Master);
   if (!Field || Field->GetFieldKind() != plat::fkLookup) return;
   TCustomVeltGrid& G = FGrid;  // this service goes with the grid
+  const plat::Variant Key = lookuplist::ChosenKey(FDataList, Value);
   TOperationScope Scope(G);
-  const UnicodeString Text = lookuplist::ResultText(G, Field, Value);
+  const UnicodeString Text = lookuplist::ResultText(G, Field, Key);
   if (TCellInfo* Cell = G.PeekCell(R, C)) Cell->WriteText(Text, TCellInfo::twStore);
-  if (!lookuplist::WriteKey(G, R, C, Value) || !Scope.GridAlive()) return;
+  if (!lookuplist::WriteKey(G, R, C, Key) || !Scope.GridAlive()) return;
   // The key's own column and every lookup of the record follow.
   G.Invalidate();
 }

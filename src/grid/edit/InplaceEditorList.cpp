@@ -106,14 +106,19 @@ void TInplaceEditorList::UpdateDataList(const UnicodeString& Value) {
   bool Master = false;
   plat::TField* Field = lookuplist::BoundField(*Grid, Row, Col, Master);
   if (!Field || Field->GetFieldKind() != plat::fkLookup) return;
+  const plat::Variant Key = lookuplist::ChosenKey(FDataList, Value);
   TOperationScope Scope(*Grid);
-  SetText(lookuplist::ResultText(*Grid, Field, Value));
+  const UnicodeString Shown = lookuplist::ResultText(*Grid, Field, Key);
+  SetText(Shown);
   if (!Scope.GridAlive()) return;
   SetModified(true);
   UnicodeString Stored = Value;
   Grid->EditSession().SetChanging(true);
   try {
     if (Grid->OnSetText) Grid->OnSetText(Grid, Row, Col, Stored);
+    // The grid keeps the text the editor shows, which the lookup field
+    // takes back (Escape, a post); the key's own text names no record.
+    if (Stored == Value) Stored = Shown;
     if (Scope.GridAlive()) Grid->SetEditText(Col, Row, Stored, false);
     if (Scope.GridAlive()) Grid->EditSession().SetBeforeText(Stored);
     if (Scope.GridAlive() && Grid->OnUpdateData) Grid->OnUpdateData(Grid, Row, Col);
@@ -124,7 +129,7 @@ void TInplaceEditorList::UpdateDataList(const UnicodeString& Value) {
   if (!Scope.GridAlive()) return;
   Grid->EditSession().SetChanging(false);
   // The chosen key itself, not what a handler made of the stored text.
-  if (!lookuplist::WriteKey(*Grid, Row, Col, Value) || !Scope.GridAlive()) return;
+  if (!lookuplist::WriteKey(*Grid, Row, Col, Key) || !Scope.GridAlive()) return;
   Grid->Invalidate();
 }
 

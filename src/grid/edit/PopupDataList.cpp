@@ -123,17 +123,30 @@ void Release(plat::TDBLookupListBox* List, plat::TDataSource* Source) {
 
 UnicodeString KeyText(plat::TDBLookupListBox* List) {
   const plat::Variant Key = List->GetKeyValue();
-  return Key.IsNull() || Key.IsEmpty() ? UnicodeString() : Key.AsString();
+  if (Key.IsNull() || Key.IsEmpty()) return UnicodeString();
+  try {
+    return Key.AsString();
+  } catch (const plat::Exception&) {
+    return UnicodeString();  // a key of no text (bytes): nothing to store
+  }
 }
 
-UnicodeString ResultText(TCustomVeltGrid& Grid, plat::TField* Field, const UnicodeString& KeyText) {
+plat::Variant ChosenKey(plat::TDBLookupListBox* List, const UnicodeString& KeyText) {
+  if (List) {
+    const plat::Variant Key = List->GetKeyValue();
+    if (!Key.IsNull() && !Key.IsEmpty() && lookuplist::KeyText(List) == KeyText) return Key;
+  }
+  return KeyText.empty() ? plat::Variant::MakeNull() : plat::Variant(KeyText);
+}
+
+UnicodeString ResultText(TCustomVeltGrid& Grid, plat::TField* Field, const plat::Variant& Key) {
   plat::TDataSet* Lookup = Field ? Field->GetLookupDataSet() : nullptr;
-  if (!Lookup || !Lookup->GetActive() || KeyText.empty()) return UnicodeString();
+  if (!Lookup || !Lookup->GetActive() || Key.IsNull() || Key.IsEmpty()) return UnicodeString();
   plat::TField* Result = Lookup->FindField(Field->GetLookupResultField());
   if (!Result) return UnicodeString();
   UnicodeString Text;
   try {
-    const int Index = Lookup->LookupRecord(Field->GetLookupKeyFields(), {plat::Variant(KeyText)});
+    const int Index = Lookup->LookupRecord(Field->GetLookupKeyFields(), {Key});
     Lookup->ReadRecord(Index, [&] { Text = Grid.GetFieldText(Result); });
   } catch (const plat::EDatabaseError&) {
     return UnicodeString();  // a lookup key field the lookup data set lacks
@@ -141,7 +154,7 @@ UnicodeString ResultText(TCustomVeltGrid& Grid, plat::TField* Field, const Unico
   return Text;
 }
 
-bool WriteKey(TCustomVeltGrid& Grid, int ARow, int ACol, const UnicodeString& KeyText) {
+bool WriteKey(TCustomVeltGrid& Grid, int ARow, int ACol, const plat::Variant& KeyValue) {
   bool Master = false;
   plat::TField* Field = BoundField(Grid, ARow, ACol, Master);
   plat::TField* Key = Field && Field->GetFieldKind() == plat::fkLookup ? KeyFieldOf(Field) : nullptr;
@@ -153,10 +166,12 @@ bool WriteKey(TCustomVeltGrid& Grid, int ARow, int ACol, const UnicodeString& Ke
   plat::TDataSource* Source = Link->GetDataSource();
   if (!Editing(DS) && (!Source || !Source->GetAutoEdit())) return false;
   auto Write = [&] {
-    if (KeyText.empty())
+    if (KeyValue.IsNull() || KeyValue.IsEmpty())
       Key->Clear();
+    else if (KeyValue.VarType() == plat::varString)
+      Key->SetAsString(KeyValue.AsString());
     else
-      Key->SetAsString(KeyText);
+      Key->SetValue(KeyValue);
   };
   const TEventToken Token = Grid.EventToken();
   if (Master) {

@@ -58,17 +58,21 @@ bool Fill(TCustomVeltGrid& Grid, int ARow, int ACol, plat::TDBLookupListBox* Lis
 void Release(plat::TDBLookupListBox* List, plat::TDataSource* Source);
 // The chosen key as text: empty for Null (nothing chosen, or a Null key).
 plat::UnicodeString KeyText(plat::TDBLookupListBox* List);
+// The key a pick whose key text is KeyText stores: the list's chosen key
+// itself when KeyText is its text (a real number or a time keeps every
+// digit, an empty text stays a text), else KeyText (Null when empty).
+plat::Variant ChosenKey(plat::TDBLookupListBox* List, const plat::UnicodeString& KeyText);
 // The result field's text, as the grid shows field texts, of the lookup
-// record whose key is KeyText; empty when no record has it.
-plat::UnicodeString ResultText(TCustomVeltGrid& Grid, plat::TField* Field, const plat::UnicodeString& KeyText);
-// Writes KeyText into the key field of the lookup field bound to a
-// position, in the record the position shows, when the key field can be
-// modified and the data link (master or body) can put the data set into
-// edit state; an empty text clears the key. The link's typed-text flag is
+// record whose key is Key; empty when no record has it.
+plat::UnicodeString ResultText(TCustomVeltGrid& Grid, plat::TField* Field, const plat::Variant& Key);
+// Writes Key into the key field of the lookup field bound to a position,
+// in the record the position shows, when the key field can be modified
+// and the data link (master or body) can put the data set into edit
+// state; Null clears the key. The link's typed-text flag is
 // cleared: the field holds what was chosen. False when nothing was
 // written. The data set's handlers may free the grid (the caller checks
 // its token).
-bool WriteKey(TCustomVeltGrid& Grid, int ARow, int ACol, const plat::UnicodeString& KeyText);
+bool WriteKey(TCustomVeltGrid& Grid, int ARow, int ACol, const plat::Variant& Key);
 // A text written into a lookup field goes to its key: the key of the
 // lookup record whose result field shows Text (an empty text clears the
 // key), when the key field can be modified and its data set is being
