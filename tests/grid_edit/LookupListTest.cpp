@@ -552,6 +552,8 @@ TEST_F(LookupListTest, TheChosenKeyIsStoredExactlyAsTheLookupRecordHoldsIt) {
             "INSERT INTO rate VALUES (0.1 + 0.2, 'a third'), (1e-300, 'tiny'), (123456789.12345679, 'big');"
             "CREATE TABLE code(k TEXT, label TEXT);"
             "INSERT INTO code VALUES ('', 'blank'), (' 7 ', 'spaced'), ('x', 'plain');"
+            "CREATE TABLE pair(c TEXT, r REAL, label TEXT);"
+            "INSERT INTO pair VALUES (' 7 ', 0.1 + 0.2, 'pair one'), ('', 1e-300, 'pair two');"
             "ALTER TABLE person ADD COLUMN rate_k REAL; ALTER TABLE person ADD COLUMN code_k TEXT;");
   Grid->SetDataSource(nullptr);
   People->Close();
@@ -564,23 +566,29 @@ TEST_F(LookupListTest, TheChosenKeyIsStoredExactlyAsTheLookupRecordHoldsIt) {
   Codes->SetDatabaseName(Path);
   Codes->SetSQL(u"SELECT rowid, k, label FROM code");
   Codes->Open();
-  auto AddLookup = [&](const char16_t* Name, const char16_t* Key, plat::TDataSet* From) {
+  auto* Pairs = new plat::TSQLiteDataSet(Data.get());
+  Pairs->SetDatabaseName(Path);
+  Pairs->SetSQL(u"SELECT rowid, c AS k, r, label FROM pair");
+  Pairs->Open();
+  auto AddLookup = [&](const char16_t* Name, const char16_t* Key, plat::TDataSet* From,
+                       const char16_t* LookupKey = u"k") {
     auto* F = new plat::TWideStringField(People);
     F->SetFieldName(Name);
     F->SetFieldKind(plat::fkLookup);
     F->SetKeyFields(Key);
     F->SetLookupDataSet(From);
-    F->SetLookupKeyFields(u"k");
+    F->SetLookupKeyFields(LookupKey);
     F->SetLookupResultField(u"label");
     F->SetDataSet(People);
   };
   AddLookup(u"Rate", u"rate_k", Rates);
   AddLookup(u"Code", u"code_k", Codes);
+  AddLookup(u"Pair", u"code_k;rate_k", Pairs, u"k;r");  // a key of two fields
   for (plat::TField* F : std::vector<plat::TField*>{People->FieldByName(u"City")}) (void)F;
   People->Open();
-  Grid->SetCols(7);
-  const char16_t* Names[] = {u"id", u"name", u"city_id", u"City", u"Rate", u"Code", u"rate_k"};
-  for (int Col = 0; Col < 7; ++Col) Grid->Columns(Col)->SetFieldName(Names[Col]);
+  Grid->SetCols(8);
+  const char16_t* Names[] = {u"id", u"name", u"city_id", u"City", u"Rate", u"Code", u"Pair", u"rate_k"};
+  for (int Col = 0; Col < 8; ++Col) Grid->Columns(Col)->SetFieldName(Names[Col]);
   Grid->SetDataSource(Source);
   plat::HeadlessHost::RunUntilIdle();
   struct TCase {
@@ -595,6 +603,10 @@ TEST_F(LookupListTest, TheChosenKeyIsStoredExactlyAsTheLookupRecordHoldsIt) {
       {"a long real", 4, 3, "SELECT rate_k = (SELECT k FROM rate WHERE label = 'big') FROM person WHERE id = 2"},
       {"an empty text", 5, 1, "SELECT code_k IS '' FROM person WHERE id = 2"},
       {"a spaced text", 5, 2, "SELECT code_k IS ' 7 ' FROM person WHERE id = 2"},
+      {"two keys: a spaced text and 0.1 + 0.2", 6, 1,
+       "SELECT code_k IS ' 7 ' AND rate_k = (SELECT r FROM pair WHERE label = 'pair one') FROM person WHERE id = 2"},
+      {"two keys: an empty text and 1e-300", 6, 2,
+       "SELECT code_k IS '' AND rate_k = (SELECT r FROM pair WHERE label = 'pair two') FROM person WHERE id = 2"},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);
