@@ -252,8 +252,11 @@ TEST_F(LookupListTest, AHandlerThatFreesTheGridEndsThePick) {
       plat::HeadlessHost::RunUntilIdle();
     }
     auto Free = [this](plat::TObject*, int, int) {
-      delete Grid;
-      Grid = nullptr;
+      // The handler goes with the grid: nothing of it is read after.
+      TVeltGrid*& Slot = Grid;
+      TVeltGrid* Doomed = Slot;
+      Slot = nullptr;
+      delete Doomed;
     };
     Focus(1, CityCol);
     Key(plat::VK_F2);
