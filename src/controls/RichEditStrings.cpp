@@ -173,6 +173,25 @@ UnicodeString TRichEditStrings::Get(int Index) const {
   return RichEdit->GetTextRange(start, start + len);
 }
 
+namespace {
+
+// Replaces the selection for the program: the lines are the program's to
+// set also in a read-only rich edit (a form read into one, its Lines set
+// after ReadOnly), as a read-only memo's are; read-only stops the user.
+void ReplaceSelection(HWND h, const char16_t* Text) {
+  const bool ReadOnly = (SendMessage(h, EM_GETOPTIONS, 0, 0) & ECO_READONLY) != 0;
+  if (ReadOnly) SendMessage(h, EM_SETOPTIONS, ECOOP_AND, LPARAM(~DWORD(ECO_READONLY)));
+  try {
+    SendMessage(h, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(Text));
+  } catch (...) {
+    if (ReadOnly && IsWindow(h)) SendMessage(h, EM_SETOPTIONS, ECOOP_OR, ECO_READONLY);
+    throw;
+  }
+  if (ReadOnly && IsWindow(h)) SendMessage(h, EM_SETOPTIONS, ECOOP_OR, ECO_READONLY);
+}
+
+}  // namespace
+
 void TRichEditStrings::Put(int Index, const UnicodeString& S) {
   if (Index < 0) return;
   HWND h = RichEdit->GetHandle();
@@ -183,7 +202,7 @@ void TRichEditStrings::Put(int Index, const UnicodeString& S) {
   SendMessage(h, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
   RichEdit->FLinesUpdating = true;
   try {
-    SendMessage(h, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(S.c_str()));
+    ReplaceSelection(h, S.c_str());
   } catch (...) {
     RichEdit->FLinesUpdating = false;
     throw;
@@ -201,7 +220,7 @@ void TRichEditStrings::Delete(int Index) {
   CHARRANGE r{start, end};
   SendMessage(h, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
   RichEdit->FLinesUpdating = true;
-  SendMessage(h, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(u""));
+  ReplaceSelection(h, u"");
   RichEdit->FLinesUpdating = false;
 }
 
@@ -224,7 +243,7 @@ void TRichEditStrings::Insert(int Index, const UnicodeString& S) {
   CHARRANGE r{p, p};
   SendMessage(h, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
   RichEdit->FLinesUpdating = true;
-  SendMessage(h, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  ReplaceSelection(h, text.c_str());
   RichEdit->FLinesUpdating = false;
   if (RichEditVersion == 1 && RichEdit->GetSelStart() != p + int(text.size()))
     throw EOutOfResources(sRichEditInsertError);

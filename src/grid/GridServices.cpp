@@ -154,7 +154,15 @@ TCellType TCustomVeltGrid::GetCellType(int ARow, int ACol) {
 TAlignment TCustomVeltGrid::GetCellAlignment(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return plat::taLeftJustify;
   if (TCellInfo* Cell = PeekCell(ARow, ACol)) return Cell->GetHorAlignment();
-  return GetDefaultAlignment(ARow, ACol);
+  const TAlignment Own = GetDefaultAlignment(ARow, ACol);
+  // A column left at its default alignment shows its bound field as the
+  // field aligns itself (numbers to the right); a column given an alignment
+  // keeps it.
+  if (Own != plat::taLeftJustify) return Own;
+  plat::TField* F = MasterDBField(ARow, ACol);
+  if (!F && IsBodyDBCell(ARow, ACol))
+    if (TVeltColumn* Column = Columns(ACol)) F = Column->GetField();
+  return F ? F->GetAlignment() : Own;
 }
 
 TColor TCustomVeltGrid::GetCellBackColor(int ARow, int ACol) {

@@ -355,6 +355,10 @@ void TInnerPanel::DrawLeftButtonDown() {
 
 void TInnerPanel::Paint() {
   TCustomVeltGrid& G = *FGrid;
+  // Rows or columns deleted, inserted or moved since the emphasis was last
+  // found shift the headings it named: the headings it named and those it
+  // names now are drawn again, so the bold leaves no heading behind.
+  RepaintEmphasis();
   plat::TCanvas* C = GetCanvas();
   if (G.GetGridType() != gtInvoice) {
     if (G.GetRows() < 1 || G.GetCols() < 1) {

@@ -1646,7 +1646,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // its column's default with the data-aware rules.
   TCellType GetCellType(int ARow, int ACol);
   // The horizontal alignment of a position: its cell's own, else its
-  // column's (GetDefaultAlignment); left for a position outside the grid.
+  // column's (GetDefaultAlignment), or, for a column at the default (left)
+  // in data-aware mode, the bound field's; left outside the grid.
   TAlignment GetCellAlignment(int ARow, int ACol);
   // The clipboard keys (GridClipboard.cpp): the selection, or the current
   // cell, as Unicode text with a tab between cells and a line break between

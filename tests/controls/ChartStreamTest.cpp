@@ -519,4 +519,48 @@ TEST_F(ChartStreamTest, ShapesKeepStyleAndColoursAndPiesTheirRotation) {
   EXPECT_EQ(Saved(copy), bytes);
 }
 
+
+// Bytes changed all over a chart of several kinds: a load either raises
+// and keeps the chart, or the wrapper lists exactly the series its chart
+// shows, and series added, deleted and saved after it behave as in a new
+// chart.
+TEST_F(ChartStreamTest, AfterAnyLoadTheWrapperListsTheChartsSeries) {
+  chart.AddSeries(stVertBar)->Add(3, u"a", clRed);
+  chart.AddSeries(stShape)->Add(2, u"s", clYellow);
+  chart.AddSeries(stPie)->Add(4, u"b", clBlue);
+  chart.AddSeries(stGantt)->AddGantt(1, 3, 0, u"任务");
+  chart.AddSeries(stArrows)->AddArrow(0, 0, 2, 3, u"→", clGreen);
+  const std::vector<std::uint8_t> whole = Saved(chart);
+  std::uint32_t seed = 11;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int i = 0; i < 1500; ++i) {
+    std::vector<std::uint8_t> b = whole;
+    const std::size_t at = next() % b.size();
+    if (i % 3 == 0) b[at] ^= static_cast<std::uint8_t>(1u << (next() % 8));
+    else if (i % 3 == 1) b[at] = static_cast<std::uint8_t>(next() >> 8);
+    else b[at] = (next() & 1) ? 0xFF : 0;
+    TVeltChart target;
+    target.AddSeries(stLine)->Add(1, u"", clTeeColor);
+    try {
+      Load(target, b);
+    } catch (const Exception&) {
+    }
+    ASSERT_EQ(target.SeriesCount(), target.GetChart()->SeriesCount()) << i;
+    for (int k = 0; k < target.SeriesCount(); ++k)
+      ASSERT_EQ(target.Series(k)->GetSeries(), target.GetChart()->GetSeries(k)) << i;
+    const int n = target.SeriesCount();
+    TVeltSeries* added = target.AddSeries(stPoint);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(target.Series(n), added);
+    added->Add(5, u"", clTeeColor);
+    target.DeleteSeries(0);
+    EXPECT_EQ(target.SeriesCount(), n);
+    EXPECT_EQ(target.GetChart()->SeriesCount(), n);
+    TVeltChart again;
+    Load(again, Saved(target));
+    EXPECT_EQ(again.SeriesCount(), n);
+    if (HasFailure()) return;
+  }
+}
+
 }  // namespace

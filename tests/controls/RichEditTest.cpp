@@ -637,6 +637,54 @@ TEST_F(RichEditClipboardTest, DestroyingAsksWhetherTheCopyStaysOnTheClipboard) {
     }
   }
 }
+
+// The handler asked while a rich edit goes pumps the queue, which holds
+// typing, a replacement and a paint for the rich edit going, or releases
+// the form: the rich edit goes once, its last messages reach nothing freed,
+// and the answer still decides.
+TEST_F(RichEditClipboardTest, AHandlerThatPumpsOrReleasesTheFormWhileTheRichEditGoes) {
+  enum What { Pump, ReleaseForm, PumpWhileTheFormGoes };
+  for (What W : {Pump, ReleaseForm, PumpWhileTheFormGoes}) {
+    SCOPED_TRACE(static_cast<int>(W));
+    if (!form) {
+      form = new TForm(Application);
+      form->SetBounds(0, 0, 400, 300);
+      form->Show();
+      edit = nullptr;
+    }
+    Clipboard()->SetAsText(u"before");
+    auto* e = new TVeltRichEdit(form);
+    e->SetParent(form);
+    e->SetBounds(10, 10, 200, 100);
+    e->SetText(u"hello world");
+    HeadlessHost::RunUntilIdle();
+    e->SetSelStart(0);
+    e->SetSelLength(5);
+    e->CopyToClipboard();
+    int Asked = 0;
+    TForm* Form = form;
+    e->OnSaveClipboard = [&](TObject*, int, int, bool& Save) {
+      ++Asked;
+      if (W == ReleaseForm) Form->Release();
+      else Application->ProcessMessages();
+      Save = false;
+    };
+    const HWND H = e->GetHandle();
+    PostMessage(H, WM_CHAR, 'x', 0);
+    PostMessage(H, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(u"gone"));
+    e->Invalidate();
+    if (W == PumpWhileTheFormGoes) {
+      delete form;
+      form = nullptr;
+    } else {
+      delete e;
+    }
+    HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Asked, 1);
+    EXPECT_EQ(Clipboard()->GetAsText(), UnicodeString());
+    if (W == ReleaseForm) form = nullptr;  // freed by its release
+  }
+}
 }  // namespace
 
 // A plain-text control in every stream mode: its text survives a new

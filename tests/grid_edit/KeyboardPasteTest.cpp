@@ -7,6 +7,8 @@
 // the cells beside it keep their texts.
 #include "EditFixture.h"
 
+#include <algorithm>
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -162,6 +164,54 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyboardPasteTest, ::testing::ValuesIn(Cases),
                              N += (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'z') ? static_cast<char>(C) : '_';
                            return N;
                          });
+
+
+// A clipboard that lies: text with a 0 inside (the text ends there), text
+// whose size leaves its last character half there and no end mark, and an
+// empty block. Ctrl+V into an integer cell pastes what the clipboard truly
+// holds, through the same checks.
+class HostileClipboardTest : public EditFixture {};
+
+TEST_F(HostileClipboardTest, PasteTakesOnlyTheTextTheClipboardTrulyHolds) {
+  auto Block = [](const std::u16string& Units, std::size_t Bytes) {
+    plat::HGLOBAL H = plat::GlobalAlloc(plat::GMEM_MOVEABLE, Bytes);
+    std::memcpy(plat::GlobalLock(H), Units.data(), std::min(Bytes, Units.size() * 2));
+    plat::GlobalUnlock(H);
+    plat::Clipboard()->Open();
+    plat::EmptyClipboard();
+    plat::Clipboard()->SetAsHandle(plat::CF_UNICODETEXT, H);
+    plat::Clipboard()->Close();
+  };
+  struct TCase {
+    const char* What;
+    std::u16string Units;
+    std::size_t Bytes;
+    const char16_t* Stored;
+  };
+  const TCase Cases[] = {
+      {"a 0 inside", std::u16string(u"12\0" u"34x", 6), 12, u"12"},
+      {"no end mark, half a character", u"4567", 7, u"456"},
+      {"no end mark, a letter last", u"45a", 6, u"7"},
+      {"an empty block", u"", 0, u""},
+  };
+  Option(vgoEditing, true);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TCellInfo* Cell = Grid->Cells(R0, C0);
+    Cell->SetValueType(vtInteger);
+    Cell->SetText(u"7");
+    Focus(R0, C0);
+    Key(plat::VK_F2);
+    plat::TWinControl* Ed = Grid->ActiveEditor();
+    ASSERT_TRUE(Ed && Ed->Visible());
+    plat::SendMessage(Ed->GetHandle(), plat::EM_SETSEL, 0, -1);
+    Block(C.Units, C.Bytes);
+    plat::HeadlessHost::KeyPress('V', TShiftState{plat::ssCtrl});
+    Key(plat::VK_RETURN);
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(plat::UnicodeToUtf8(Cell->GetText()), plat::UnicodeToUtf8(C.Stored));
+  }
+}
 
 }  // namespace
 }  // namespace velt::testing

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,13 @@ class LookupListTest : public EditFixture {
         "CREATE TABLE person(id INTEGER PRIMARY KEY, name TEXT, city_id INTEGER);"
         "INSERT INTO person VALUES (1, 'Li', 1), (2, 'Wang', NULL), (3, 'Zhang', 3);");
     const plat::UnicodeString Path = plat::Utf8ToUnicode(File.Path());
-    Cities = new plat::TSQLiteDataSet(Form);
+    // The data sets outlive the form: handlers below free it.
+    Data = std::make_unique<plat::TComponent>(nullptr);
+    Cities = new plat::TSQLiteDataSet(Data.get());
     Cities->SetDatabaseName(Path);
     Cities->SetTableName(u"city");
     Cities->Open();
-    People = new plat::TSQLiteDataSet(Form);
+    People = new plat::TSQLiteDataSet(Data.get());
     People->SetDatabaseName(Path);
     People->SetTableName(u"person");
     auto* City = new plat::TWideStringField(People);
@@ -52,7 +55,7 @@ class LookupListTest : public EditFixture {
     City->SetLookupResultField(u"name");
     City->SetDataSet(People);
     People->Open();
-    Source = new plat::TDataSource(Form);
+    Source = new plat::TDataSource(Data.get());
     Source->SetDataSet(People);
     Bind();
   }
@@ -71,10 +74,11 @@ class LookupListTest : public EditFixture {
     plat::HeadlessHost::RunUntilIdle();
     if (People->GetActive() && People->GetState() != plat::dsBrowse) People->Cancel();
     EditFixture::TearDown();
+    Data.reset();
   }
   std::string Db(const std::string& Sql) { return File.Value(Sql); }
   std::string Keys() { return Db("SELECT group_concat(coalesce(city_id, 'NULL'), ',') FROM (SELECT city_id FROM person ORDER BY id)"); }
-  std::string Shown(int Row) { return plat::UnicodeToUtf8(Grid->GetCellText(Row, CityCol)); }
+  std::string Shown(int Row, int Col = CityCol) { return plat::UnicodeToUtf8(Grid->GetCellText(Row, Col)); }
   TInplaceEditorList* ListEditor() { return dynamic_cast<TInplaceEditorList*>(Editor()); }
   // The point of the drop-down button at the cell's right edge.
   plat::TPoint ButtonPoint(int Row) {
@@ -89,6 +93,7 @@ class LookupListTest : public EditFixture {
   }
 
   testsupport::TSQLiteFile File;
+  std::unique_ptr<plat::TComponent> Data;
   plat::TSQLiteDataSet* Cities = nullptr;
   plat::TSQLiteDataSet* People = nullptr;
   plat::TDataSource* Source = nullptr;
@@ -247,8 +252,11 @@ TEST_F(LookupListTest, AHandlerThatFreesTheGridEndsThePick) {
       plat::HeadlessHost::RunUntilIdle();
     }
     auto Free = [this](plat::TObject*, int, int) {
-      delete Grid;
-      Grid = nullptr;
+      // The handler goes with the grid: nothing of it is read after.
+      TVeltGrid*& Slot = Grid;
+      TVeltGrid* Doomed = Slot;
+      Slot = nullptr;
+      delete Doomed;
     };
     Focus(1, CityCol);
     Key(plat::VK_F2);
@@ -320,6 +328,398 @@ TEST_F(LookupListTest, ATypedResultTextStoresItsRecordsKey) {
     EXPECT_EQ(People->GetState(), plat::dsBrowse);
     EXPECT_EQ(Keys(), C.KeysAfter);
     EXPECT_EQ(Shown(C.Row), C.ShownAfter);
+    if (HasFailure()) return;
+  }
+}
+
+
+// The lookup data set is closed, freed, or read again after another
+// connection replaced the records while the list shows: the list follows
+// it, nothing is freed twice, and what Enter then stores is a key the list
+// showed (or the key the record had).
+TEST_F(LookupListTest, TheLookupDataSetChangingUnderTheOpenListIsFollowed) {
+  enum TWhat { Close, Free, ReplacedAndRefreshed, ReplacedUnread };
+  struct TCase {
+    const char* What;
+    TWhat Do;
+    bool CellButton;
+    const char* KeysAfter;
+  };
+  const std::vector<TCase> Cases = {
+      {"closed under the editor's list", Close, false, "1,NULL,3"},
+      {"closed under the grid's list", Close, true, "1,NULL,3"},
+      {"replaced by another connection, refreshed", ReplacedAndRefreshed, false, "1,NULL,3"},
+      {"replaced by another connection, not read again", ReplacedUnread, false, "1,NULL,3"},
+      {"freed under the grid's list", Free, true, "1,NULL,3"},
+      {"freed under the editor's list", Free, false, "1,NULL,3"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    if (!Cities) {
+      Cities = new plat::TSQLiteDataSet(Data.get());
+      Cities->SetDatabaseName(plat::Utf8ToUnicode(File.Path()));
+      Cities->SetTableName(u"city");
+      Cities->Open();
+      People->FieldByName(u"City")->SetLookupDataSet(Cities);
+    }
+    if (!Cities->GetActive()) Cities->Open();
+    File.Exec("DELETE FROM city; INSERT INTO city VALUES (1, 'Beijing'), (2, 'Shanghai'), (3, 'Guangzhou'), (4, 'Shenzhen');"
+              "UPDATE person SET city_id = CASE id WHEN 1 THEN 1 WHEN 2 THEN NULL ELSE 3 END");
+    Cities->Refresh();
+    People->Refresh();
+    Grid->Columns(CityCol)->SetCellType(C.CellButton ? ctCombo : ctEdit);
+    Option(vgoAlwaysShowButton, C.CellButton);
+    plat::HeadlessHost::RunUntilIdle();
+    auto Dropped = [&] {
+      return C.CellButton ? Grid->GetListVisible() : ListEditor() && ListEditor()->GetListVisible();
+    };
+    plat::TDBLookupListBox* List = nullptr;
+    if (C.CellButton) {
+      Focus(1, 1);
+      const plat::TPoint P = ButtonPoint(1);
+      plat::HeadlessHost::Click(Grid, P.X, P.Y);
+      List = Grid->Popups().DataList();
+    } else {
+      Focus(1, CityCol);
+      Key(plat::VK_F2);
+      ASSERT_NE(ListEditor(), nullptr);
+      plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+      List = ListEditor()->GetDataList();
+    }
+    ASSERT_TRUE(Dropped());
+    ASSERT_EQ(List->GetCount(), 4);
+    switch (C.Do) {
+      case Close: Cities->Close(); break;
+      case Free:
+        delete Cities;
+        Cities = nullptr;
+        break;
+      case ReplacedAndRefreshed:
+      case ReplacedUnread: {
+        File.Exec("DELETE FROM city WHERE id = 1; INSERT INTO city VALUES (1, 'Tianjin');"
+                   "DELETE FROM city WHERE id = 2;");
+        if (C.Do == ReplacedAndRefreshed) Cities->Refresh();
+        break;
+      }
+    }
+    plat::HeadlessHost::RunUntilIdle();
+    Key(plat::VK_DOWN);
+    Key(plat::VK_ESCAPE);
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_FALSE(Dropped());
+    if (Grid->GetEditorMode()) Key(plat::VK_ESCAPE);
+    if (People->GetState() != plat::dsBrowse) People->Cancel();
+    EXPECT_EQ(Keys(), C.KeysAfter);
+    // The grid goes on painting its lookup cells and the list drops again.
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Shown(3), Cities && Cities->GetActive() ? "Guangzhou" : "");
+    if (HasFailure()) return;
+  }
+}
+
+
+// Handlers of the pick that release the form holding the grid (on every
+// call), free the grid from the data set's own events,
+// or pump the queue while the keys after the pick are already typed: the
+// pick ends without touching what was freed, and the file holds a key the
+// list offered.
+TEST_F(LookupListTest, HandlersThatFreeTheFormOrPumpDuringThePick) {
+  enum TDo { FreeFormInChange, FreeFormInSetText, FreeGridInKeyChange, FreeGridOnDataChange, PumpInEveryHandler };
+  struct TCase {
+    const char* What;
+    TDo Do;
+  };
+  const std::vector<TCase> Cases = {
+      {"OnChange releases the form", FreeFormInChange},
+      {"OnSetText releases the form", FreeFormInSetText},
+      {"the key field's OnChange frees the grid", FreeGridInKeyChange},
+      {"the data source's OnDataChange frees the grid", FreeGridOnDataChange},
+      {"every handler pumps with keys typed ahead", PumpInEveryHandler},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    if (!Form) {
+      Form = new plat::TForm(nullptr);
+      Form->SetBounds(0, 0, 640, 480);
+    }
+    if (!Grid) {
+      Grid = new TVeltGrid(Form);
+      Grid->SetParent(Form);
+      Grid->SetRows(6);
+      Bind();
+      Show();
+      Grid->SetFocus();
+      plat::HeadlessHost::RunUntilIdle();
+    }
+    File.Exec("UPDATE person SET city_id = CASE id WHEN 1 THEN 1 WHEN 2 THEN NULL ELSE 3 END");
+    People->Refresh();
+    Focus(1, CityCol);
+    Key(plat::VK_F2);
+    ASSERT_NE(ListEditor(), nullptr);
+    plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+    ASSERT_TRUE(ListEditor()->GetListVisible());
+    int Calls = 0;
+    // The form is released (freed once the handlers are done); every later
+    // call finds it gone.
+    auto FreeForm = [this, &Calls] {
+      ++Calls;
+      if (!Form) return;
+      Form->Release();
+      Form = nullptr;
+      Grid = nullptr;
+    };
+    auto FreeGrid = [this, &Calls](plat::TDataSet*) {
+      ++Calls;
+      delete Grid;
+      Grid = nullptr;
+    };
+    auto Pump = [&Calls] {
+      ++Calls;
+      plat::Application->ProcessMessages();
+    };
+    switch (C.Do) {
+      case FreeFormInChange: Grid->OnChange = [FreeForm](plat::TObject*, int, int) { FreeForm(); }; break;
+      case FreeFormInSetText:
+        Grid->OnSetText = [FreeForm](plat::TObject*, int, int, plat::UnicodeString&) { FreeForm(); };
+        break;
+      case FreeGridInKeyChange:
+        People->FieldByName(u"city_id")->OnChange = [FreeGrid, this](plat::TField*) { FreeGrid(People); };
+        break;
+      case FreeGridOnDataChange:
+        Source->OnDataChange = [FreeGrid, this](plat::TObject*, plat::TField*) {
+          if (People->GetState() == plat::dsEdit) FreeGrid(People);
+        };
+        break;
+      case PumpInEveryHandler:
+        Grid->OnChange = [Pump](plat::TObject*, int, int) { Pump(); };
+        Grid->OnSetText = [Pump](plat::TObject*, int, int, plat::UnicodeString&) { Pump(); };
+        Grid->OnUpdateData = [Pump](plat::TObject*, int, int) { Pump(); };
+        People->AfterEdit = [Pump](plat::TDataSet*) { Pump(); };
+        break;
+    }
+    // Down, Enter picks Shanghai; the keys after it are typed ahead.
+    const plat::HWND Target = plat::GetFocus();
+    for (plat::WORD K : {plat::VK_DOWN, plat::VK_RETURN, plat::VK_DOWN, plat::VK_DOWN, plat::VK_RETURN, plat::VK_ESCAPE}) {
+      plat::PostMessage(Target, plat::WM_KEYDOWN, K, 0);
+      plat::PostMessage(Target, plat::WM_KEYUP, K, 0);
+    }
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_GT(Calls, 0);
+    People->AfterEdit = nullptr;
+    People->FieldByName(u"city_id")->OnChange = nullptr;
+    Source->OnDataChange = nullptr;
+    if (Grid) {
+      Grid->OnChange = nullptr;
+      Grid->OnSetText = nullptr;
+      Grid->OnUpdateData = nullptr;
+      if (Grid->GetEditorMode()) Key(plat::VK_ESCAPE);
+    }
+    if (People->GetState() == plat::dsEdit) People->Post();
+    const std::string K = Keys();
+    EXPECT_TRUE(K == "1,NULL,3" || K == "2,NULL,3") << K;
+    // The data set still edits and posts.
+    People->First();
+    People->Edit();
+    People->FieldByName(u"city_id")->SetAsInteger(4);
+    People->Post();
+    EXPECT_EQ(Keys(), "4,NULL,3");
+    if (HasFailure()) return;
+  }
+}
+
+// 100,000 lookup records: the list holds them all, a typed letter and End
+// reach the last, and its key is the one stored.
+TEST_F(LookupListTest, AHundredThousandLookupRecords) {
+  File.Exec("WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < 100004)"
+            " INSERT INTO city SELECT i, 'Town ' || i FROM n;");
+  Cities->Refresh();
+  Focus(1, CityCol);
+  Key(plat::VK_F2);
+  ASSERT_NE(ListEditor(), nullptr);
+  plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+  ASSERT_TRUE(ListEditor()->GetListVisible());
+  EXPECT_EQ(ListEditor()->GetDataList()->GetCount(), 100004);
+  Key(plat::VK_END);
+  Key(plat::VK_RETURN);
+  EXPECT_EQ(Shown(1), "Town 100004");
+  if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
+  LeaveRow(1);
+  EXPECT_EQ(Keys(), "100004,NULL,3");
+}
+
+// Keys that do not survive a trip through text: a real number with all its
+// digits, an empty text that is not Null, a text with spaces about it. The
+// record chosen is the one whose key the key field then holds.
+TEST_F(LookupListTest, TheChosenKeyIsStoredExactlyAsTheLookupRecordHoldsIt) {
+  File.Exec("CREATE TABLE rate(k REAL, label TEXT);"
+            "INSERT INTO rate VALUES (0.1 + 0.2, 'a third'), (1e-300, 'tiny'), (123456789.12345679, 'big');"
+            "CREATE TABLE code(k TEXT, label TEXT);"
+            "INSERT INTO code VALUES ('', 'blank'), (' 7 ', 'spaced'), ('x', 'plain');"
+            "CREATE TABLE pair(c TEXT, r REAL, label TEXT);"
+            "INSERT INTO pair VALUES (' 7 ', 0.1 + 0.2, 'pair one'), ('', 1e-300, 'pair two');"
+            "ALTER TABLE person ADD COLUMN rate_k REAL; ALTER TABLE person ADD COLUMN code_k TEXT;");
+  Grid->SetDataSource(nullptr);
+  People->Close();
+  const plat::UnicodeString Path = plat::Utf8ToUnicode(File.Path());
+  auto* Rates = new plat::TSQLiteDataSet(Data.get());
+  Rates->SetDatabaseName(Path);
+  Rates->SetSQL(u"SELECT rowid, k, label FROM rate");
+  Rates->Open();
+  auto* Codes = new plat::TSQLiteDataSet(Data.get());
+  Codes->SetDatabaseName(Path);
+  Codes->SetSQL(u"SELECT rowid, k, label FROM code");
+  Codes->Open();
+  auto* Pairs = new plat::TSQLiteDataSet(Data.get());
+  Pairs->SetDatabaseName(Path);
+  Pairs->SetSQL(u"SELECT rowid, c AS k, r, label FROM pair");
+  Pairs->Open();
+  auto AddLookup = [&](const char16_t* Name, const char16_t* Key, plat::TDataSet* From,
+                       const char16_t* LookupKey = u"k") {
+    auto* F = new plat::TWideStringField(People);
+    F->SetFieldName(Name);
+    F->SetFieldKind(plat::fkLookup);
+    F->SetKeyFields(Key);
+    F->SetLookupDataSet(From);
+    F->SetLookupKeyFields(LookupKey);
+    F->SetLookupResultField(u"label");
+    F->SetDataSet(People);
+  };
+  AddLookup(u"Rate", u"rate_k", Rates);
+  AddLookup(u"Code", u"code_k", Codes);
+  AddLookup(u"Pair", u"code_k;rate_k", Pairs, u"k;r");  // a key of two fields
+  for (plat::TField* F : std::vector<plat::TField*>{People->FieldByName(u"City")}) (void)F;
+  People->Open();
+  Grid->SetCols(8);
+  const char16_t* Names[] = {u"id", u"name", u"city_id", u"City", u"Rate", u"Code", u"Pair", u"rate_k"};
+  for (int Col = 0; Col < 8; ++Col) Grid->Columns(Col)->SetFieldName(Names[Col]);
+  Grid->SetDataSource(Source);
+  plat::HeadlessHost::RunUntilIdle();
+  struct TCase {
+    const char* What;
+    int Col;
+    int Downs;  // from no choice
+    const char* Check;  // true when the file holds the chosen key
+  };
+  const std::vector<TCase> Cases = {
+      {"0.1 + 0.2", 4, 1, "SELECT rate_k = (SELECT k FROM rate WHERE label = 'a third') FROM person WHERE id = 2"},
+      {"1e-300", 4, 2, "SELECT rate_k = (SELECT k FROM rate WHERE label = 'tiny') FROM person WHERE id = 2"},
+      {"a long real", 4, 3, "SELECT rate_k = (SELECT k FROM rate WHERE label = 'big') FROM person WHERE id = 2"},
+      {"an empty text", 5, 1, "SELECT code_k IS '' FROM person WHERE id = 2"},
+      {"a spaced text", 5, 2, "SELECT code_k IS ' 7 ' FROM person WHERE id = 2"},
+      {"two keys: a spaced text and 0.1 + 0.2", 6, 1,
+       "SELECT code_k IS ' 7 ' AND rate_k = (SELECT r FROM pair WHERE label = 'pair one') FROM person WHERE id = 2"},
+      {"two keys: an empty text and 1e-300", 6, 2,
+       "SELECT code_k IS '' AND rate_k = (SELECT r FROM pair WHERE label = 'pair two') FROM person WHERE id = 2"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    File.Exec("UPDATE person SET rate_k = NULL, code_k = NULL");
+    People->Refresh();
+    Focus(2, C.Col);
+    Key(plat::VK_F2);
+    ASSERT_NE(ListEditor(), nullptr);
+    plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+    ASSERT_TRUE(ListEditor()->GetListVisible());
+    for (int I = 0; I < C.Downs; ++I) Key(plat::VK_DOWN);
+    const std::string Label = plat::UnicodeToUtf8(ListEditor()->GetDataList()->GetItems()->Get(C.Downs - 1));
+    Key(plat::VK_RETURN);
+    EXPECT_EQ(Shown(2, C.Col), Label);
+    if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
+    LeaveRow(2);
+    EXPECT_EQ(Db(C.Check), "1");
+    EXPECT_EQ(Shown(2, C.Col), Label);
+    if (HasFailure()) return;
+  }
+}
+
+
+// A lookup into the bound data set itself (a person's boss is a person):
+// the list reads the records of the data set being edited, and the pick
+// writes the key of the record the cell shows.
+TEST_F(LookupListTest, ALookupIntoTheBoundDataSetItself) {
+  File.Exec("ALTER TABLE person ADD COLUMN boss_id INTEGER; UPDATE person SET boss_id = 1 WHERE id = 3;");
+  Grid->SetDataSource(nullptr);
+  People->Close();
+  auto* Boss = new plat::TWideStringField(People);
+  Boss->SetFieldName(u"Boss");
+  Boss->SetFieldKind(plat::fkLookup);
+  Boss->SetKeyFields(u"boss_id");
+  Boss->SetLookupDataSet(People);
+  Boss->SetLookupKeyFields(u"id");
+  Boss->SetLookupResultField(u"name");
+  Boss->SetDataSet(People);
+  People->Open();
+  Grid->SetCols(5);
+  const char16_t* Names[] = {u"id", u"name", u"city_id", u"City", u"Boss"};
+  for (int Col = 0; Col < 5; ++Col) Grid->Columns(Col)->SetFieldName(Names[Col]);
+  Grid->SetDataSource(Source);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Shown(3, 4), "Li");
+  for (int Pass = 0; Pass < 2; ++Pass) {
+    SCOPED_TRACE(Pass);
+    Focus(2, Pass == 0 ? 4 : 1);
+    if (Pass == 0) {
+      Key(plat::VK_F2);
+      ASSERT_NE(ListEditor(), nullptr);
+      plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+      ASSERT_TRUE(ListEditor()->GetListVisible());
+      EXPECT_EQ(ListEditor()->GetDataList()->GetCount(), 3);
+    } else {
+      // The name typed first puts the record in edit state under the list.
+      Type(u"Wu");
+      Key(plat::VK_RETURN);
+      Focus(2, 4);
+      Key(plat::VK_F2);
+      ASSERT_NE(ListEditor(), nullptr);
+      plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+      ASSERT_TRUE(ListEditor()->GetListVisible());
+    }
+    Key(plat::VK_END);
+    Key(plat::VK_RETURN);
+    if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
+    LeaveRow(2);
+    EXPECT_EQ(People->GetState(), plat::dsBrowse);
+    EXPECT_EQ(Db("SELECT group_concat(coalesce(boss_id, 'NULL'), ',') FROM (SELECT boss_id FROM person ORDER BY id)"),
+              "NULL,3,1");
+    EXPECT_EQ(Shown(2, 4), "Zhang");
+    EXPECT_EQ(Db("SELECT name FROM person WHERE id = 2"), Pass == 0 ? "Wang" : "Wu");
+    File.Exec("UPDATE person SET boss_id = NULL WHERE id = 2");
+    People->Refresh();
+    if (HasFailure()) return;
+  }
+}
+
+
+// A record picked in the editor's list and then left with Escape: no error
+// is shown, the record's edit is undone as for typed text, and a post the
+// program makes afterwards (a Save button) stores the key the record had,
+// never an emptied one.
+TEST_F(LookupListTest, EscapeAfterAPickUndoesItAndAPostKeepsTheKey) {
+  for (bool ProgramPosts : {false, true}) {
+    SCOPED_TRACE(ProgramPosts ? "the program posts" : "the row is left");
+    File.Exec("UPDATE person SET city_id = CASE id WHEN 1 THEN 1 WHEN 2 THEN NULL ELSE 3 END");
+    People->Refresh();
+    plat::ClearMessageBoxCalls();
+    Focus(1, CityCol);
+    Key(plat::VK_F2);
+    ASSERT_NE(ListEditor(), nullptr);
+    plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+    ASSERT_TRUE(ListEditor()->GetListVisible());
+    TPopupDataList* Data = ListEditor()->GetDataList();
+    const plat::TRect R = Data->ItemRect(3);
+    plat::HeadlessHost::Click(Data, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+    ASSERT_TRUE(Grid->GetEditorMode());
+    EXPECT_EQ(plat::UnicodeToUtf8(ListEditor()->GetText()), "Shenzhen");
+    Key(plat::VK_ESCAPE);
+    EXPECT_TRUE(plat::MessageBoxCalls().empty());
+    if (ProgramPosts) {
+      if (People->GetState() != plat::dsBrowse) People->Post();
+    } else {
+      LeaveRow(1);
+    }
+    EXPECT_EQ(People->GetState(), plat::dsBrowse);
+    EXPECT_EQ(Keys(), "1,NULL,3");
+    EXPECT_EQ(Shown(1), "Beijing");
     if (HasFailure()) return;
   }
 }

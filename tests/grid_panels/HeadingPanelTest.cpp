@@ -234,4 +234,63 @@ TEST_F(HeadingPanelTest, ABorderDraggedInTheBandSizesItsColumnAndADoubleClickFit
 }
 
 }  // namespace
+
+// The emphasis stays on the current cell's row and column through rows and
+// columns deleted before it (and the current row deleted), the grid
+// scrolled far down, frozen rows and columns, and a hundred times the rows:
+// exactly one row heading and one column heading are bold, and each is
+// painted bolder than it is once the current cell leaves it.
+TEST_F(HeadingPanelTest, TheBoldHeadingsStayWithTheCurrentCellThroughDeletesScrollsAndFrozenBands) {
+  Options({}, {vgoShowFilter, vgoSorting, vgoShowColIndex});
+  Resize(1200, 8);
+  Grid->SetFocus();
+  auto Check = [&](const char* What) {
+    SCOPED_TRACE(What);
+    plat::HeadlessHost::RunUntilIdle();
+    const int Row = Grid->ViewState().Row(), Col = Grid->ViewState().Col();
+    int BoldRows = 0, BoldCols = 0;
+    for (int R = 0; R < Grid->GetRows(); ++R) BoldRows += Left()->BoldText(R, -1, 1);
+    for (int C = 0; C < Grid->GetCols(); ++C) BoldCols += Top()->BoldText(-1, C, 2);
+    EXPECT_EQ(BoldRows, 1);
+    EXPECT_EQ(BoldCols, 1);
+    EXPECT_TRUE(Left()->BoldText(Row, -1, 1));
+    EXPECT_TRUE(Top()->BoldText(-1, Col, 2));
+    const int RowInk = Ink(Left(), Left()->LeftCellRect(Row)), ColInk = Ink(Top(), Top()->TopCellRect(Col));
+    EXPECT_GT(RowInk, 0);
+    // Elsewhere in view, the same headings are plain.
+    Grid->SetFocusCell(Row == Grid->GetTopRow() ? Row + 1 : Grid->GetTopRow(), Col == 0 ? 1 : 0);
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_LT(Ink(Left(), Left()->LeftCellRect(Row)), RowInk);
+    EXPECT_LT(Ink(Top(), Top()->TopCellRect(Col)), ColInk);
+    Grid->SetFocusCell(Row, Col);
+    plat::HeadlessHost::RunUntilIdle();
+  };
+  Grid->SetFocusCell(8, 3);
+  Check("a start");
+  Grid->DeleteRows(2, 3);
+  Check("three rows above deleted");
+  Grid->DeleteRow(Grid->ViewState().Row());
+  Check("the current row deleted");
+  Grid->DeleteCol(1);
+  Check("a column before deleted");
+  // The view paged down away from the current cell, then a cell in view
+  // clicked.
+  plat::HeadlessHost::KeyPress(plat::VK_NEXT);
+  plat::HeadlessHost::KeyPress(plat::VK_NEXT);
+  ASSERT_GT(Grid->GetTopRow(), 20);
+  const plat::TRect R = Grid->CellRect(Grid->GetTopRow() + 3, 5);
+  plat::HeadlessHost::Click(Grid, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  ASSERT_EQ(Grid->ViewState().Row(), Grid->GetTopRow() + 3);
+  Check("paged down, a cell clicked");
+  Grid->SetFixRowCount(2);
+  Grid->SetFixColCount(1);
+  Grid->SetFocusCell(900, 4);
+  Check("frozen bands, far down");
+  Grid->DeleteRows(10, 500);
+  // (The current cell is brought back into view by the keys.)
+  plat::HeadlessHost::KeyPress(plat::VK_LEFT);
+  plat::HeadlessHost::KeyPress(plat::VK_RIGHT);
+  Check("five hundred rows above deleted");
+}
+
 }  // namespace velt::testing

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <map>
 #include <memory>
 #include <set>
@@ -640,6 +641,61 @@ TEST_F(FormFileTest, ADamagedFormRaisesAReadErrorAndLeavesTheFormUsable) {
     EXPECT_NO_THROW(Write(Target.get())) << I;
   }
   EXPECT_GT(Refused, static_cast<int>(Damaged.size()) / 2);
+}
+
+
+// Single bytes changed all over a good form (names, counts, tags, values),
+// at places and to values a seeded generator picks, and the form cut at as
+// many places: each reads or raises a read error, and the form it was read
+// into still writes and frees.
+TEST_F(FormFileTest, SingleBytesChangedAllOverAFormReadOrRaise) {
+  BuildSource();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<plat::BYTE> File = Write(Source.get());
+  std::mt19937 Rng(7);
+  static const plat::BYTE Edges[] = {0, 0xFF, 0x7F, 0x80, 1, 2, 9, 11};
+  for (int I = 0; I < 400; ++I) {
+    std::vector<plat::BYTE> B = File;
+    const std::size_t At = 6 + Rng() % (B.size() - 6);
+    switch (I % 4) {
+      case 0: B[At] ^= static_cast<plat::BYTE>(1u << (Rng() % 8)); break;
+      case 1: B[At] = static_cast<plat::BYTE>(Rng()); break;
+      case 2: B[At] = Edges[Rng() % 8]; break;
+      default: B.resize(At); break;
+    }
+    auto Target = NewForm();
+    try {
+      Read(B, Target.get());
+    } catch (const plat::Exception&) {
+      // A read error: what the reader made is gone again.
+    }
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_NO_THROW(Write(Target.get())) << I << " at " << At;
+    if (HasFailure()) return;
+  }
+}
+
+// A form read a second time into the form it was read into (its data sets
+// open by then) reads into the components it has: nothing is added, and the
+// form writes the same file.
+TEST_F(FormFileTest, AFormReadTwiceIntoTheSameFormComesBackTheSame) {
+  BuildSource();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<plat::BYTE> File = Write(Source.get());
+  Copy = NewForm();
+  Read(File, Copy.get());
+  const int Count = Copy->GetComponentCount();
+  const std::vector<plat::BYTE> Once = Write(Copy.get());
+  ASSERT_NO_THROW(Read(File, Copy.get()));
+  EXPECT_EQ(Copy->GetComponentCount(), Count);
+  EXPECT_TRUE(static_cast<plat::TDataSet*>(Copy->FindComponent(u"Items"))->GetActive());
+  EXPECT_TRUE(Write(Copy.get()) == Once);
+  for (int I = 0; I < Source->GetComponentCount(); ++I) {
+    TComponent* A = Source->GetComponent(I);
+    TComponent* B = Copy->FindComponent(A->GetName());
+    ASSERT_NE(B, nullptr) << Utf8(A->GetName());
+    Compare(A, B, Utf8(A->GetName()));
+  }
 }
 
 }  // namespace

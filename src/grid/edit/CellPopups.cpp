@@ -440,7 +440,7 @@ void TCellPopups::UpdateDataList(const UnicodeString& Value) {
   if (FGrid.ErrorRowCol(R, C)) return;
   bool Master = false;
   std::vector<plat::Variant> Keys;
-  if (!lookuplist::KeysOfText(lookuplist::BoundField(FGrid, R, C, Master), Value, Keys)) return;
+  if (!lookuplist::ChosenKeys(FDataList, lookuplist::BoundField(FGrid, R, C, Master), Value, Keys)) return;
   UpdateDataList(Value, Keys);
 }
 

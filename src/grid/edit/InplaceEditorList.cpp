@@ -103,7 +103,7 @@ void TInplaceEditorList::UpdateDataList(const UnicodeString& Value) {
   if (!FGrid || FGrid->ErrorRowCol(FRow, FCol)) return;
   bool Master = false;
   std::vector<plat::Variant> Keys;
-  if (!lookuplist::KeysOfText(lookuplist::BoundField(*FGrid, FRow, FCol, Master), Value, Keys)) return;
+  if (!lookuplist::ChosenKeys(FDataList, lookuplist::BoundField(*FGrid, FRow, FCol, Master), Value, Keys)) return;
   UpdateDataList(Value, Keys);
 }
 
@@ -115,13 +115,17 @@ void TInplaceEditorList::UpdateDataList(const UnicodeString& Value, const std::v
   plat::TField* Field = lookuplist::BoundField(*Grid, Row, Col, Master);
   if (!Field || Field->GetFieldKind() != plat::fkLookup) return;
   TOperationScope Scope(*Grid);
-  SetText(lookuplist::ResultText(*Grid, Field, Keys));
+  const UnicodeString Shown = lookuplist::ResultText(*Grid, Field, Keys);
+  SetText(Shown);
   if (!Scope.GridAlive()) return;
   SetModified(true);
   UnicodeString Stored = Value;
   Grid->EditSession().SetChanging(true);
   try {
     if (Grid->OnSetText) Grid->OnSetText(Grid, Row, Col, Stored);
+    // The grid keeps the text the editor shows, which the lookup field
+    // takes back (Escape, a post); the key's own text names no record.
+    if (Stored == Value) Stored = Shown;
     if (Scope.GridAlive()) Grid->SetEditText(Col, Row, Stored, false);
     if (Scope.GridAlive()) Grid->EditSession().SetBeforeText(Stored);
     if (Scope.GridAlive() && Grid->OnUpdateData) Grid->OnUpdateData(Grid, Row, Col);

@@ -90,7 +90,12 @@ bool Editing(const plat::TDataSet* DS) {
 }
 
 UnicodeString ValueText(const plat::Variant& V) {
-  return V.IsNull() || V.IsEmpty() ? UnicodeString() : V.AsString();
+  if (V.IsNull() || V.IsEmpty()) return UnicodeString();
+  try {
+    return V.AsString();
+  } catch (const plat::Exception&) {
+    return UnicodeString();  // a key of no text (bytes): nothing to store
+  }
 }
 
 }  // namespace
@@ -187,6 +192,18 @@ bool KeysOfText(plat::TField* Field, const UnicodeString& Text, std::vector<plat
   return false;
 }
 
+bool ChosenKeys(plat::TDBLookupListBox* List, plat::TField* Field, const UnicodeString& KeyText,
+                std::vector<plat::Variant>& Keys) {
+  if (List) {
+    std::vector<plat::Variant> Listed = List->GetKeyValues();
+    if (!Listed.empty() && lookuplist::KeyText(Listed) == KeyText) {
+      Keys = std::move(Listed);
+      return true;
+    }
+  }
+  return KeysOfText(Field, KeyText, Keys);
+}
+
 UnicodeString ResultText(TCustomVeltGrid& Grid, plat::TField* Field, const std::vector<plat::Variant>& Keys) {
   plat::TDataSet* Lookup = Field ? Field->GetLookupDataSet() : nullptr;
   if (!Lookup || !Lookup->GetActive() || Keys.empty()) return UnicodeString();
@@ -228,8 +245,8 @@ bool WriteKey(TCustomVeltGrid& Grid, int ARow, int ACol, const std::vector<plat:
       const plat::Variant& V = KeyValues.empty() ? plat::Variant::MakeNull() : KeyValues[I];
       if (V.IsNull() || V.IsEmpty())
         Keys[I]->Clear();
-      else if (Keys.size() == 1)
-        Keys[I]->SetAsString(ValueText(V));
+      else if (V.VarType() == plat::varString)
+        Keys[I]->SetAsString(V.AsString());
       else
         Keys[I]->SetValue(V);
     }

@@ -73,6 +73,12 @@ plat::UnicodeString KeyText(plat::TDBLookupListBox* List);
 // field, its parts between ";" for several (as many as there are key
 // fields, else false); an empty text is no key.
 bool KeysOfText(plat::TField* Field, const plat::UnicodeString& Text, std::vector<plat::Variant>& Keys);
+// The key a pick whose key text is KeyText stores: the list's chosen key
+// itself when KeyText is its text (a real number or a time keeps every
+// digit, an empty text stays a text), else the key KeyText names
+// (KeysOfText; false when it names none).
+bool ChosenKeys(plat::TDBLookupListBox* List, plat::TField* Field, const plat::UnicodeString& KeyText,
+                std::vector<plat::Variant>& Keys);
 // The result field's text, as the grid shows field texts, of the lookup
 // record whose key fields hold Keys (or the key a text names); empty when
 // no record has it.

@@ -411,16 +411,19 @@ void TSQLiteDataSet::CheckInactive() const {
 }
 
 void TSQLiteDataSet::SetDatabaseName(const UnicodeString& Value) {
+  if (Value == FDatabaseName) return;  // (a form read again into an open data set)
   CheckInactive();
   FDatabaseName = Value;
 }
 
 void TSQLiteDataSet::SetTableName(const UnicodeString& Value) {
+  if (Value == FTableName) return;  // (a form read again into an open data set)
   CheckInactive();
   FTableName = Value;
 }
 
 void TSQLiteDataSet::SetSQL(const UnicodeString& Value) {
+  if (Value == FSQL) return;  // (a form read again into an open data set)
   CheckInactive();
   FSQL = Value;
 }

@@ -78,7 +78,7 @@ class TSQLiteDataSet : public TDataSet {
   explicit TSQLiteDataSet(TComponent* AOwner = nullptr);
   ~TSQLiteDataSet() override;
 
-  // The database file. Set while closed.
+  // The database file. Set while closed (setting the name it has is no change).
   const UnicodeString& GetDatabaseName() const { return FDatabaseName; }
   void SetDatabaseName(const UnicodeString& Value);
   // Either a table's name or a SELECT statement (SQL wins when both are set).

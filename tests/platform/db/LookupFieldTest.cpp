@@ -221,4 +221,46 @@ TEST_F(LookupFieldTest, ALookupListShowsTheRecordsAndAnswersTheChosenKey) {
   delete Cities;
 }
 
+// A list keyed by two fields answers both values of the chosen record, and
+// selects the record whose two values match (not one sharing only one).
+TEST_F(LookupFieldTest, ALookupListKeyedByTwoFieldsAnswersBothValues) {
+  File.Exec("CREATE TABLE place(country TEXT, city_id INTEGER, name TEXT, PRIMARY KEY(country, city_id));"
+            "INSERT INTO place VALUES ('CN', 1, 'Beijing'), ('FR', 3, 'Paris'), ('FR', 1, 'Lyon');");
+  TSQLiteDataSet* Places = Make(u"place");
+  Places->Open();
+  TDataSource Source(nullptr);
+  Source.SetDataSet(Places);
+  TDBLookupListBox List(nullptr);
+  List.SetKeyField(u"country; city_id");
+  List.SetListField(u"name");
+  List.SetListSource(&Source);
+  ASSERT_TRUE(List.GetListActive());
+  ASSERT_EQ(List.GetCount(), 3);
+  List.SetKeyValues({Variant(u"FR"), Variant(1)});
+  EXPECT_EQ(List.GetItemIndex(), 2);
+  List.SetKeyValues({Variant(u"CN"), Variant(u"1")});
+  EXPECT_EQ(List.GetItemIndex(), 0);
+  List.SetItemIndex(1);
+  const std::vector<Variant> Chosen = List.GetKeyValues();
+  ASSERT_EQ(Chosen.size(), 2u);
+  EXPECT_EQ(Chosen[0].AsString(), u"FR");
+  EXPECT_EQ(Chosen[1].AsInteger(), 3);
+  EXPECT_EQ(List.GetKeyValue().AsString(), u"FR");
+  // A key with a Null part, or of one value, chooses nothing.
+  for (const std::vector<Variant>& Key :
+       {std::vector<Variant>{Variant(u"FR"), Variant::MakeNull()}, std::vector<Variant>{Variant(u"FR")}}) {
+    List.SetKeyValues(Key);
+    EXPECT_EQ(List.GetItemIndex(), -1);
+  }
+  List.SetKeyValues({});
+  EXPECT_TRUE(List.GetKeyValues().empty());
+  EXPECT_TRUE(List.GetKeyValue().IsNull());
+  // A key field the data set lacks empties the list.
+  List.SetKeyField(u"country;nope");
+  EXPECT_FALSE(List.GetListActive());
+  EXPECT_EQ(List.GetCount(), 0);
+  List.SetListSource(nullptr);
+  delete Places;
+}
+
 }  // namespace
