@@ -338,8 +338,20 @@ TFatExpression::~TFatExpression() = default;
 void TFatExpression::SetText(const plat::AnsiString& Value) {
   if (Value == FText) return;
   FText = Value;
-  std::size_t p = FText.find('%');
-  if (p != plat::AnsiString::npos) FText.replace(p, 1, "/100");
+  // The first "%" outside the bracketed texts reads as "/100"; a "%" inside
+  // a text is part of the text.
+  bool inside = false;
+  for (std::size_t i = 0; i < FText.size(); i += CharLength(FText, i)) {
+    const char c = FText[i];
+    if (inside && (c == '[' || c == ']') && i + 1 < FText.size() && FText[i + 1] == c) {
+      ++i;  // a doubled bracket stands for the bracket itself
+    } else if (c == '[' || c == ']') {
+      inside = !inside && c == '[';
+    } else if (!inside && c == '%') {
+      FText.replace(i, 1, "/100");
+      break;
+    }
+  }
 }
 
 void TFatExpression::SetFunctions(plat::TStrings* Value) { FFunctions->Assign(Value); }

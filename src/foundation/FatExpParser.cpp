@@ -97,6 +97,11 @@ TExpToken* TExpParser::ReadNextToken() {
     while (i < n) {
       const char d = s[i];
       if (t == ttVariable) {
+        if (TokenTypeOf(d, false) == ttVariable && i + 1 < n && s[i + 1] == d) {
+          text += d;  // a doubled bracket stands for the bracket itself
+          i += 2;
+          continue;
+        }
         if (TokenTypeOf(d, false) == ttVariable) {
           ++i;  // the closing bracket
           closed = true;

@@ -55,6 +55,7 @@ class TExpParser {
   // Clears the list and reads the first token; nullptr for an empty text.
   TExpToken* ReadFirstToken();
   // Reads one more token and appends it to the list; nullptr at the end.
+  // A bracketed name is a text: "[[" and "]]" inside it stand for "[" and "]".
   // Raises plat::Exception "Parse error: ..." for a character that cannot
   // start a token, for a malformed number and for a bracketed name that the
   // text ends inside.

@@ -1,5 +1,7 @@
 #include "grid/GridFormulaText.h"
 
+#include <algorithm>
+
 #include "foundation/CellTextRoutines.h"
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
@@ -14,6 +16,18 @@ std::vector<UnicodeString> FormulaTokens(const UnicodeString& Text, std::u16stri
   UnicodeString Token;
   for (size_t I = Text.empty() || Text[0] != u'=' ? 0 : 1; I < Text.size(); ++I) {
     char16_t C = Text[I];
+    if (C == u'"') {
+      // A quoted text ("" inside it a quote) is a token of its own.
+      if (!Token.empty()) Tokens.push_back(std::move(Token));
+      Token.clear();
+      size_t End = I + 1;
+      while (End < Text.size() && (Text[End] != u'"' || (End + 1 < Text.size() && Text[End + 1] == u'"')))
+        End += Text[End] == u'"' ? 2 : 1;
+      End = std::min(End + 1, Text.size());
+      Tokens.push_back(Text.substr(I, End - I));
+      I = End - 1;
+      continue;
+    }
     if (Delimiters.find(C) == std::u16string_view::npos) {
       Token += C;
       continue;

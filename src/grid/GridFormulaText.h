@@ -14,7 +14,8 @@ class TCustomVeltGrid;
 
 // The text after the leading "=" of a formula cut at the characters of
 // Delimiters: each delimiter is a token of its own, the text between two of
-// them one more (empty runs give no token).
+// them one more (empty runs give no token). A quoted text ("..." with ""
+// inside for a quote) is one token, its delimiters part of it.
 std::vector<plat::UnicodeString> FormulaTokens(const plat::UnicodeString& Text, std::u16string_view Delimiters);
 
 // Whether token I of Tokens names a cell as the evaluator reads it: without

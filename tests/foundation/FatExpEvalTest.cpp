@@ -88,6 +88,12 @@ TEST_F(FatExpTest, PercentSignBecomesDivision) {
   EXPECT_EQ(exp.GetText(), "50/100");
   EXPECT_DOUBLE_EQ(NumberOf(exp.GetValue()), 0.5);
   EXPECT_EQ(Error("10%+5%"), "Parse error: illegal character \"%\" at position 9.");
+  // A "%" inside a bracketed text is the text's own; the first one after it
+  // still divides.
+  exp.SetText("[5%]]%]+[x]*50%");
+  EXPECT_EQ(exp.GetText(), "[5%]]%]+[x]*50/100");
+  exp.SetText("[5%]]%]");
+  EXPECT_EQ(TextOf(exp.GetValue()), "5%]%");
 }
 
 TEST_F(FatExpTest, BuiltInFunctions) {

@@ -76,6 +76,9 @@ TEST(ExpTokenizer, TokenKinds) {
       {"[unit price]", {"unit price"}},
       {"[a b] ", {"a b"}},
       {"[]", {""}},
+      {"[a]]b]", {"a]b"}},    // a doubled bracket inside stands for the bracket
+      {"[[[x]]]", {"[x]"}},
+      {"[a][[[b]", {"a", "[b"}},
       {"1,,2", {"1", ",,", "2"}},
       {"1e5", {"1", "e5"}},
       {"1E5-3", {"1E5", "-", "3"}},  // the sign belongs to the exponent only right after the E

@@ -111,7 +111,6 @@ TEST_F(CellFormulaTest, AboveStandsForTheCellsAboveInTheColumn) {
 
 TEST_F(CellFormulaTest, MalformedRangesEndQuietlyWithZero) {
   const char16_t* Formulas[] = {
-      u"=\"12:30\"",    // a colon inside a text: quotes between the delimiters
       u"=A1:A2",        // no delimiter before the colon
       u"=SUM(A1:3)",    // a number as a corner
       u"=SUM(A1 :A2)",  // a blank inside the range
@@ -124,6 +123,9 @@ TEST_F(CellFormulaTest, MalformedRangesEndQuietlyWithZero) {
     EXPECT_DOUBLE_EQ(Evaluate("C5").AsDouble(), 0);
     EXPECT_EQ(Sent(), "untouched") << "the evaluator is not asked";
   }
+  // A colon inside a quoted text is part of the text, no range.
+  Fill({{"C5", u"=\"12:30\""}});
+  EXPECT_EQ(plat::VarToStr(Evaluate("C5")), u"12:30");
 }
 
 TEST_F(CellFormulaTest, HiddenRowsAndOtherRowKindsAreLeftOut) {

@@ -78,7 +78,8 @@ void TFormulaLists::GetFormulaCellList(TCellInfo* Cell, const UnicodeString& Tex
   if (!Cell || Cell->GetCellType() == ctRichEdit || !IsFormulaText(Text)) return;
   UnicodeString W = ExpandAboveKeyword(G, Cell->GetRow(), Cell->GetCol(), Text.substr(1));
   std::vector<TRowCol> Found;
-  for (std::size_t Colon = W.find(u':'); Colon != UnicodeString::npos; Colon = W.find(u':')) {
+  for (std::size_t Colon = FindOutsideQuotes(W, u':'); Colon != UnicodeString::npos;
+       Colon = FindOutsideQuotes(W, u':')) {
     TFormulaRange Range;
     if (!FindFormulaRange(G, W, Colon, Range)) return;
     // Positions outside the grid are never read.
@@ -96,6 +97,13 @@ void TFormulaLists::GetFormulaCellList(TCellInfo* Cell, const UnicodeString& Tex
   };
   std::size_t Start = 0;
   for (std::size_t I = 0; I < W.size(); ++I) {
+    if (W[I] == u'"') {
+      // A quoted text names no cell.
+      Single(Start, I);
+      Start = QuotedTextEnd(W, I);
+      I = Start - 1;
+      continue;
+    }
     if (SingleDelimiters.find(W[I]) == std::u16string_view::npos) continue;
     Single(Start, I);
     Start = I + 1;

@@ -82,6 +82,76 @@ plat::AnsiString FormulaToAnsi(const UnicodeString& W) {
 
 }  // namespace
 
+std::size_t QuotedTextEnd(const UnicodeString& W, std::size_t Open, bool* Closed) {
+  for (std::size_t I = Open + 1; I < W.size(); ++I) {
+    if (W[I] != u'"') continue;
+    if (I + 1 < W.size() && W[I + 1] == u'"') {
+      ++I;  // a doubled quote stands for a quote
+      continue;
+    }
+    if (Closed) *Closed = true;
+    return I + 1;
+  }
+  if (Closed) *Closed = false;
+  return W.size();
+}
+
+std::size_t FindOutsideQuotes(const UnicodeString& W, char16_t Ch, std::size_t From) {
+  for (std::size_t I = 0; I < W.size();) {
+    if (W[I] == u'"') {
+      I = QuotedTextEnd(W, I);
+      continue;
+    }
+    if (I >= From && W[I] == Ch) return I;
+    ++I;
+  }
+  return UnicodeString::npos;
+}
+
+bool InsideQuotes(const UnicodeString& W, std::size_t At) {
+  for (std::size_t I = 0; I < W.size() && I <= At;) {
+    if (W[I] != u'"') {
+      ++I;
+      continue;
+    }
+    std::size_t End = QuotedTextEnd(W, I);
+    if (At < End) return true;
+    I = End;
+  }
+  return false;
+}
+
+UnicodeString QuoteText(const UnicodeString& Text) {
+  UnicodeString R = u"\"";
+  for (char16_t Ch : Text) {
+    R += Ch;
+    if (Ch == u'"') R += Ch;
+  }
+  return R + u"\"";
+}
+
+namespace {
+
+// Each From outside the quoted texts replaced by To.
+UnicodeString ReplaceOutsideQuotes(const UnicodeString& W, const UnicodeString& From, const UnicodeString& To) {
+  UnicodeString R;
+  for (std::size_t I = 0; I < W.size();) {
+    if (W[I] == u'"') {
+      std::size_t End = QuotedTextEnd(W, I);
+      R += W.substr(I, End - I);
+      I = End;
+    } else if (W.compare(I, From.size(), From) == 0) {
+      R += To;
+      I += From.size();
+    } else {
+      R += W[I++];
+    }
+  }
+  return R;
+}
+
+}  // namespace
+
 UnicodeString ExpandAboveKeyword(const TCustomVeltGrid& G, int Row, int Col, UnicodeString W) {
   auto Before = [](char16_t Ch) { return Ch == u' ' || Ch == u'(' || Ch == u')' || Ch == u','; };
   auto After = [](char16_t Ch) { return Ch == u' ' || Ch == u'"' || Ch == u')' || Ch == u','; };
@@ -91,7 +161,7 @@ UnicodeString ExpandAboveKeyword(const TCustomVeltGrid& G, int Row, int Col, Uni
     char16_t Prev = At == 0 ? u' ' : W[At - 1];
     char16_t Next = End >= W.size() ? u' ' : W[End];
     int From = P + static_cast<int>(AboveKeyword.size());
-    if (Before(Prev) && After(Next)) {
+    if (Before(Prev) && After(Next) && !InsideQuotes(W, At)) {
       UnicodeString Range;
       int Titles = G.GetTitleRows();
       if (Row == 0)
@@ -164,7 +234,7 @@ UnicodeString TCellFormula::TextItem(const UnicodeString& Text) {
   if (plat::TryStrToFloat(plat::AnsiToUnicode(RemoveCommas(plat::UnicodeToAnsi(Text))), Value))
     return NumberItem(Value);
   AllNumeric = false;
-  return u"\"" + Text + u"\"";
+  return QuoteText(Text);
 }
 
 UnicodeString TCellFormula::ValueItem(TCellInfo* Cell) {
@@ -175,13 +245,14 @@ UnicodeString TCellFormula::ValueItem(TCellInfo* Cell) {
     UnicodeString Text = plat::VarToStr(Value);
     // A formula that reads an error shows the error.
     if (Text == RefError) throw TRefError{};
-    return u"\"" + Text + u"\"";
+    return QuoteText(Text);
   }
   return NumberItem(Value.AsDouble());
 }
 
 void TCellFormula::ExpandRanges(UnicodeString& W) {
-  for (std::size_t Colon = W.find(u':'); Colon != UnicodeString::npos; Colon = W.find(u':')) {
+  for (std::size_t Colon = FindOutsideQuotes(W, u':'); Colon != UnicodeString::npos;
+       Colon = FindOutsideQuotes(W, u':')) {
     TFormulaRange Range;
     if (!FindFormulaRange(G, W, Colon, Range)) throw TStop{};
     TCellArea A = Range.Area;
@@ -241,6 +312,15 @@ void TCellFormula::ExpandLabels(UnicodeString& W) {
   std::size_t Start = 0;
   for (std::size_t I = 0; I < W.size(); ++I) {
     char16_t Ch = W[I];
+    if (Ch == u'"') {
+      // A quoted text passes as it stands.
+      Emit(W.substr(Start, I - Start), I);
+      std::size_t End = QuotedTextEnd(W, I);
+      Result += W.substr(I, End - I);
+      Start = End;
+      I = End - 1;
+      continue;
+    }
     if (Ch > 0x7F || ReferenceDelimiters.find(static_cast<char>(Ch)) == TAnsiCharSet::npos) continue;
     Emit(W.substr(Start, I - Start), I);
     Result += Ch;
@@ -260,7 +340,7 @@ UnicodeString TCellFormula::PositionText(int Row, int Col) {
 UnicodeString TCellFormula::Expand(UnicodeString W) {
   ExpandRanges(W);
   ExpandLabels(W);
-  return ReplaceStr(W, Placeholder, AllNumeric ? UnicodeString(u"0") : UnicodeString(u"\"\""));
+  return ReplaceOutsideQuotes(W, Placeholder, AllNumeric ? UnicodeString(u"0") : UnicodeString(u"\"\""));
 }
 
 bool TCellFormula::HandOverEvaluator(TFatExpression* Eval) {
@@ -282,32 +362,34 @@ plat::Variant TCellFormula::Compute(UnicodeString W, bool& Numeric) {
     Eval.SetText(FormulaToAnsi(W));
     return Eval.GetValue();
   }
-  // Text literals: double quotes become the evaluator's string brackets and
-  // "&" joins texts. A call without arguments outside the literals gives 0;
-  // a call whose argument is a literal (LEN("bolt")) is no empty call.
-  UnicodeString Copy = W;
-  std::vector<std::pair<std::size_t, std::size_t>> Pairs;
-  std::size_t Open = UnicodeString::npos;
-  for (std::size_t I = 0; I < W.size(); ++I) {
-    if (W[I] == u'&') {
-      W[I] = u'+';
-    } else if (W[I] == u'"') {
-      if (Open == UnicodeString::npos) {
-        W[I] = u'[';
-        Open = I;
-      } else {
-        W[I] = u']';
-        Pairs.emplace_back(Open, I);
-        Open = UnicodeString::npos;
-      }
+  // Text literals: a quoted text becomes the evaluator's bracketed text
+  // (a doubled quote a quote, a bracket doubled) and "&" outside the texts
+  // joins texts. A call without arguments outside the literals gives 0; a
+  // call whose argument is a literal (LEN("bolt")) is no empty call.
+  UnicodeString Sent, Bare;  // Bare: the formula with each literal emptied
+  bool AnyLiteral = false;
+  for (std::size_t I = 0; I < W.size();) {
+    if (W[I] != u'"') {
+      Sent += W[I] == u'&' ? u'+' : W[I];
+      Bare += W[I++];
+      continue;
     }
+    bool Closed = false;
+    std::size_t End = QuotedTextEnd(W, I, &Closed);
+    Sent += u'[';
+    for (std::size_t J = I + 1; J < (Closed ? End - 1 : End); ++J) {
+      char16_t Ch = W[J];
+      Sent += Ch;
+      if (Ch == u'[' || Ch == u']') Sent += Ch;
+      if (Ch == u'"') ++J;  // the second quote of a doubled one
+    }
+    if (Closed) Sent += u']';
+    Bare += Closed ? UnicodeString(u"\"\"") : W.substr(I, End - I);
+    AnyLiteral = AnyLiteral || Closed;
+    I = End;
   }
-  if (!Pairs.empty()) {
-    // Each literal keeps its quotes and loses its content: "()" inside a
-    // text is no call, and a literal still counts as an argument.
-    for (auto It = Pairs.rbegin(); It != Pairs.rend(); ++It) Copy.erase(It->first + 1, It->second - It->first - 1);
-    if (HasEmptyCall(Copy)) return plat::Variant(0);
-  }
+  if (AnyLiteral && HasEmptyCall(Bare)) return plat::Variant(0);
+  W = Sent;
   Eval.SetText(FormulaToAnsi(W));
   Numeric = false;
   return Eval.GetValue();

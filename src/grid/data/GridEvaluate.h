@@ -24,6 +24,18 @@ struct EEvaluationGridGone : plat::EAbort {
   EEvaluationGridGone() : plat::EAbort(u"The grid of the evaluation has gone") {}
 };
 
+// Quoted texts of a formula: "..." with a doubled quote standing for a
+// quote inside. The index just past the quoted text whose opening quote is
+// at Open (W.size() for a text left open; Closed tells which).
+std::size_t QuotedTextEnd(const plat::UnicodeString& W, std::size_t Open, bool* Closed = nullptr);
+// The first Ch at or after From that lies outside every quoted text; npos
+// for none.
+std::size_t FindOutsideQuotes(const plat::UnicodeString& W, char16_t Ch, std::size_t From = 0);
+// Whether the character at At lies inside a quoted text (its quotes count).
+bool InsideQuotes(const plat::UnicodeString& W, std::size_t At);
+// Text as one quoted text of a formula, its quotes doubled.
+plat::UnicodeString QuoteText(const plat::UnicodeString& Text);
+
 // The keyword "Above" in the formula of the cell at (Row, Col) replaced by
 // the range of the cells above it in its column (from the first body row
 // when the cell lies below the title rows, "0" in row 0). It counts only
