@@ -28,11 +28,12 @@ enum class TAttack {
   Frozen,         // two frozen rows above
   GroupThenSort,  // OnShowEditor groups, then sorts by the name column
   Regroup,        // already grouped (its group open), nested from OnKeyDown
+  TitleFooter,    // a title row above and a footer row below the typed one
 };
 
 const char* AttackName(TAttack A) {
   static const char* const N[] = {"Nested", "NestedMoved", "NestedEvery", "Alternate", "LastRow",
-                                  "FirstRow", "Frozen", "GroupThenSort", "Regroup"};
+                                  "FirstRow", "Frozen", "GroupThenSort", "Regroup", "TitleFooter"};
   return N[static_cast<int>(A)];
 }
 
@@ -101,6 +102,11 @@ TEST_P(GroupWhileTypingAttackTest, TheWordLandsInTheCellTypedInto) {
     for (int I = 0; I < 50; ++I) Word += static_cast<char16_t>(u'a' + I % 26);
   }
   if (A == TAttack::Frozen) Grid->SetFixRowCount(2);
+  if (A == TAttack::TitleFooter) {
+    Typed = Rows0 - 2;
+    Grid->SetTitleRows(1);
+    Grid->SetFooterRows(1);
+  }
   if (A == TAttack::Regroup) {
     GroupBy({First});
     plat::HeadlessHost::RunUntilIdle();
@@ -122,6 +128,7 @@ TEST_P(GroupWhileTypingAttackTest, TheWordLandsInTheCellTypedInto) {
       case TAttack::FirstRow:
       case TAttack::Frozen:
       case TAttack::Regroup:
+      case TAttack::TitleFooter:
         if (Calls == 1) GroupBy({First, Second});
         break;
       case TAttack::NestedMoved:
@@ -189,7 +196,7 @@ TEST_P(GroupWhileTypingAttackTest, TheWordLandsInTheCellTypedInto) {
 INSTANTIATE_TEST_SUITE_P(Attacks, GroupWhileTypingAttackTest,
                          ::testing::Values(TAttack::Nested, TAttack::NestedMoved, TAttack::NestedEvery,
                                            TAttack::Alternate, TAttack::LastRow, TAttack::FirstRow, TAttack::Frozen,
-                                           TAttack::GroupThenSort, TAttack::Regroup),
+                                           TAttack::GroupThenSort, TAttack::Regroup, TAttack::TitleFooter),
                          [](const ::testing::TestParamInfo<TAttack>& I) { return std::string(AttackName(I.param)); });
 
 // The handler groups and then frees what the typing goes to: the current
