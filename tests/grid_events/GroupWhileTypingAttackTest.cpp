@@ -29,11 +29,12 @@ enum class TAttack {
   GroupThenSort,  // OnShowEditor groups, then sorts by the name column
   Regroup,        // already grouped (its group open), nested from OnKeyDown
   TitleFooter,    // a title row above and a footer row below the typed one
+  Merged,         // another record's two key cells are merged
 };
 
 const char* AttackName(TAttack A) {
   static const char* const N[] = {"Nested", "NestedMoved", "NestedEvery", "Alternate", "LastRow",
-                                  "FirstRow", "Frozen", "GroupThenSort", "Regroup", "TitleFooter"};
+                                  "FirstRow", "Frozen", "GroupThenSort", "Regroup", "TitleFooter", "Merged"};
   return N[static_cast<int>(A)];
 }
 
@@ -102,6 +103,7 @@ TEST_P(GroupWhileTypingAttackTest, TheWordLandsInTheCellTypedInto) {
     for (int I = 0; I < 50; ++I) Word += static_cast<char16_t>(u'a' + I % 26);
   }
   if (A == TAttack::Frozen) Grid->SetFixRowCount(2);
+  if (A == TAttack::Merged) Grid->MergeCells(5, 0, 5, 1);
   if (A == TAttack::TitleFooter) {
     Typed = Rows0 - 2;
     Grid->SetTitleRows(1);
@@ -129,6 +131,7 @@ TEST_P(GroupWhileTypingAttackTest, TheWordLandsInTheCellTypedInto) {
       case TAttack::Frozen:
       case TAttack::Regroup:
       case TAttack::TitleFooter:
+      case TAttack::Merged:
         if (Calls == 1) GroupBy({First, Second});
         break;
       case TAttack::NestedMoved:
@@ -164,7 +167,8 @@ TEST_P(GroupWhileTypingAttackTest, TheWordLandsInTheCellTypedInto) {
   Type(Word);
   plat::HeadlessHost::RunUntilIdle();
   ASSERT_GT(Calls, 0);
-  EXPECT_TRUE(Grid->GetGrouped());
+  // Cells merged across columns refuse the grouping (with a message).
+  EXPECT_EQ(Grid->GetGrouped(), A != TAttack::Merged);
   const int Row = RecordRow(Typed);
   ASSERT_GE(Row, 0);
   EXPECT_EQ(Grid->GetRow(), Row) << "the current cell went with its row";
@@ -196,7 +200,8 @@ TEST_P(GroupWhileTypingAttackTest, TheWordLandsInTheCellTypedInto) {
 INSTANTIATE_TEST_SUITE_P(Attacks, GroupWhileTypingAttackTest,
                          ::testing::Values(TAttack::Nested, TAttack::NestedMoved, TAttack::NestedEvery,
                                            TAttack::Alternate, TAttack::LastRow, TAttack::FirstRow, TAttack::Frozen,
-                                           TAttack::GroupThenSort, TAttack::Regroup, TAttack::TitleFooter),
+                                           TAttack::GroupThenSort, TAttack::Regroup, TAttack::TitleFooter,
+                                           TAttack::Merged),
                          [](const ::testing::TestParamInfo<TAttack>& I) { return std::string(AttackName(I.param)); });
 
 // The handler groups and then frees what the typing goes to: the current
