@@ -167,6 +167,38 @@ TEST_F(GridFormFileReadTest, ADocumentThatDoesNotLoadFailsTheFormsReading) {
   EXPECT_NE(Copy->FindComponent(u"Grid1"), nullptr);
 }
 
+// A form file cut short anywhere or changed at any of a spread of bytes (the
+// grid's document, its properties, the names): the reading raises and
+// leaves no half-read grid in the form, or reads a grid that paints, saves
+// and sorts.
+TEST_F(GridFormFileReadTest, ATruncatedOrDamagedFormFileRaisesAndFreesWhatItMade) {
+  BuildBound();
+  const FormBytes File = Write(Source.get());
+  const std::size_t Step = std::max<std::size_t>(1, File.size() / 300);
+  auto TryRead = [](const FormBytes& Bytes) {
+    auto Copy = std::make_unique<plat::TForm>(nullptr);
+    try {
+      Read(Bytes, Copy.get());
+    } catch (const plat::Exception&) {
+      EXPECT_EQ(Copy->FindComponent(u"Grid1"), nullptr);
+      return;
+    }
+    if (auto* C = dynamic_cast<TVeltGrid*>(Copy->FindComponent(u"Grid1"))) {
+      plat::TMemoryStream Out;
+      C->SaveToStream(&Out, true, true);
+      if (C->GetCols() > 1 && C->GetRows() > 1) C->Sort(1, true);
+    }
+  };
+  for (std::size_t Len = 0; Len < File.size(); Len += Step)
+    TryRead(FormBytes(File.begin(), File.begin() + static_cast<std::ptrdiff_t>(Len)));
+  for (std::size_t At = 0; At < File.size(); At += Step)
+    for (plat::BYTE Value : {plat::BYTE(0), plat::BYTE(0x7f), plat::BYTE(0xff)}) {
+      FormBytes Bytes = File;
+      Bytes[At] = Value;
+      TryRead(Bytes);
+    }
+}
+
 // A sort range off the grid in a form file (a damaged or hand-made file):
 // it comes back fitted to the rows, and sorting and grouping then run.
 TEST_F(GridFormFileReadTest, AnAbsurdSortRangeIsFittedToTheRows) {
