@@ -153,8 +153,11 @@ TCellType TCustomVeltGrid::GetCellType(int ARow, int ACol) {
 
 TAlignment TCustomVeltGrid::GetCellAlignment(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return plat::taLeftJustify;
-  if (TCellInfo* Cell = PeekCell(ARow, ACol)) return Cell->GetHorAlignment();
   const TAlignment Own = GetDefaultAlignment(ARow, ACol);
+  // A cell made by a click or a typed value holds its column's alignment:
+  // it aligns as a position without a cell does.
+  if (TCellInfo* Cell = PeekCell(ARow, ACol))
+    if (Cell->GetHorAlignment() != Own) return Cell->GetHorAlignment();
   // A column left at its default alignment shows its bound field as the
   // field aligns itself (numbers to the right); a column given an alignment
   // keeps it.

@@ -415,4 +415,99 @@ TEST_F(RichEditInPlaceTest, ObjectInAnMdiChildTakesTheMainFormsFrameAndKeys) {
   frame->_Release();
 }
 
+// Menu handlers typed through the object that free its form, the object
+// deactivated twice, the main form freed while a child's object is active,
+// and a menu bar of thousands of keys.
+TEST_F(RichEditInPlaceTest, FormsAndMenusFreedWhileTheObjectIsActive) {
+  {
+    SCOPED_TRACE("a handler frees the form");
+    InsertNote(edit, u"gone");
+    TOleServerObject* server = Server(edit);
+    ASSERT_TRUE(server->UIActive());
+    open->OnClick = [this](TObject*) {
+      clicks.push_back(u"free");
+      delete form;
+      form = nullptr;
+    };
+    SetFocus(server->InPlaceWindow());
+    HeadlessHost::KeyPress('O', {ssCtrl});
+    HeadlessHost::KeyPress('O', {ssCtrl});
+    HeadlessHost::KeyPress(VK_F5, {ssShift});
+    HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(clicks, std::vector<UnicodeString>{u"free"});
+    EXPECT_EQ(form, nullptr);
+  }
+  form = new TForm(Application);
+  form->SetBounds(0, 0, 400, 300);
+  edit = NewEdit(10);
+  form->Show();
+  menu = MakeMenu(form);
+  clicks.clear();
+  {
+    SCOPED_TRACE("deactivated twice, then the menu freed while active");
+    InsertNote(edit, u"twice");
+    TOleServerObject* server = Server(edit);
+    ASSERT_TRUE(server->UIActive());
+    edit->GetRichEditOle()->InPlaceDeactivate();
+    edit->GetRichEditOle()->InPlaceDeactivate();
+    EXPECT_FALSE(server->InPlaceActive());
+    EXPECT_EQ(edit->GetOleCallback()->GetAccelTable(), nullptr);
+    ObjectAt(edit, 0)->DoVerb(OLEIVERB_SHOW, nullptr, nullptr, 0, edit->GetHandle(), nullptr);
+    ASSERT_TRUE(server->UIActive());
+    form->SetMenu(nullptr);
+    delete menu;
+    menu = nullptr;
+    SetFocus(server->InPlaceWindow());
+    HeadlessHost::KeyPress('O', {ssCtrl});
+    HeadlessHost::RunUntilIdle();
+    EXPECT_TRUE(clicks.empty());
+    edit->GetRichEditOle()->InPlaceDeactivate();
+    EXPECT_FALSE(server->InPlaceActive());
+  }
+  {
+    SCOPED_TRACE("thousands of keys");
+    menu = new TMainMenu(form);
+    TMenuItem* file = AddEntry(menu, u"&File", 0);
+    const int Count = 6000;
+    TMenuItem* last = nullptr;
+    for (int i = 0; i < Count; ++i)
+      last = AddItem(file, u"k" + IntToStr(i), ShortCut(WORD(VK_F1 + i % 12), {ssCtrl}));
+    last->SetShortCut(ShortCut('Q', {ssCtrl, ssAlt}));
+    form->SetMenu(menu);
+    ObjectAt(edit, 0)->DoVerb(OLEIVERB_SHOW, nullptr, nullptr, 0, edit->GetHandle(), nullptr);
+    TOleServerObject* server = Server(edit);
+    ASSERT_TRUE(server->UIActive());
+    EXPECT_EQ(server->FrameInfo().cAccelEntries, UINT(Count));
+    SetFocus(server->InPlaceWindow());
+    HeadlessHost::KeyPress('Q', {ssCtrl, ssAlt});
+    HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(clicks, std::vector<UnicodeString>{u"k" + IntToStr(Count - 1)});
+    edit->GetRichEditOle()->InPlaceDeactivate();
+  }
+  {
+    SCOPED_TRACE("the main form freed while a child's object is active");
+    form->SetMenu(nullptr);
+    auto* main = new TForm(Application);
+    main->SetBounds(0, 0, 600, 500);
+    MakeMenu(main);
+    main->Show();
+    TCustomForm* oldMain = Application->GetMainForm();
+    Application->SetMainForm(main);
+    form->SetFormStyle(fsMDIChild);
+    ObjectAt(edit, 0)->DoVerb(OLEIVERB_SHOW, nullptr, nullptr, 0, edit->GetHandle(), nullptr);
+    TOleServerObject* server = Server(edit);
+    ASSERT_TRUE(server->UIActive());
+    Application->SetMainForm(oldMain);
+    delete main;
+    clicks.clear();
+    SetFocus(server->InPlaceWindow());
+    HeadlessHost::KeyPress('O', {ssCtrl});
+    HeadlessHost::RunUntilIdle();
+    EXPECT_TRUE(clicks.empty());
+    edit->GetRichEditOle()->InPlaceDeactivate();
+    edit->GetRichEditOle()->InPlaceDeactivate();
+    EXPECT_FALSE(server->InPlaceActive());
+  }
+}
+
 }  // namespace

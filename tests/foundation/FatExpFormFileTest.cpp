@@ -115,3 +115,41 @@ TEST_F(FatExpFormFileTest, EveryPublishedPropertyComesBackIntoAFreshForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every prefix of a form file and every byte of it changed: the reader reads
+// the form or raises one of the library's exceptions, and the evaluators it
+// made are freed with the form.
+TEST_F(FatExpFormFileTest, ATruncatedOrDamagedFormFileRaisesOrReads) {
+  auto Source = NewForm();
+  TFatExpression* E = AddEvaluator(Source.get(), u"Calc");
+  E->SetText("area(3, 4) + 1");
+  E->SetEvaluateOrder(velt::eoEventFirst);
+  E->GetFunctions()->Add(u"area(w, h)=w*h");
+  const std::vector<plat::BYTE> File = Write(Source.get());
+  auto TryRead = [](const std::vector<plat::BYTE>& Bytes) {
+    auto Copy = NewForm();
+    try {
+      Read(Bytes, Copy.get());
+    } catch (const plat::Exception&) {
+    }
+    // What was read of an evaluator still calculates or refuses cleanly.
+    if (TFatExpression* C = Find(Copy.get(), u"Calc")) {
+      try {
+        (void)C->GetValue();
+      } catch (const plat::Exception&) {
+      }
+    }
+  };
+  for (std::size_t Len = 0; Len < File.size(); ++Len)
+    TryRead(std::vector<plat::BYTE>(File.begin(), File.begin() + static_cast<std::ptrdiff_t>(Len)));
+  for (std::size_t At = 0; At < File.size(); ++At)
+    for (plat::BYTE Value : {plat::BYTE(0), plat::BYTE(0x7f), plat::BYTE(0xff)}) {
+      std::vector<plat::BYTE> Bytes = File;
+      Bytes[At] = Value;
+      TryRead(Bytes);
+    }
+}
+
+}  // namespace

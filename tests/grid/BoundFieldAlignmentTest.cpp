@@ -70,5 +70,21 @@ TEST_F(BoundFieldAlignmentTest, AColumnAtItsDefaultTakesItsFieldsAlignment) {
   EXPECT_EQ(Grid->GetCellAlignment(2, QtyCol), plat::taLeftJustify);
 }
 
+// A bound number cell typed into (the edit leaves a cell object behind)
+// still aligns as its field does.
+TEST_F(BoundFieldAlignmentTest, ATypedBoundCellKeepsItsFieldsAlignment) {
+  OpenAndBind();
+  constexpr int QtyCol = 2;
+  ASSERT_EQ(Grid->GetCellAlignment(2, QtyCol), plat::taRightJustify);
+  ClickCell(2, QtyCol);
+  Type(u"42");
+  Key(plat::VK_RETURN);
+  ClickCell(0, QtyCol);
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_EQ(Grid->GetCellText(2, QtyCol), u"42");
+  EXPECT_EQ(Grid->GetCellAlignment(2, QtyCol), plat::taRightJustify);
+  EXPECT_EQ(Grid->GetCellAlignment(0, QtyCol), plat::taRightJustify);
+}
+
 }  // namespace
 }  // namespace velt::testing

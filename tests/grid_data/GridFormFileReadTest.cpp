@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -163,6 +165,103 @@ TEST_F(GridFormFileReadTest, ADocumentThatDoesNotLoadFailsTheFormsReading) {
   auto Copy = std::make_unique<plat::TForm>(nullptr);
   Read(File, Copy.get());
   EXPECT_NE(Copy->FindComponent(u"Grid1"), nullptr);
+}
+
+// A form file cut short anywhere or changed at any of a spread of bytes (the
+// grid's document, its properties, the names): the reading raises and
+// leaves no half-read grid in the form, or reads a grid that paints, saves
+// and sorts.
+TEST_F(GridFormFileReadTest, ATruncatedOrDamagedFormFileRaisesAndFreesWhatItMade) {
+  BuildBound();
+  const FormBytes File = Write(Source.get());
+  const std::size_t Step = std::max<std::size_t>(1, File.size() / 300);
+  auto TryRead = [](const FormBytes& Bytes) {
+    auto Copy = std::make_unique<plat::TForm>(nullptr);
+    try {
+      Read(Bytes, Copy.get());
+    } catch (const plat::Exception&) {
+      EXPECT_EQ(Copy->FindComponent(u"Grid1"), nullptr);
+      return;
+    }
+    if (auto* C = dynamic_cast<TVeltGrid*>(Copy->FindComponent(u"Grid1"))) {
+      plat::TMemoryStream Out;
+      C->SaveToStream(&Out, true, true);
+      if (C->GetCols() > 1 && C->GetRows() > 1) C->Sort(1, true);
+    }
+  };
+  for (std::size_t Len = 0; Len < File.size(); Len += Step)
+    TryRead(FormBytes(File.begin(), File.begin() + static_cast<std::ptrdiff_t>(Len)));
+  for (std::size_t At = 0; At < File.size(); At += Step)
+    for (plat::BYTE Value : {plat::BYTE(0), plat::BYTE(0x7f), plat::BYTE(0xff)}) {
+      FormBytes Bytes = File;
+      Bytes[At] = Value;
+      TryRead(Bytes);
+    }
+}
+
+// A sort range off the grid in a form file (a damaged or hand-made file):
+// it comes back fitted to the rows, and sorting and grouping then run.
+TEST_F(GridFormFileReadTest, AnAbsurdSortRangeIsFittedToTheRows) {
+  // Where a property's int64 value is in a form file.
+  auto ValueAt = [](const FormBytes& File, const std::u16string& Name) -> std::size_t {
+    for (std::size_t I = 4; I + Name.size() * 2 + 9 <= File.size(); ++I) {
+      std::int32_t Count;
+      std::memcpy(&Count, File.data() + I - 4, 4);
+      if (Count != static_cast<std::int32_t>(Name.size())) continue;
+      if (std::memcmp(File.data() + I, Name.data(), Name.size() * 2) != 0) continue;
+      const std::size_t Tag = I + Name.size() * 2;
+      if (File[Tag] == plat::vaInt) return Tag + 1;
+    }
+    ADD_FAILURE() << "no " << plat::UnicodeToUtf8(Name);
+    return 0;
+  };
+  struct TRange {
+    std::int64_t Begin, End;
+  };
+  const TRange Cases[] = {{-5, -7},         {1000000, 2},           {9, 3},
+                          {11, 1000000},    {INT32_MAX, INT32_MIN}, {std::int64_t(1) << 40, -(std::int64_t(1) << 40)},
+                          {INT32_MIN, 5}};
+  for (bool Bound : {false, true}) {
+    for (const TRange& R : Cases) {
+      SCOPED_TRACE(std::string(Bound ? "bound " : "sheet ") + std::to_string(R.Begin) + ".." + std::to_string(R.End));
+      TVeltGrid* G = nullptr;
+      if (Bound) {
+        G = BuildBound();
+      } else {
+        Source = std::make_unique<plat::TForm>(nullptr);
+        G = new TVeltGrid(Source.get());
+        G->SetName(u"Grid1");
+        G->SetRows(12);
+        G->SetCols(3);
+        for (int Row = 0; Row < 12; ++Row) G->Cells(Row, 1)->SetText(plat::IntToStr((Row * 7) % 12));
+      }
+      G->SetSortBeginRow(1);
+      G->SetSortEndRow(2);
+      FormBytes File = Write(Source.get());
+      std::memcpy(File.data() + ValueAt(File, u"SortBeginRow"), &R.Begin, 8);
+      std::memcpy(File.data() + ValueAt(File, u"SortEndRow"), &R.End, 8);
+      auto Copy = std::make_unique<plat::TForm>(nullptr);
+      Read(File, Copy.get());
+      auto* C = dynamic_cast<TVeltGrid*>(Copy->FindComponent(u"Grid1"));
+      ASSERT_NE(C, nullptr);
+      const int Rows = C->GetRows();
+      EXPECT_GE(C->GetSortBeginRow(), 0);
+      EXPECT_LT(C->GetSortBeginRow(), Rows);
+      EXPECT_GE(C->GetSortEndRow(), -1);
+      EXPECT_LT(C->GetSortEndRow(), Rows);
+      std::vector<plat::UnicodeString> Before;
+      for (int Row = 0; Row < Rows; ++Row) Before.push_back(C->Cells(Row, 1)->GetText());
+      C->Sort(1, true);
+      // Whatever moved, no text was lost or made up.
+      std::vector<plat::UnicodeString> After;
+      for (int Row = 0; Row < C->GetRows(); ++Row) After.push_back(C->Cells(Row, 1)->GetText());
+      std::sort(Before.begin(), Before.end());
+      std::sort(After.begin(), After.end());
+      EXPECT_EQ(After, Before);
+      C->Group(u"1", 1, true);
+      C->CancelGroup();
+    }
+  }
 }
 
 }  // namespace

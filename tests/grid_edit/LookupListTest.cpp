@@ -892,6 +892,120 @@ TEST_F(TwoKeyLookupListTest, ATypedPlaceNameWritesBothKeyFields) {
   EXPECT_EQ(Shown(1), "Lyon");
 }
 
+// The chosen place deleted by another connection between the list's opening
+// and the pick. Read again, the list follows the lookup data set and the pick
+// stores a key the table still holds; not read again, the data set still
+// holds the place as the list shows it, and the pick stores that key.
+TEST_F(TwoKeyLookupListTest, APlaceDeletedByAnotherConnectionBeforeThePick) {
+  for (bool Refreshed : {false, true}) {
+    SCOPED_TRACE(Refreshed ? "read again" : "not read again");
+    File.Exec(
+        "DELETE FROM place; INSERT INTO place VALUES ('CN', 1, 'Beijing'), ('CN', 2, 'Shanghai'), ('FR', 1, 'Lyon'),"
+        " ('FR', 3, 'Paris');"
+        "UPDATE person SET country = CASE id WHEN 1 THEN 'CN' WHEN 3 THEN 'FR' END,"
+        " city = CASE id WHEN 1 THEN 1 WHEN 3 THEN 3 END");
+    Places->Refresh();
+    People->Refresh();
+    plat::HeadlessHost::RunUntilIdle();
+    Focus(1, PlaceCol);
+    Key(plat::VK_F2);
+    ASSERT_NE(ListEditor(), nullptr);
+    plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+    ASSERT_TRUE(ListEditor()->GetListVisible());
+    File.Exec("DELETE FROM place WHERE country = 'CN' AND city_no = 2");
+    if (Refreshed) Places->Refresh();
+    plat::HeadlessHost::RunUntilIdle();
+    Key(plat::VK_DOWN);
+    Key(plat::VK_RETURN);
+    plat::HeadlessHost::RunUntilIdle();
+    if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
+    ClickCell(2, 1);
+    plat::HeadlessHost::RunUntilIdle();
+    if (People->GetState() != plat::dsBrowse) People->Cancel();
+    const std::string Li = File.Value("SELECT coalesce(country, 'NULL') || ':' || coalesce(city, 'NULL') FROM person WHERE id = 1");
+    const std::string Held = File.Value(
+        "SELECT count(*) FROM place, person WHERE person.id = 1 AND place.country = person.country"
+        " AND place.city_no = person.city");
+    if (Refreshed)
+      EXPECT_TRUE(Held == "1" || Li == "CN:1") << Li;
+    else
+      EXPECT_EQ(Li, "CN:2");
+    EXPECT_EQ(File.Value("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"), "Li,Wang,Marie");
+    EXPECT_EQ(Shown(3), "Paris");
+    if (HasFailure()) return;
+  }
+}
+
+// Key lists that do not pair up (counts, unknown names, empty parts) and a
+// key with a null part: the cells show nothing for what names no place, a
+// pick or a typed name writes only keys the lists pair, and the file keeps
+// everything else.
+TEST_F(TwoKeyLookupListTest, KeyListsThatDoNotPairUp) {
+  struct TCase {
+    const char* Keys;
+    const char* LookupKeys;
+    const char* ShownLi;
+    const char* KeysAfter;  // after Lyon is typed over Li's place
+  };
+  const TCase Cases[] = {
+      {"country;city", "country", "", "CN:1,NULL:NULL,FR:3"},
+      {"country", "country;city_no", "", "CN:1,NULL:NULL,FR:3"},
+      {"country;town", "country;city_no", "", "CN:1,NULL:NULL,FR:3"},
+      {"country;city", "country;town", "", "CN:1,NULL:NULL,FR:3"},
+      {"country;;city", " country ;; city_no ", "Beijing", "FR:1,NULL:NULL,FR:3"},
+      {";", ";", "", "CN:1,NULL:NULL,FR:3"},
+      {"country;Place", "country;city_no", "", "CN:1,NULL:NULL,FR:3"},
+  };
+  plat::TField* Place = People->FieldByName(u"Place");
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::string(C.Keys) + " / " + C.LookupKeys);
+    File.Exec("UPDATE person SET country = CASE id WHEN 1 THEN 'CN' WHEN 3 THEN 'FR' END,"
+              " city = CASE id WHEN 1 THEN 1 WHEN 3 THEN 3 END");
+    People->Refresh();
+    Place->SetKeyFields(plat::Utf8ToUnicode(C.Keys));
+    Place->SetLookupKeyFields(plat::Utf8ToUnicode(C.LookupKeys));
+    Grid->Invalidate();
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Shown(1), C.ShownLi);
+    Focus(1, PlaceCol);
+    Key(plat::VK_F2);
+    plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+    Key(plat::VK_ESCAPE);
+    if (Grid->GetEditorMode()) Key(plat::VK_ESCAPE);
+    Focus(1, PlaceCol);
+    Type(u"Lyon");
+    Key(plat::VK_RETURN);
+    plat::HeadlessHost::RunUntilIdle();
+    ClickCell(2, 1);
+    plat::HeadlessHost::RunUntilIdle();
+    if (People->GetState() != plat::dsBrowse) People->Cancel();
+    EXPECT_EQ(Keys(), C.KeysAfter);
+    EXPECT_EQ(File.Value("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"), "Li,Wang,Marie");
+  }
+  // A key with a null part names no place; a pick fills both parts.
+  Place->SetKeyFields(u"country;city");
+  Place->SetLookupKeyFields(u"country;city_no");
+  File.Exec("UPDATE person SET country = 'CN', city = NULL WHERE id = 1");
+  People->Refresh();
+  Grid->Invalidate();
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Shown(1), "");
+  Focus(1, PlaceCol);
+  Key(plat::VK_F2);
+  plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+  ASSERT_NE(ListEditor(), nullptr);
+  ASSERT_TRUE(ListEditor()->GetListVisible());
+  EXPECT_EQ(ListEditor()->GetDataList()->GetItemIndex(), -1);
+  Key(plat::VK_DOWN);
+  Key(plat::VK_RETURN);
+  plat::HeadlessHost::RunUntilIdle();
+  if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
+  ClickCell(2, 1);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Keys(), "CN:1,NULL:NULL,FR:3");
+  EXPECT_EQ(Shown(1), "Beijing");
+}
+
 // The whole pick typed at once (F2, Alt+Down, Down, Down, Enter, Enter: every
 // key queued before the first is handled) while the handlers of the editor,
 // the list and the store pump messages on every call: the keys arrive in
