@@ -46,27 +46,38 @@ struct TableBytes {
   std::size_t U32(std::size_t o) const { return o + 4 <= N ? (std::size_t(U16(o)) << 16) | U16(o + 2) : 0; }
 };
 
-// Whether a coverage table lists the glyph.
-bool Covers(const TableBytes& b, std::size_t at, unsigned glyph) {
+// Whether a coverage table lists the glyph; Index takes its place in the
+// table (its number of rule set or ligature set).
+bool FindCovered(const TableBytes& b, std::size_t at, unsigned glyph, unsigned& Index) {
   const unsigned format = b.U16(at), count = b.U16(at + 2);
-  unsigned lo = 0, hi = count;
-  while (lo < hi) {
+  for (unsigned lo = 0, hi = count; lo < hi;) {
     const unsigned mid = (lo + hi) / 2;
     if (format == 1) {
       const unsigned g = b.U16(at + 4 + 2 * std::size_t(mid));
-      if (g == glyph) return true;
+      if (g == glyph) {
+        Index = mid;
+        return true;
+      }
       if (g < glyph) lo = mid + 1;
       else hi = mid;
     } else if (format == 2) {
       const std::size_t r = at + 4 + 6 * std::size_t(mid);
       if (glyph < b.U16(r)) hi = mid;
       else if (glyph > b.U16(r + 2)) lo = mid + 1;
-      else return true;
+      else {
+        Index = b.U16(r + 4) + (glyph - b.U16(r));
+        return true;
+      }
     } else {
       return false;
     }
   }
   return false;
+}
+
+bool Covers(const TableBytes& b, std::size_t at, unsigned glyph) {
+  unsigned Index = 0;
+  return FindCovered(b, at, glyph, Index);
 }
 
 // The class a class definition gives the glyph (0 when it lists it not).
@@ -311,24 +322,8 @@ class FaceFacts {
   // The place of the glyph in a coverage table (its number of rule set or
   // ligature set), or 0xFFFF.
   static unsigned CoverageIndex(const TableBytes& b, std::size_t at, unsigned glyph) {
-    const unsigned format = b.U16(at), count = b.U16(at + 2);
-    for (unsigned lo = 0, hi = count; lo < hi;) {
-      const unsigned mid = (lo + hi) / 2;
-      if (format == 1) {
-        const unsigned g = b.U16(at + 4 + 2 * std::size_t(mid));
-        if (g == glyph) return mid;
-        if (g < glyph) lo = mid + 1;
-        else hi = mid;
-      } else if (format == 2) {
-        const std::size_t r = at + 4 + 6 * std::size_t(mid);
-        if (glyph < b.U16(r)) hi = mid;
-        else if (glyph > b.U16(r + 2)) lo = mid + 1;
-        else return b.U16(r + 4) + (glyph - b.U16(r));
-      } else {
-        break;
-      }
-    }
-    return 0xFFFF;
+    unsigned Index = 0;
+    return FindCovered(b, at, glyph, Index) ? Index : 0xFFFF;
   }
 
   Glyph Read(unsigned glyph) const {
