@@ -248,10 +248,26 @@ TEST_P(GroupThenFreeTest, TheKeysLeftBreakNothing) {
   plat::HeadlessHost::RunUntilIdle();
   ASSERT_GE(Calls, 1);
   if (EndWhereGone(*FormGone, Form, Grid)) return;
+  // With the row typed into deleted, the keys go on in the record that took
+  // its place (record 4), grouped or not: its row is current and visible.
+  const bool Deleted = GetParam() == TFree::DeleteRow || GetParam() == TFree::DeleteRowUngrouped;
+  constexpr int Successor = 4;
+  if (Deleted) {
+    EXPECT_EQ(Grid->GetGrouped(), GetParam() == TFree::DeleteRow);
+    int Row = -1;
+    for (int R = 0; R < Grid->GetRows(); ++R)
+      if (Grid->RowType(R) == 0 && Grid->GetCellText(R, 3) == Origin(Successor, 3)) Row = R;
+    ASSERT_GE(Row, 0);
+    EXPECT_EQ(Grid->GetRow(), Row) << "the current cell went to the row that took the deleted one's place";
+    EXPECT_EQ(Grid->GetCol(), 2);
+    EXPECT_TRUE(Grid->GetRowVisible(Row));
+    EXPECT_TRUE(Grid->GetEditorMode());
+  }
   Grid->OnShowEditor = nullptr;
   Key(plat::VK_RETURN);
   plat::HeadlessHost::RunUntilIdle();
-  // Record 3 is gone; the others keep their cells, whatever took the keys.
+  // Record 3 is gone; the others keep their cells, but for the keys in the
+  // one that took its place.
   int DataRows = 0;
   for (int R = 0; R < Grid->GetRows(); ++R) {
     if (Grid->RowType(R) != 0) continue;
@@ -261,7 +277,10 @@ TEST_P(GroupThenFreeTest, TheKeysLeftBreakNothing) {
     for (int Rec = 0; Rec < Rows0; ++Rec) {
       if (Id != Origin(Rec, 3)) continue;
       for (int C = 0; C < 3; ++C) {
-        EXPECT_EQ(plat::UnicodeToUtf8(Grid->GetCellText(R, C)), plat::UnicodeToUtf8(Origin(Rec, C))) << Rec;
+        // The key that opened the editor went with the deleted row; the
+        // ones after it all land in the successor.
+        const std::u16string Want = Deleted && Rec == Successor && C == 2 ? u"ello" : Origin(Rec, C);
+        EXPECT_EQ(plat::UnicodeToUtf8(Grid->GetCellText(R, C)), plat::UnicodeToUtf8(Want)) << Rec;
       }
     }
   }
@@ -269,7 +288,8 @@ TEST_P(GroupThenFreeTest, TheKeysLeftBreakNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frees, GroupThenFreeTest,
-                         ::testing::Values(TFree::DeleteGrid, TFree::ReleaseForm),
+                         ::testing::Values(TFree::DeleteRow, TFree::DeleteRowUngrouped, TFree::DeleteGrid,
+                                           TFree::ReleaseForm),
                          [](const ::testing::TestParamInfo<TFree>& I) { return std::string(FreeName(I.param)); });
 
 // A bound grid grouped by two columns from OnKeyPress on every key while a

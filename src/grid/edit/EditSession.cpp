@@ -491,7 +491,13 @@ void TEditSession::DropPlace(const TPlace& Place) {
 bool TEditSession::CurrentFollowsItsRow() {
   TCustomVeltGrid& G = FGrid;
   if (FEditorMode) return true;
-  return FHeldRow != 0 && G.ViewState().Row() >= 0 && G.RowOfIdentity(FHeldRow) == G.ViewState().Row();
+  const int R = G.ViewState().Row();
+  if (FHeldRow == 0 || R < 0 || R >= G.GetRows()) return false;
+  // The held row deleted meanwhile: the current cell stands on the row that
+  // took its place (where the keys go on, as after a delete alone), and it
+  // is that row the current cell now follows.
+  if (G.RowOfIdentity(FHeldRow) < 0) FHeldRow = G.RowIdentity(R);
+  return G.RowOfIdentity(FHeldRow) == R;
 }
 
 bool TEditSession::ReopenAt(const TPlace& Place) {
