@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/GridFixture.h"
+#include "grid_data/BoundSheetFixture.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/DB.h"
 #include "platform/system/SysUtils.h"
@@ -20,50 +21,7 @@ namespace {
 
 using TRows = std::vector<std::vector<std::string>>;
 
-class BoundMovesAndValuesTest : public velt::testing::GridFixture {
- protected:
-  void SetUp() override {
-    GridFixture::SetUp();
-    Grid->SetBounds(0, 0, 640, 400);
-  }
-  void TearDown() override {
-    if (Data && Data->GetActive() && Data->GetState() != plat::dsBrowse) Data->Cancel();
-    GridFixture::TearDown();
-    Data = nullptr;  // the form freed it
-  }
-  void Bind(const char16_t* Table, std::initializer_list<const char16_t*> Fields) {
-    Data = new plat::TSQLiteDataSet(Form);
-    Data->SetDatabaseName(plat::Utf8ToUnicode(File.Path()));
-    Data->SetTableName(Table);
-    Source = testsupport::BindFields(Grid, Form, Data, Fields);
-    Show();
-    plat::ClearMessageBoxCalls();
-  }
-  void Ctrl(plat::WORD Vk) {
-    plat::HeadlessHost::KeyPress(Vk, plat::TShiftState{plat::ssCtrl});
-    plat::HeadlessHost::RunUntilIdle();
-  }
-  void Press(plat::WORD Vk) {
-    plat::HeadlessHost::KeyPress(Vk);
-    plat::HeadlessHost::RunUntilIdle();
-  }
-  void SelectBlock(int R1, int C1, int R2, int C2) {
-    ClickCell(R1, C1);
-    const plat::TPoint To = Centre(R2, C2);
-    plat::HeadlessHost::MouseDown(Grid, To.X, To.Y, plat::mbLeft, plat::TShiftState{plat::ssShift});
-    plat::HeadlessHost::MouseUp(Grid, To.X, To.Y, plat::mbLeft, plat::TShiftState{plat::ssShift});
-    plat::HeadlessHost::RunUntilIdle();
-  }
-  std::string Messages() {
-    std::string All;
-    for (const auto& M : plat::MessageBoxCalls()) All += plat::UnicodeToUtf8(M.text) + "\n";
-    return All;
-  }
-
-  testsupport::TSQLiteFile File;
-  plat::TSQLiteDataSet* Data = nullptr;
-  plat::TDataSource* Source = nullptr;
-};
+class BoundMovesAndValuesTest : public velt::testing::BoundSheetFixture {};
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "grid/GridFixture.h"
+#include "grid_data/BoundSheetFixture.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/DB.h"
 #include "platform/system/SysUtils.h"
@@ -24,45 +25,8 @@ namespace {
 
 using TRows = std::vector<std::vector<std::string>>;
 
-class BoundStaleRecordPathsTest : public velt::testing::GridFixture {
+class BoundStaleRecordPathsTest : public velt::testing::BoundSheetFixture {
  protected:
-  void SetUp() override {
-    GridFixture::SetUp();
-    Grid->SetBounds(0, 0, 640, 400);
-  }
-  void TearDown() override {
-    if (Data && Data->GetActive() && Data->GetState() != plat::dsBrowse) Data->Cancel();
-    GridFixture::TearDown();
-    Data = nullptr;  // the form freed it
-  }
-  void Bind(const char16_t* Table, std::initializer_list<const char16_t*> Fields, const char16_t* Sql = nullptr) {
-    Data = new plat::TSQLiteDataSet(Form);
-    Data->SetDatabaseName(plat::Utf8ToUnicode(File.Path()));
-    if (Sql)
-      Data->SetSQL(Sql);
-    else
-      Data->SetTableName(Table);
-    Source = testsupport::BindFields(Grid, Form, Data, Fields);
-    Show();
-    plat::ClearMessageBoxCalls();
-  }
-  void Ctrl(plat::WORD Vk) {
-    plat::HeadlessHost::KeyPress(Vk, plat::TShiftState{plat::ssCtrl});
-    plat::HeadlessHost::RunUntilIdle();
-  }
-  void Press(plat::WORD Vk) {
-    plat::HeadlessHost::KeyPress(Vk);
-    plat::HeadlessHost::RunUntilIdle();
-  }
-  void TypeText(const plat::UnicodeString& Text) {
-    plat::HeadlessHost::TypeText(Text);
-    plat::HeadlessHost::RunUntilIdle();
-  }
-  std::string Messages() {
-    std::string All;
-    for (const auto& M : plat::MessageBoxCalls()) All += plat::UnicodeToUtf8(M.text) + "\n";
-    return All;
-  }
   // The grid column showing the field, and the record row showing Text in
   // it (-1: none).
   int ColOf(const char16_t* Field) {
@@ -78,10 +42,6 @@ class BoundStaleRecordPathsTest : public velt::testing::GridFixture {
   }
   TRows All() { return File.Rows("SELECT " + Order + ", quote(name), quote(qty) FROM r ORDER BY " + Order); }
   std::string Order = "rowid";
-
-  testsupport::TSQLiteFile File;
-  plat::TSQLiteDataSet* Data = nullptr;
-  plat::TDataSource* Source = nullptr;
 };
 
 }  // namespace
