@@ -89,6 +89,41 @@ TEST_F(CellFormulaTest, TextsTurnTheFormulaIntoATextFormula) {
   EXPECT_FALSE(At("B1")->GetIsNumber());
 }
 
+TEST_F(CellFormulaTest, AnEmptyCellJoinedByAmpersandIsAnEmptyText) {
+  // Joined to a text an empty cell adds nothing; in arithmetic it stays 0,
+  // also in the same formula.
+  struct {
+    const char16_t* Formula;
+    const char16_t* Text;  // the text shown, or nullptr for a number
+    double Number;
+  } Cases[] = {
+      {u"=A1&\"x\"", u"x", 0},
+      {u"=\"x\"&A1", u"x", 0},
+      {u"=A1 & \"x\" & A2", u"x", 0},
+      {u"=\"<\"&A1&\">\"", u"<>", 0},
+      {u"=A1&B1", u"7", 0},          // an empty cell and a number
+      {u"=B1&A1&\"y\"", u"7y", 0},
+      {u"=A1+B1", nullptr, 7},       // arithmetic keeps the empty cell as 0
+      {u"=SUM(A1:B1)*2", nullptr, 14},
+  };
+  Fill({{"B1", u"7"}});
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(plat::UnicodeToAnsi(C.Formula));
+    Fill({{"F12", C.Formula}});
+    plat::Variant V = Evaluate("F12");
+    if (C.Text) {
+      EXPECT_EQ(plat::VarToStr(V), C.Text);
+      EXPECT_FALSE(At("F12")->GetIsNumber());
+    } else {
+      EXPECT_DOUBLE_EQ(V.AsDouble(), C.Number);
+      EXPECT_TRUE(At("F12")->GetIsNumber());
+    }
+  }
+  // What the cell shows, not only its value.
+  Fill({{"C3", u"=A1&\"x\""}});
+  EXPECT_EQ(Grid->CellDisplayText(2, 2), u"x");
+}
+
 TEST_F(CellFormulaTest, ACharacterTheCodePageCannotHoldIsRefused) {
   Fill({{"A1", u"\u0E01"}});  // a Thai letter, not in code page 936
   Fill({{"B1", u"=A1"}});

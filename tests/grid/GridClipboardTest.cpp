@@ -98,7 +98,7 @@ TEST_F(GridClipboardTest, ACutClearsItsSourceOnceAndOnlyInTheGridThatCut) {
   EXPECT_EQ(Text(Grid, 5, 3), u"a");
   EXPECT_EQ(Text(Grid, 6, 4), u"d");
   EXPECT_EQ(Grid->PeekCell(1, 1), nullptr);
-  EXPECT_EQ(plat::VarToStr(Grid->PeekCell(0, 5)->GetFormulaValue()), u"0") << "formulas reading the source follow";
+  EXPECT_EQ(plat::VarToStr(Grid->PeekCell(0, 5)->GetFormulaValue()), u"") << "formulas reading the source follow";
   EXPECT_FALSE(plat::Clipboard()->HasFormat(plat::RegisterClipboardFormat(u"VeltGridFormat")));
   // A copy pastes as often as wanted.
   Select(Grid, 5, 3, 5, 4);

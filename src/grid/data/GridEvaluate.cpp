@@ -132,17 +132,34 @@ UnicodeString QuoteText(const UnicodeString& Text) {
 
 namespace {
 
-// Each From outside the quoted texts replaced by To.
-UnicodeString ReplaceOutsideQuotes(const UnicodeString& W, const UnicodeString& From, const UnicodeString& To) {
+// The nearest character before At (After false) or from At on (After
+// true) that is not a blank; 0 when there is none.
+char16_t NeighbourOf(const UnicodeString& W, std::size_t At, bool After) {
+  if (After) {
+    while (At < W.size() && W[At] == u' ') ++At;
+    return At < W.size() ? W[At] : char16_t(0);
+  }
+  while (At > 0 && W[At - 1] == u' ') --At;
+  return At > 0 ? W[At - 1] : char16_t(0);
+}
+
+// Each placeholder outside the quoted texts replaced by what an empty
+// position stands for: 0 in a formula of numbers, an empty text in one that
+// reads texts. Joined by "&" an empty position is always an empty text, so
+// that =A1&"x" shows "x" and not "0x".
+UnicodeString FillPlaceholders(const UnicodeString& W, bool AllNumeric) {
+  const UnicodeString Zero = u"0", EmptyText = u"\"\"";
   UnicodeString R;
   for (std::size_t I = 0; I < W.size();) {
     if (W[I] == u'"') {
       std::size_t End = QuotedTextEnd(W, I);
       R += W.substr(I, End - I);
       I = End;
-    } else if (W.compare(I, From.size(), From) == 0) {
-      R += To;
-      I += From.size();
+    } else if (W.compare(I, Placeholder.size(), Placeholder) == 0) {
+      const std::size_t End = I + Placeholder.size();
+      const bool Joined = NeighbourOf(W, I, false) == u'&' || NeighbourOf(W, End, true) == u'&';
+      R += AllNumeric && !Joined ? Zero : EmptyText;
+      I = End;
     } else {
       R += W[I++];
     }
@@ -340,7 +357,7 @@ UnicodeString TCellFormula::PositionText(int Row, int Col) {
 UnicodeString TCellFormula::Expand(UnicodeString W) {
   ExpandRanges(W);
   ExpandLabels(W);
-  return ReplaceOutsideQuotes(W, Placeholder, AllNumeric ? UnicodeString(u"0") : UnicodeString(u"\"\""));
+  return FillPlaceholders(W, AllNumeric);
 }
 
 bool TCellFormula::HandOverEvaluator(TFatExpression* Eval) {
