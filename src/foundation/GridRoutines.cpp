@@ -234,20 +234,20 @@ bool IsSignedDecimalType(TValueType T) {
 
 bool IsDecimalType(TValueType T) { return IsSignedDecimalType(T) || T == vtPosFloat || T == vtNegFloat; }
 
-bool KeyAllowed(const UnicodeString& Text, WideChar Key, TValueType T) {
+bool KeyAllowed(bool EmptyText, WideChar Key, TValueType T) {
   switch (T) {
     case vtWord:
       return IsDigit(Key);
     case vtInteger:
       return Key == u'+' || Key == u'-' || IsDigit(Key);
     case vtNegInt:
-      if (Text.empty())
+      if (EmptyText)
         return Key == u'-' || Key == u'=';
       return Key == u'-' || IsDigit(Key);
     case vtPosFloat:
       return Key == u'+' || Key == u'.' || IsDigit(Key);
     case vtNegFloat:
-      if (Text.empty())
+      if (EmptyText)
         return Key == u'-' || Key == u'=';
       return Key == u'-' || Key == u'.' || IsDigit(Key);
     default:
@@ -259,28 +259,55 @@ bool KeyAllowed(const UnicodeString& Text, WideChar Key, TValueType T) {
 
 }  // namespace
 
+TKeyFilterText::TKeyFilterText(const UnicodeString& Text)
+    : Size(Text.size()),
+      First(Text.empty() ? 0 : Text[0]),
+      Second(Text.size() > 1 ? Text[1] : 0),
+      HasSign(Text.find_first_of(u"+-") != UnicodeString::npos),
+      Dot(Text.find(u'.')) {}
+
+void TKeyFilterText::Insert(std::size_t Pos, WideChar Key) {
+  if (Pos == 0) {
+    Second = First;
+    First = Key;
+  } else if (Pos == 1) {
+    Second = Key;
+  }
+  if (Key == u'+' || Key == u'-') HasSign = true;
+  if (Dot != UnicodeString::npos && Dot >= Pos) ++Dot;
+  if (Key == u'.' && (Dot == UnicodeString::npos || Pos < Dot)) Dot = Pos;
+  ++Size;
+}
+
 void MxFormatKeyPress(const UnicodeString& Text, int SelStart, int SelLength, WideChar& Key, TValueType ValueType,
                       int Digits, bool AllowLeadingDot) {
   if (Key < 32)
+    return;  // nothing of the text is read
+  MxFormatKeyPress(TKeyFilterText(Text), SelStart, SelLength, Key, ValueType, Digits, AllowLeadingDot);
+}
+
+void MxFormatKeyPress(const TKeyFilterText& Text, int SelStart, int SelLength, WideChar& Key, TValueType ValueType,
+                      int Digits, bool AllowLeadingDot) {
+  if (Key < 32)
     return;
-  if (Key == u'=' && Text.empty())
+  const bool Empty = Text.Size == 0;
+  if (Key == u'=' && Empty)
     return;
-  bool IsFormula = !Text.empty() && Text[0] == u'=' && !(Text.size() > 1 && Text[1] == u'=');
+  bool IsFormula = !Empty && Text.First == u'=' && !(Text.Size > 1 && Text.Second == u'=');
   if (IsFormula && Key != u'=')
     return;
   if (Key == 27 || Key == 8 || ValueType == vtString || ValueType == vtChineseDate)
     return;
 
   // "=" at the start of a text that does not begin with one starts a formula.
-  bool StartsFormula = Key == u'=' && SelStart == 0 && (Text.empty() || Text[0] != u'=');
-  if (!StartsFormula && !KeyAllowed(Text, Key, ValueType)) {
+  bool StartsFormula = Key == u'=' && SelStart == 0 && (Empty || Text.First != u'=');
+  if (!StartsFormula && !KeyAllowed(Empty, Key, ValueType)) {
     Key = 0;
     return;
   }
 
   if (Key == u'+' || Key == u'-') {
-    bool HasSign = Text.find_first_of(u"+-") != UnicodeString::npos;
-    if ((HasSign && SelLength == 0) || SelStart > 0) {
+    if ((Text.HasSign && SelLength == 0) || SelStart > 0) {
       Key = 0;
       return;
     }
@@ -289,7 +316,7 @@ void MxFormatKeyPress(const UnicodeString& Text, int SelStart, int SelLength, Wi
   // A second "." never makes a number, whatever the decimal type; a leading
   // one waits for AllowLeadingDot only where a sign may lead as well.
   if (Key == u'.' && IsDecimalType(ValueType)) {
-    if (Text.find(u'.') != UnicodeString::npos ||
+    if (Text.Dot != UnicodeString::npos ||
         (SelStart == 0 && !AllowLeadingDot && IsSignedDecimalType(ValueType))) {
       Key = 0;
       return;
@@ -297,13 +324,38 @@ void MxFormatKeyPress(const UnicodeString& Text, int SelStart, int SelLength, Wi
   }
 
   if (IsDecimalType(ValueType) && Digits >= 1 && SelStart + SelLength >= 1 && SelLength == 0) {
-    auto Dot = Text.find(u'.');
+    const std::size_t Dot = Text.Dot;
     if (Dot != UnicodeString::npos && static_cast<long long>(Dot) + 1 <= SelStart) {
-      std::size_t After = Text.size() - Dot - 1;
+      std::size_t After = Text.Size - Dot - 1;
       if (After >= static_cast<std::size_t>(Digits))
         Key = 0;
     }
   }
+}
+
+bool MxFilterPaste(const UnicodeString& Text, int SelStart, int SelLength, const UnicodeString& Paste,
+                   TValueType ValueType, int Digits) {
+  if (Paste.empty())
+    return true;
+  // The first character replaces the selection; every later one goes in
+  // behind the one before, with nothing selected.
+  WideChar Key = Paste[0];
+  MxFormatKeyPress(Text, SelStart, SelLength, Key, ValueType, Digits, true);
+  if (Key == 0)
+    return false;
+  UnicodeString After = Text;
+  After.replace(static_cast<std::size_t>(SelStart), static_cast<std::size_t>(SelLength), 1, Key);
+  TKeyFilterText Facts(After);
+  int Start = SelStart + 1;
+  for (std::size_t I = 1; I < Paste.size(); ++I) {
+    Key = Paste[I];
+    MxFormatKeyPress(Facts, Start, 0, Key, ValueType, Digits, true);
+    if (Key == 0)
+      return false;
+    Facts.Insert(static_cast<std::size_t>(Start), Key);
+    ++Start;
+  }
+  return true;
 }
 
 // ------------------------------------------------------------ Other services

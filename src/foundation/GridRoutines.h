@@ -79,6 +79,29 @@ bool MatchStr(const plat::AnsiString& S, const plat::AnsiString& Mask, plat::Ans
 void MxFormatKeyPress(const plat::UnicodeString& Text, int SelStart, int SelLength, plat::WideChar& Key,
                       TValueType ValueType, int Digits, bool AllowLeadingDot);
 
+// What the key filter reads of an editor's text: its length, its first two
+// characters, whether it holds a sign and where its first decimal point is.
+// Kept in step as keys go in, it lets a long paste be filtered in one pass.
+struct TKeyFilterText {
+  explicit TKeyFilterText(const plat::UnicodeString& Text);
+  // The text with Key inserted before position Pos (at most Size).
+  void Insert(std::size_t Pos, plat::WideChar Key);
+  std::size_t Size = 0;
+  plat::WideChar First = 0, Second = 0;  // 0 past the end
+  bool HasSign = false;
+  std::size_t Dot = plat::UnicodeString::npos;
+};
+
+// The same filter over what it reads of the text.
+void MxFormatKeyPress(const TKeyFilterText& Text, int SelStart, int SelLength, plat::WideChar& Key,
+                      TValueType ValueType, int Digits, bool AllowLeadingDot);
+
+// Whether every character of Paste passes the filter as it would be typed
+// into Text in turn, the first one replacing the selection (SelLength
+// characters at SelStart); a pasted point may lead the number.
+bool MxFilterPaste(const plat::UnicodeString& Text, int SelStart, int SelLength, const plat::UnicodeString& Paste,
+                   TValueType ValueType, int Digits);
+
 // ---- Other services.
 
 // True when the point lies on or within one pixel of the rectangle; a

@@ -49,6 +49,33 @@ TEST_F(InplaceEditorTest, PasteIsFilteredByTheValueTypeAsUtf16Text) {
   }
 }
 
+TEST_F(InplaceEditorTest, ALongPasteIntoANumberIsFilteredAsTypedAtTheCaret) {
+  // Digits pasted before the point of a cell of two decimals all go in;
+  // behind the point only as many as the decimals allow, and a paste that
+  // does not fit whole goes in not at all.
+  Grid->Cells(0, 0)->SetValueType(vtFloat);
+  Grid->Cells(0, 0)->SetDigits(2);
+  const UnicodeString Digits(20000, u'7');
+  Open(0, 0, u"12.5");
+  plat::SendMessage(Editor()->GetHandle(), plat::EM_SETSEL, 1, 1);
+  Paste(Digits);
+  EXPECT_EQ(Editor()->GetText(), u"1" + Digits + u"2.5");
+  Open(0, 0, u"12.5");
+  plat::SendMessage(Editor()->GetHandle(), plat::EM_SETSEL, 4, 4);
+  Paste(Digits);
+  EXPECT_EQ(Editor()->GetText(), u"12.5");
+  Paste(u"7");
+  EXPECT_EQ(Editor()->GetText(), u"12.57");
+  // A second sign or point anywhere in the paste refuses it whole.
+  Open(0, 0, u"");
+  Paste(Digits + u"." + Digits);
+  EXPECT_EQ(Editor()->GetText(), u"");
+  Paste(u"-" + Digits + u"-");
+  EXPECT_EQ(Editor()->GetText(), u"");
+  Paste(u"-" + Digits + u".25");
+  EXPECT_EQ(Editor()->GetText(), u"-" + Digits + u".25");
+}
+
 TEST_F(InplaceEditorTest, AReadOnlyCellDropsEveryChangeButCtrlDeleteReachesTheGrid) {
   bool ReadOnly = false;
   Grid->OnGetReadOnly = [&](plat::TObject*, int, int, bool& RO) { RO = RO || ReadOnly; };

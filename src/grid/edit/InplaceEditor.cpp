@@ -294,17 +294,9 @@ void TInplaceEditor::WMPaste(plat::TMessage& Message) {
   TCellInfo* Cell = BoundCell();
   if (!Cell || FGrid->CellReadOnly(Cell)) return;
   // The text is filtered as it would read after each pasted character.
-  UnicodeString Paste = plat::Clipboard()->GetAsText();
-  UnicodeString Text = GetText();
-  int Start = GetSelStart(), Length = GetSelLength();
-  for (plat::WideChar C : Paste) {
-    plat::WideChar Key = C;
-    FilterKey(Cell, Text, Start, Length, true, Key);
-    if (Key == 0) return;
-    Text.replace(static_cast<std::size_t>(Start), static_cast<std::size_t>(Length), 1, Key);
-    ++Start;
-    Length = 0;
-  }
+  const UnicodeString Paste = plat::Clipboard()->GetAsText();
+  if (!MxFilterPaste(GetText(), GetSelStart(), GetSelLength(), Paste, FilterValueType(Cell), Cell->GetDigits()))
+    return;
   plat::TCustomMaskEdit::Dispatch(Message);
 }
 
