@@ -161,7 +161,7 @@ TEST_F(ImportTest, OurExportComesBack) {
   other->SetParent(Form);
   ASSERT_TRUE(other->ImportFromExcel(U(file), nullptr));
   EXPECT_EQ(TextAt(other, 0, 0), u"12345678901234567890");
-  EXPECT_EQ(TextAt(other, 0, 1), u"3.50 ");  // the displayed text, through the exported format
+  EXPECT_EQ(TextAt(other, 0, 1), u"3.50");  // the displayed text, through the exported format
   EXPECT_EQ(TextAt(other, 1, 0), u"=B1*2");
   EXPECT_EQ(other->PeekCell(1, 1)->GetRows(), 2);
   EXPECT_EQ(other->PeekCell(0, 2)->GetHint(), u"note");

@@ -134,6 +134,29 @@ bool ExportsAsNumber(const UnicodeString& Text) {
   return (IsFloatText(a) || IsCardinalText(a) || IsIntegerText(a)) && !IsTooLongNumber(a);
 }
 
+UnicodeString ImportShownFormat(const UnicodeString& Format) {
+  UnicodeString out;
+  out.reserve(Format.size());
+  for (size_t i = 0; i < Format.size(); ++i) {
+    const char16_t c = Format[i];
+    if (c == u'"' || c == u'[') {
+      // Quoted text and codes in brackets pass whole.
+      size_t j = Format.find(c == u'"' ? u'"' : u']', i + 1);
+      if (j == UnicodeString::npos) j = Format.size() - 1;
+      out += Format.substr(i, j - i + 1);
+      i = j;
+    } else if ((c == u'\\' || c == u'*') && i + 1 < Format.size()) {
+      out += Format.substr(i, 2);
+      ++i;
+    } else if (c == u'_' && i + 1 < Format.size()) {
+      ++i;  // the padding and the character it is as wide as
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 UnicodeString ExportNumberFormat(const TNumberFormatInput& In) {
   const TValueType vt = In.ValueType;
   bool grouped = vt == vtWord || vt == vtInteger || vt == vtFloat || vt == vtNegInt || vt == vtPosFloat ||

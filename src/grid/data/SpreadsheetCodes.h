@@ -58,6 +58,12 @@ struct TNumberFormatInput {
 };
 plat::UnicodeString ExportNumberFormat(const TNumberFormatInput& In);
 
+// The number format an imported cell's text is shown through: the sheet's
+// own without its padding ("_x", a blank as wide as x that lines columns
+// up), which is layout and no part of the value, so that 42 shown through
+// "0_ " comes in as 42, not as the text "42 ".
+plat::UnicodeString ImportShownFormat(const plat::UnicodeString& Format);
+
 // A formula of a grouping row (footer or grand total) for a reader that
 // recalculates: its SUM, MIN, MAX, COUNT and AVERAGE become SUBTOTAL, which
 // skips the subtotals of the nested footers inside its range, as the grid

@@ -362,6 +362,28 @@ bool ShownAsResult(const Variant& r) {
 
 bool ShownAsResult(const OleVariant& Result) { return !Result.IsObject() && ShownAsResult(Result.Value()); }
 
+// A plain cell's text as the sheet shows it, without the padding of its
+// number format.
+UnicodeString ShownText(const TXlsWorkbook& Book, const TXlsCell* Cell) {
+  if (!Cell) return UnicodeString();
+  return XlsFormatValue(Cell->Value, ImportShownFormat(Book.StyleOf(Cell).NumberFormat), Book.Date1904);
+}
+
+// The text another server showed for a cell, without the padding of the
+// cell's number format: when the text is what the value shows through the
+// format, the value shown through it without padding.
+UnicodeString WithoutPadding(const OleVariant& Cell, const UnicodeString& Text) {
+  const OleVariant f = Cell.Get(u"NumberFormat");
+  if (!HasValue(f) || !VarIsStr(f.Value())) return Text;
+  const UnicodeString format = f.Value().AsString(), shown = ImportShownFormat(format);
+  if (shown == format) return Text;
+  const OleVariant value = Cell.Get(u"Value");
+  if (!HasValue(value)) return Text;
+  for (bool date1904 : {false, true})
+    if (XlsFormatValue(value.Value(), format, date1904) == Text) return XlsFormatValue(value.Value(), shown, date1904);
+  return Text;
+}
+
 }  // namespace
 
 void TGridImport::ReadCells(TExchangeProgress& P, const TXlsSheetModel& M) {
@@ -397,7 +419,7 @@ void TGridImport::ReadCells(TExchangeProgress& P, const TXlsSheetModel& M) {
         // the grid's formulas know neither.
         if (!handled)
           cell.Text = FTexts.Add(one && !one->Formula.empty() && !ShownAsResult(one->Value) ? XlsFormulaOf(one)
-                                                                                           : XlsTextOf(book, one));
+                                                                                           : ShownText(book, one));
         if (auto it = sheet.Comments.find({sr, sc}); it != sheet.Comments.end()) {
           Extra(cell).Hint = static_cast<int>(FHints.size());
           FHints.push_back(it->second);
@@ -499,7 +521,10 @@ void TGridImport::ReadCell(TExchangeProgress& P, int r, int c) {
         v = x.Get(u"Text");
       }
       if (!HasValue(v)) v = x.Get(u"Value");
-      cell.Text = FTexts.Add(HasValue(v) ? v.Value().AsString() : UnicodeString());
+      UnicodeString text = HasValue(v) ? v.Value().AsString() : UnicodeString();
+      if (text.find(u' ') != UnicodeString::npos && !(HasValue(hf) && hf.Value().AsBoolean()))
+        text = WithoutPadding(x, text);
+      cell.Text = FTexts.Add(text);
     }
     OleVariant comment = one.Get(u"Comment");
     if (comment.IsObject()) {

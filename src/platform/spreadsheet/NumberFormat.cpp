@@ -334,6 +334,12 @@ UnicodeString DateText(double serial, const UnicodeString& f) {
       i += 2;
       continue;
     }
+    // Padding is a blank as wide as its character; a fill shows nothing here.
+    if ((c == u'_' || c == u'*') && i + 1 < f.size()) {
+      if (c == u'_') out += u' ';
+      i += 2;
+      continue;
+    }
     if (c == u'y') {
       put(run <= 2 ? y % 100 : y, run <= 2 ? 2 : 4);
     } else if (c == u'd') {
