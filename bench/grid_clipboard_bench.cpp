@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "KeptSheets.h"
 #include "BenchMemory.h"
 #include "GridBenchForm.h"
 #include "grid/VeltColumn.h"
@@ -46,6 +47,7 @@ plat::UnicodeString CellText(int R, int C) {
 // freed by the case's teardown: it neither stays in memory nor keeps the
 // focus under the benchmarks that run after it in the same program.
 std::unique_ptr<velt::bench::TBenchForm> Made;
+const velt::bench::TKeptSheets Kept([] { Made.reset(); });
 
 velt::bench::TBenchForm& Sheet() {
   if (Made) return *Made;

@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "KeptSheets.h"
 #include "BenchMemory.h"
 #include "GridBenchForm.h"
 #include "platform/classes/Streams.h"
@@ -81,6 +82,10 @@ void FillSheet(velt::TVeltGrid* G, int Rows) {
 // under the benchmarks that run after this file's in the same program.
 std::map<int, std::unique_ptr<velt::bench::TBenchForm>> Forms;
 std::map<std::pair<int, bool>, Bytes> Docs;
+const velt::bench::TKeptSheets Kept([] {
+  Docs.clear();
+  Forms.clear();
+});
 
 void FreeSheets(const benchmark::State& State) {
   if (State.range(0) != 1000000) return;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "KeptSheets.h"
 #include "ReportBenchForm.h"
 #include "grid/CellData.h"
 #include "grid/CellInfo.h"
@@ -100,6 +101,10 @@ struct Sheet {
 
 std::unique_ptr<Sheet> gSheet;
 int gSheetFonts = 0;
+const velt::bench::TKeptSheets Kept([] {
+  gSheet.reset();
+  gSheetFonts = 0;
+});
 
 Sheet& SheetOf(int Fonts) {
   if (!gSheet || gSheetFonts != Fonts) {

@@ -8,6 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
+#include "KeptSheets.h"
 #include "grid/RivaZarov.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
@@ -64,9 +67,13 @@ struct Sheet {
   }
 };
 
+// Made by the first case that asks for it and kept to the end of the run.
+std::unique_ptr<Sheet> Kept;
+const velt::bench::TKeptSheets FreeKept([] { Kept.reset(); });
+
 Sheet& TheSheet() {
-  static Sheet S;
-  return S;
+  if (!Kept) Kept = std::make_unique<Sheet>();
+  return *Kept;
 }
 
 void BM_DoFilterCustom(benchmark::State& State) {

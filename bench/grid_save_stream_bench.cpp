@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "KeptSheets.h"
 #include "GridBenchForm.h"
 #include "grid/CellInfo.h"
 #include "platform/classes/Streams.h"
@@ -26,6 +27,10 @@ constexpr int Cols = 20;
 
 std::map<int, std::unique_ptr<bench::TBenchForm>> Forms;
 std::map<int, plat::Int64> Sizes;
+const velt::bench::TKeptSheets Kept([] {
+  Forms.clear();
+  Sizes.clear();
+});
 
 void FreeSheets(const benchmark::State& State) {
   if (State.range(0) != 400000) return;

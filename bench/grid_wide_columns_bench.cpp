@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "KeptSheets.h"
 #include "GridBenchForm.h"
 #include "grid/CellInfo.h"
 #include "platform/classes/IniFiles.h"
@@ -36,6 +37,7 @@ constexpr int Across = 20;  // the short side of every sheet here
 
 // The sheets kept between cases (freed after the last case of a size).
 std::map<std::string, std::unique_ptr<TBenchForm>> Forms;
+const velt::bench::TKeptSheets Kept([] { Forms.clear(); });
 
 TVeltGrid* Sheet(const std::string& Key, int Rows, int Cols) {
   auto& F = Forms[Key + std::to_string(Rows) + "x" + std::to_string(Cols)];

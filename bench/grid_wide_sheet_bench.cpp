@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "KeptSheets.h"
 #include "GridBenchForm.h"
 #include "grid/CellInfo.h"
 #include "platform/classes/Streams.h"
@@ -27,6 +28,10 @@ constexpr int Rows = 20;
 // the last case that reads them.
 std::map<int, std::unique_ptr<bench::TBenchForm>> Forms;
 std::map<int, std::vector<std::uint8_t>> Docs;
+const velt::bench::TKeptSheets Kept([] {
+  Docs.clear();
+  Forms.clear();
+});
 
 void FreeSheets(const benchmark::State& State) {
   if (State.range(0) != 16000) return;

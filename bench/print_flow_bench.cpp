@@ -8,6 +8,7 @@
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 
+#include "KeptSheets.h"
 #include "platform/gdi/GdiCairo.h"
 #include "PeerCairo.h"
 #include "ReportBenchForm.h"
@@ -67,6 +68,7 @@ struct Sheet : velt::bench::TReportBenchForm {
 // neither stays in memory (nor keeps its report) under the benchmarks that
 // run after this file's in the same program.
 std::unique_ptr<Sheet> sheet;
+const velt::bench::TKeptSheets KeptSheet([] { sheet.reset(); });
 
 Sheet& TheSheet() {
   if (!sheet) sheet = std::make_unique<Sheet>();
@@ -174,6 +176,7 @@ void CairoLoop(const std::string& File, TVeltPrint* Print, int Pages) {
 }
 
 std::unique_ptr<FullSheet> fullSheet;
+const velt::bench::TKeptSheets KeptFullSheet([] { fullSheet.reset(); });
 
 void FreeFullSheet(const benchmark::State& state) {
   if (state.range(0) == 1000) fullSheet.reset();

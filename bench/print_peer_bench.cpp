@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "KeptSheets.h"
 #include "PeerCairo.h"
 #include "ReportBenchForm.h"
 #include "grid/CellInfo.h"
@@ -233,6 +234,8 @@ void FreeSheet() {
   sheet.reset();
   made = 0;
 }
+
+const velt::bench::TKeptSheets Kept(FreeSheet);
 
 void BM_PrintAgainstCairo(benchmark::State& state) {
   if (made != state.range(0)) {
