@@ -429,6 +429,43 @@ TEST_F(PopupCalendarTest, AClickOnADayStoresItAsYearMonthDay) {
   EXPECT_EQ(Updates, 1);
 }
 
+TEST_F(PopupCalendarTest, TheDroppedCalendarTakesTheKeys) {
+  // Up and Down a week, Left and Right a day; Enter takes the day into the
+  // cell, Esc closes without taking it. The grid's current cell stays where
+  // it was.
+  TCellInfo* C = Grid->Cells(3, 1);
+  C->SetCellType(ctDate);
+  C->SetText(u"2026-02-14");
+  Grid->SetFocusCell(3, 1);
+  Grid->SetFocus();
+  plat::HeadlessHost::RunUntilIdle();
+  Grid->DropDownPopupCalendar(3, 1);
+  TPopupMonthCalendar* Cal = Grid->GetPopupCalendar();
+  ASSERT_TRUE(Grid->GetPopupCalendarVisible());
+  for (plat::WORD K : {plat::VK_DOWN, plat::VK_DOWN, plat::VK_UP, plat::VK_LEFT, plat::VK_DOWN, plat::VK_RIGHT})
+    plat::HeadlessHost::KeyPress(K);
+  EXPECT_EQ(Cal->GetDate(), plat::EncodeDate(2026, 2, 28));
+  EXPECT_TRUE(Grid->GetPopupCalendarVisible());
+  EXPECT_EQ(Grid->GetRow(), 3);
+  EXPECT_EQ(Grid->GetCol(), 1);
+  EXPECT_EQ(C->GetText(), u"2026-02-14");
+  plat::HeadlessHost::KeyPress(plat::VK_RETURN);
+  EXPECT_FALSE(Grid->GetPopupCalendarVisible());
+  EXPECT_EQ(C->GetText(), u"2026-02-28");
+  EXPECT_FALSE(Grid->GetEditorMode()) << "Enter opens no editor";
+  EXPECT_EQ(Grid->GetRow(), 3);
+  // Esc closes it and keeps the text.
+  Grid->DropDownPopupCalendar(3, 1);
+  plat::HeadlessHost::KeyPress(plat::VK_UP);
+  plat::HeadlessHost::KeyPress(plat::VK_ESCAPE);
+  EXPECT_FALSE(Grid->GetPopupCalendarVisible());
+  EXPECT_FALSE(plat::IsWindowVisible(Cal->GetHandle()));
+  EXPECT_EQ(C->GetText(), u"2026-02-28");
+  // Closed, the arrows move the current cell again.
+  plat::HeadlessHost::KeyPress(plat::VK_DOWN);
+  EXPECT_EQ(Grid->GetRow(), 4);
+}
+
 TEST_F(PopupCalendarTest, AnUnreadableDateOpensOnToday) {
   Grid->Cells(4, 1)->SetCellType(ctDate);
   Grid->Cells(4, 1)->SetText(u"31st of never");

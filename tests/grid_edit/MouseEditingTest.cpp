@@ -202,6 +202,42 @@ TEST_F(MouseEditingTest, TheDateButtonsCalendarStoresAClickedDayAsYearMonthDay) 
   EXPECT_EQ(Current(), "0,3");
 }
 
+TEST_F(MouseEditingTest, TheDroppedCalendarTakesTheArrowKeys) {
+  // Up and Down move the day a week, Left and Right a day; the editor
+  // stays on its cell until Enter takes the day.
+  Grid->Cells(2, 2)->SetCellType(ctDate);
+  Grid->Cells(2, 2)->SetText(u"2026-03-05");
+  ClickOpen(2, 2);
+  TInplaceEditorList* E = ListEditor();
+  ASSERT_NE(E, nullptr);
+  const TRect B = E->ButtonRect();
+  Advance(1000);
+  plat::HeadlessHost::Click(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_TRUE(E->GetListVisible());
+  TPopupMonthCalendar* Cal = E->GetMonthCalendar();
+  struct {
+    plat::WORD Key;
+    int Y, M, D;
+  } Steps[] = {
+      {plat::VK_DOWN, 2026, 3, 12}, {plat::VK_DOWN, 2026, 3, 19}, {plat::VK_UP, 2026, 3, 12},
+      {plat::VK_UP, 2026, 3, 5},    {plat::VK_UP, 2026, 2, 26},   {plat::VK_LEFT, 2026, 2, 25},
+      {plat::VK_RIGHT, 2026, 2, 26}, {plat::VK_DOWN, 2026, 3, 5}, {plat::VK_DOWN, 2026, 3, 12},
+  };
+  for (const auto& S : Steps) {
+    plat::HeadlessHost::KeyPress(S.Key);
+    SCOPED_TRACE(S.Key);
+    EXPECT_EQ(Cal->GetDate(), plat::EncodeDate(S.Y, S.M, S.D));
+    EXPECT_TRUE(E->GetListVisible());
+    EXPECT_EQ(Current(), "2,2") << "the current cell stays";
+    EXPECT_TRUE(Grid->GetEditorMode());
+  }
+  EXPECT_EQ(Text(2, 2), u"2026-03-05") << "nothing is taken before Enter";
+  plat::HeadlessHost::KeyPress(plat::VK_RETURN);
+  EXPECT_FALSE(E->GetListVisible());
+  EXPECT_EQ(Text(2, 2), u"2026-03-12");
+}
+
 TEST_F(MouseEditingTest, AClickOnAnotherControlCommitsMemoAndRichText) {
   plat::TEdit* Other = OtherControl();
   Grid->Cells(1, 1)->SetCellType(ctMemo);

@@ -242,6 +242,34 @@ void TCellPopups::HideCalendar(bool ReleaseCapture) {
                          plat::SWP_HIDEWINDOW);
 }
 
+bool TCellPopups::CalendarKeyDown(plat::WORD& Key, plat::TShiftState Shift) {
+  if (!FPopupCalendarVisible || !FPopupCalendar || !FPopupCalendar->HandleAllocated()) return false;
+  if (Shift.Contains(plat::ssAlt) || Shift.Contains(plat::ssCtrl)) return false;
+  switch (Key) {
+    case plat::VK_LEFT:
+    case plat::VK_RIGHT:
+    case plat::VK_UP:
+    case plat::VK_DOWN:
+    case plat::VK_PRIOR:
+    case plat::VK_NEXT:
+      plat::SendMessage(FPopupCalendar->GetHandle(), plat::WM_KEYDOWN, Key, 0);
+      Key = 0;
+      return true;
+    case plat::VK_RETURN:
+      // The character the key makes is not the grid's either.
+      FGrid.EditSession().SetDoKeyExit(true);
+      Key = 0;
+      CalendarSelected(FPopupCalendar);
+      return true;
+    case plat::VK_ESCAPE:
+      HideCalendar(true);
+      Key = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
 void TCellPopups::CalendarSelected(TPopupMonthCalendar* Calendar) {
   if (plat::HWND Capture = plat::GetCapture()) plat::SendMessage(Capture, plat::WM_CANCELMODE, 0, 0);
   UnicodeString Text = plat::DateToStr(Calendar->GetDate());

@@ -101,6 +101,11 @@ class TCellPopups {
   // Hides a shown calendar; with ReleaseCapture the window holding the
   // mouse is told to cancel first.
   void HideCalendar(bool ReleaseCapture);
+  // A key typed while the calendar is dropped: the arrows move its day (a
+  // day aside, a week up or down), Page Up and Page Down turn its page,
+  // Enter takes the day into the cell and Esc closes it. Returns whether the
+  // calendar took the key (Key is then 0); Enter may free the grid.
+  bool CalendarKeyDown(plat::WORD& Key, plat::TShiftState Shift);
 
   // ---- The pick list ----
   // The pick list, created on first call, bound to the cell.

@@ -311,9 +311,13 @@ void TInplaceEditorList::WndProc(plat::TMessage& Message) {
   if ((Msg == plat::WM_KEYDOWN || Msg == plat::WM_SYSKEYDOWN || Msg == plat::WM_CHAR) && FEditStyle == esPickList) {
     plat::WORD Key = static_cast<plat::WORD>(Message.WParam);
     plat::TShiftState Shift = plat::KeyDataToShiftState(Message.LParam);
-    // Plain arrows step a combo's value; a dropped lookup list takes them.
+    // Plain arrows step a combo's value; a dropped lookup list takes them,
+    // and so does a dropped calendar (a week back or on).
+    const bool ListTakesArrows =
+        FListVisible && FActiveList &&
+        ((FDataList && FActiveList == FDataList) || (FMonthCalendar && FActiveList == FMonthCalendar));
     const bool PlainArrow = Msg != plat::WM_CHAR && (Key == plat::VK_UP || Key == plat::VK_DOWN) &&
-                            !Shift.Contains(plat::ssAlt) && !(FListVisible && FDataList && FActiveList == FDataList);
+                            !Shift.Contains(plat::ssAlt) && !ListTakesArrows;
     if (!PlainArrow) {
       if (Msg != plat::WM_CHAR) DoDropDownKeys(Key, Shift);
       if (Key == 0) return;

@@ -47,6 +47,8 @@ void TCustomVeltGrid::KeyDown(WORD& Key, TShiftState Shift) {
     FPopups->DoPopupListKeyDown(Key, Shift);
     return;
   }
+  // The grid's own calendar takes its keys (Enter may free the grid).
+  if (FPopups->CalendarVisible() && FPopups->CalendarKeyDown(Key, Shift)) return;
   // OnKeyDown and the data set's handlers (an edit or an append the key
   // opens) may free the grid: nothing of it is touched then.
   const TEventToken Token = EventToken();
