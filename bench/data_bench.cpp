@@ -3,7 +3,9 @@
 // sqlite3_step loop over the same query that reads each value as text and
 // converts it to UTF-16, the form the grid hands out. Also measured: opening
 // the data set and binding the grid (the band of 100,000 rows), and both
-// together with the reading.
+// together with the reading. And going to 1,000 records spread over the
+// table by their bookmarks, against SQLite finding the same rows by key
+// and reading them.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -13,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "GridBenchForm.h"
 #include "platform/db/DB.h"
@@ -109,6 +112,53 @@ void BM_SQLiteStepLoop(benchmark::State& State) {
   State.counters["records/s"] = benchmark::Counter(double(Records) * State.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SQLiteStepLoop)->Name("data/BM_SQLiteStepLoop")->Unit(benchmark::kMillisecond);
+
+constexpr int Visits = 1000;
+
+void BM_GotoBookmark(benchmark::State& State) {
+  plat::TSQLiteDataSet Data;
+  Data.SetDatabaseName(plat::Utf8ToUnicode(Database().Path));
+  Data.SetTableName(u"goods");
+  Data.Open();
+  std::vector<plat::TBookmark> Marks;
+  for (int I = 0; I < Visits; ++I) {
+    Data.SetRecNo(1 + static_cast<int>(static_cast<long long>(I) * 7919 % Records));
+    Marks.push_back(Data.GetBookmark());
+  }
+  for (auto _ : State) {
+    std::size_t Units = 0;
+    for (const plat::TBookmark& M : Marks) {
+      Data.GotoBookmark(M);
+      Units += Data.FieldByName(u"name")->GetAsString().size();
+    }
+    benchmark::DoNotOptimize(Units);
+  }
+  State.counters["visits/s"] = benchmark::Counter(double(Visits) * State.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GotoBookmark)->Name("data/BM_GotoBookmark")->Unit(benchmark::kMillisecond);
+
+void BM_SQLiteLookupByKey(benchmark::State& State) {
+  sqlite3* Db = nullptr;
+  sqlite3_open_v2(Database().Path.c_str(), &Db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* S = nullptr;
+  sqlite3_prepare_v2(Db, "SELECT * FROM goods WHERE id = ?", -1, &S, nullptr);
+  for (auto _ : State) {
+    std::size_t Units = 0;
+    for (int I = 0; I < Visits; ++I) {
+      sqlite3_bind_int64(S, 1, 1 + static_cast<long long>(I) * 7919 % Records);
+      if (sqlite3_step(S) == SQLITE_ROW) {
+        const auto* P = reinterpret_cast<const char*>(sqlite3_column_text(S, 1));
+        if (P) Units += plat::Utf8ToUnicode(std::string_view(P, static_cast<std::size_t>(sqlite3_column_bytes(S, 1)))).size();
+      }
+      sqlite3_reset(S);
+    }
+    benchmark::DoNotOptimize(Units);
+  }
+  sqlite3_finalize(S);
+  sqlite3_close(Db);
+  State.counters["visits/s"] = benchmark::Counter(double(Visits) * State.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SQLiteLookupByKey)->Name("data/BM_SQLiteLookupByKey")->Unit(benchmark::kMillisecond);
 
 void BM_GridReadsEveryBodyText(benchmark::State& State) {
   TStage S;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/DateUtils.h"
@@ -705,6 +706,7 @@ void TSQLiteDataSet::ReserveForFile() {
 // The key's values, then the field values, go to the end of FRows.
 void TSQLiteDataSet::ReadRow(void* Statement, TRecord& Record) {
   auto* S = static_cast<sqlite3_stmt*>(Statement);
+  KeysChanged();
   Record.At = FRows.size();
   if (FUpdatable) {
     for (int K : FKeyColumns) PackValue(FRows, S, K);
@@ -735,6 +737,7 @@ std::string_view TSQLiteDataSet::RowOf(int Index) const {
 void TSQLiteDataSet::StoreRow(TRecord& Record, const std::string& Key, const std::string& Row) {
   // A record written again goes to the end; its old bytes stay unused
   // until the next reading.
+  KeysChanged();
   Record.At = FRows.size();
   Record.KeySize = static_cast<std::uint32_t>(Key.size());
   Record.Size = static_cast<std::uint32_t>(Row.size());
@@ -755,6 +758,7 @@ void TSQLiteDataSet::ReadRecords() {
     Fail(u"Cannot open " + (FSQL.empty() ? u"table '" + FTableName + u"'" : UnicodeString(u"the query")));
   Describe(St.S, Source);
   FRecords.clear();
+  KeysChanged();
   FRows.clear();
   FUnused = 0;
   FNextKey = 1;
@@ -881,6 +885,7 @@ void TSQLiteDataSet::InternalOpen() {
     ReadRecords();
   } catch (...) {
     FRecords.clear();
+    KeysChanged();
     FRows.clear();
     Disconnect();
     throw;
@@ -903,6 +908,7 @@ void TSQLiteDataSet::InternalOpen() {
 void TSQLiteDataSet::InternalClose() {
   FetchSql(std::string());
   FRecords.clear();
+  KeysChanged();
   FRows.clear();
   FRows.shrink_to_fit();
   FColumns.clear();
@@ -934,6 +940,7 @@ void TSQLiteDataSet::InternalRefresh() {
     FUpdateSchema = UpdateSchema;
     FColumns = std::move(Columns);
     FRecords = std::move(Records);
+    KeysChanged();
     FRows = std::move(Rows);
     FKeyNames = std::move(KeyNames);
     FKeyColumns = std::move(KeyColumns);
@@ -1203,6 +1210,7 @@ int TSQLiteDataSet::InternalPost(int Index, bool Insert, const std::vector<Varia
   } else {
     At = std::clamp(Index, 0, InternalRecordCount());
     FRecords.insert(FRecords.begin() + At, R);
+    KeysChanged();
   }
   if (NewKey) ForgetKey(Key, At);
   // The other records show what the triggers made of them.
@@ -1278,6 +1286,7 @@ void TSQLiteDataSet::InternalDelete(int Index) {
   }
   Unused(FRecords[static_cast<std::size_t>(Index)]);
   FRecords.erase(FRecords.begin() + Index);
+  KeysChanged();
   if (Others) ReadOthersAgain(-1);
   Compact();
 }
@@ -1287,10 +1296,25 @@ TBookmark TSQLiteDataSet::InternalGetBookmark(int Index) const {
   return TBookmark(Key.begin(), Key.end());
 }
 
+void TSQLiteDataSet::IndexKeys() const {
+  std::size_t Slots = 16;
+  while (Slots < FRecords.size() * 2) Slots *= 2;
+  FKeySlots.assign(Slots, -1);
+  const std::size_t Mask = Slots - 1;
+  // In record order, so that a key two records share finds the first.
+  for (std::size_t I = 0; I < FRecords.size(); ++I) {
+    std::size_t At = std::hash<std::string_view>()(KeyOf(static_cast<int>(I))) & Mask;
+    while (FKeySlots[At] >= 0) At = (At + 1) & Mask;
+    FKeySlots[At] = static_cast<int>(I);
+  }
+}
+
 int TSQLiteDataSet::InternalBookmarkIndex(const TBookmark& Bookmark) const {
   const std::string_view Wanted(reinterpret_cast<const char*>(Bookmark.data()), Bookmark.size());
-  for (std::size_t I = 0; I < FRecords.size(); ++I)
-    if (KeyOf(static_cast<int>(I)) == Wanted) return static_cast<int>(I);
+  if (FKeySlots.empty()) IndexKeys();
+  const std::size_t Mask = FKeySlots.size() - 1;
+  for (std::size_t At = std::hash<std::string_view>()(Wanted) & Mask; FKeySlots[At] >= 0; At = (At + 1) & Mask)
+    if (KeyOf(FKeySlots[At]) == Wanted) return FKeySlots[At];
   return -1;
 }
 

@@ -204,6 +204,12 @@ class TSQLiteDataSet : public TDataSet {
   std::int64_t FNextKey = 1;
   bool FOthersChanged = false;  // the last write changed other rows too
   std::int64_t FGoneKeys = 0;   // keys given to records deleted by others
+  // Where each record's key is found (open addressing, positions in
+  // FRecords, -1 for an empty slot): made when a bookmark is first looked
+  // up, dropped whenever records or keys change.
+  mutable std::vector<int> FKeySlots;
+  void KeysChanged() const { FKeySlots.clear(); }
+  void IndexKeys() const;
 };
 
 }  // namespace plat
