@@ -1708,35 +1708,22 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // forwarded in edit/CellPopupForwarding.cpp) ----
   void PaintButton(plat::TCanvas* Canvas, const plat::TRect& Rect, TEditStyle EditStyle, bool Pressed);
   void PaintSpinButton(plat::TCanvas* Canvas, const plat::TRect& Rect, bool UpPressed, bool DownPressed);
-  plat::TRect CellButtonRect(const plat::TRect& Rect) const;
-  plat::TRect CellSpinButtonRect(const plat::TRect& Rect) const;
   bool OverCellButton(const plat::TRect& Rect, const plat::TPoint& Point) const;
   bool OverCellSpinButton(const plat::TRect& Rect, const plat::TPoint& Point, bool& Up, bool& Down) const;
-  int GetButtonWidth() const;
   long double GetCellValue(TCellInfo* Cell);
   void SetCellValue(TCellInfo* Cell, long double Value);
   void IncCellText(TCellInfo* Cell);
   void DecCellText(TCellInfo* Cell);
-  void BeginCellSpinPress(int ARow, int ACol, bool Up);
-  bool GetCellButtonPress() const;
-  int GetCellPressRow() const;
-  int GetCellPressCol() const;
   void CreatePopupCalendar();
-  class TPopupMonthCalendar* GetPopupCalendar() const;
-  bool GetPopupCalendarVisible() const;
-  void DropDownPopupCalendar(int ARow, int ACol);
   class TPopupEditListbox* GetPickList(int ARow, int ACol);
-  class TPopupEditListbox* GetPopupList() const;
   void InitPopupList(int ARow, int ACol);
   void DropDownPopupList();
   void CloseUp(bool Accept);
   void UpdateDataList(const plat::UnicodeString& Value);
   void ListMouseUp(plat::TObject* Sender, plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y);
-  bool GetListVisible() const;
-  plat::TWinControl* GetActiveList() const;
   void DoDropDownKeys(plat::WORD& Key, plat::TShiftState Shift);
   void DoPopupListKeyDown(plat::WORD& Key, plat::TShiftState Shift);
-  void DoPopupListKeyUp(plat::WORD&, plat::TShiftState) {}
+  void DoPopupListKeyUp(plat::WORD& Key, plat::TShiftState Shift);
   // Whether the cell may be edited at all: a valid position that is not
   // read-only and whose type takes an editor (a position without a cell
   // object also needs vgoEditing; it is created when it passes).

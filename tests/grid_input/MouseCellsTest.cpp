@@ -9,6 +9,7 @@
 
 #include "grid/GridFixture.h"
 #include "grid/VeltColumn.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/PopupListbox.h"
@@ -516,7 +517,7 @@ class CellButtonMouseTest : public MouseCellsTest {
     Option(vgoAlwaysShowButton, true);
   }
   TPoint OnButton(int Row, int Col) {
-    TRect B = Grid->CellButtonRect(CellRect(Row, Col));
+    TRect B = Grid->Popups().CellButtonRect(CellRect(Row, Col));
     return TPoint((B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
   }
 };
@@ -529,18 +530,18 @@ TEST_F(CellButtonMouseTest, AHeldDropDownOpensItsListOnlyWhenReleasedOverTheButt
   Grid->OnButtonClick = [&](plat::TObject*, int, int) { ++ButtonClicks; };
   const TPoint B = OnButton(2, 1);
   plat::HeadlessHost::MouseDown(Grid, B.X, B.Y);
-  EXPECT_TRUE(Grid->GetCellButtonPress());
-  EXPECT_EQ(Grid->GetCellPressRow(), 2);
+  EXPECT_TRUE(Grid->Popups().Pressed());
+  EXPECT_EQ(Grid->Popups().PressRow(), 2);
   plat::HeadlessHost::MouseUp(Grid, B.X, B.Y + 40);
-  EXPECT_FALSE(Grid->GetCellButtonPress());
-  EXPECT_FALSE(Grid->GetListVisible()) << "released outside the button";
+  EXPECT_FALSE(Grid->Popups().Pressed());
+  EXPECT_FALSE(Grid->Popups().ListVisible()) << "released outside the button";
   plat::HeadlessHost::Click(Grid, B.X, B.Y);
-  EXPECT_TRUE(Grid->GetListVisible());
+  EXPECT_TRUE(Grid->Popups().ListVisible());
   EXPECT_EQ(ButtonClicks, 0) << "a cell with items drops its list only";
   EXPECT_EQ(Current(), "-1,-1") << "the button press selects no cell";
   // The next press on the grid closes the list without taking an item.
   Click(5, 5);
-  EXPECT_FALSE(Grid->GetListVisible());
+  EXPECT_FALSE(Grid->Popups().ListVisible());
   EXPECT_EQ(Combo->GetText(), u"");
 }
 
@@ -562,7 +563,7 @@ TEST_F(CellButtonMouseTest, AHeldSpinButtonStepsAt0100And200MsAndStopsOnReleaseA
   Spin->SetCellType(ctSpinEdit);
   Spin->SetIncrement(2);
   Spin->SetText(u"5");
-  const TRect S = Grid->CellSpinButtonRect(CellRect(2, 1));
+  const TRect S = Grid->Popups().CellSpinButtonRect(CellRect(2, 1));
   const TPoint Up((S.Left + S.Right) / 2, S.Top + 2);
   plat::HeadlessHost::MouseDown(Grid, Up.X, Up.Y);
   EXPECT_EQ(Spin->GetText(), u"7");
@@ -573,13 +574,13 @@ TEST_F(CellButtonMouseTest, AHeldSpinButtonStepsAt0100And200MsAndStopsOnReleaseA
   plat::HeadlessHost::MouseUp(Grid, Up.X, Up.Y);
   Advance(300);
   EXPECT_EQ(Spin->GetText(), u"11");
-  EXPECT_FALSE(Grid->GetCellButtonPress());
+  EXPECT_FALSE(Grid->Popups().Pressed());
   // Cancel mode (a modal window) in the middle of the press stops it too.
   plat::HeadlessHost::MouseDown(Grid, Up.X, Up.Y);
   EXPECT_EQ(Spin->GetText(), u"13");
   plat::PushMessageBoxAnswer(plat::IDOK);
   Grid->MessageBox(u"modal", u"", plat::MB_OK);
-  EXPECT_FALSE(Grid->GetCellButtonPress());
+  EXPECT_FALSE(Grid->Popups().Pressed());
   EXPECT_FALSE(Grid->GetChangingCell());
   Advance(300);
   EXPECT_EQ(Spin->GetText(), u"13");
@@ -593,8 +594,8 @@ TEST_F(CellButtonMouseTest, ADateButtonOpensTheCalendarBelowTheCellOrAboveNearTh
   Day->SetText(u"2026-02-14");
   TPoint B = OnButton(2, 1);
   plat::HeadlessHost::Click(Grid, B.X, B.Y);
-  ASSERT_TRUE(Grid->GetPopupCalendarVisible());
-  TPopupMonthCalendar* Cal = Grid->GetPopupCalendar();
+  ASSERT_TRUE(Grid->Popups().CalendarVisible());
+  TPopupMonthCalendar* Cal = Grid->Popups().Calendar();
   EXPECT_EQ(Cal->GetDate(), plat::EncodeDate(2026, 2, 14));
   TRect W;
   plat::GetWindowRect(Cal->GetHandle(), &W);
@@ -603,7 +604,7 @@ TEST_F(CellButtonMouseTest, ADateButtonOpensTheCalendarBelowTheCellOrAboveNearTh
   EXPECT_EQ(plat::GetFocus(), Grid->GetHandle());
   // The next press closes it.
   Click(5, 5);
-  EXPECT_FALSE(Grid->GetPopupCalendarVisible());
+  EXPECT_FALSE(Grid->Popups().CalendarVisible());
   EXPECT_FALSE(plat::IsWindowVisible(Cal->GetHandle()));
   // Near the screen's bottom it opens above the cell.
   const int ScreenH = plat::GetSystemMetrics(plat::SM_CYSCREEN);
@@ -614,7 +615,7 @@ TEST_F(CellButtonMouseTest, ADateButtonOpensTheCalendarBelowTheCellOrAboveNearTh
   Day->SetCellType(ctDate);
   B = OnButton(7, 1);
   plat::HeadlessHost::Click(Grid, B.X, B.Y);
-  ASSERT_TRUE(Grid->GetPopupCalendarVisible());
+  ASSERT_TRUE(Grid->Popups().CalendarVisible());
   plat::GetWindowRect(Cal->GetHandle(), &W);
   const TRect R7 = CellRect(7, 1);
   EXPECT_EQ(W.Bottom, Grid->ClientToScreen(TPoint(R7.Left, R7.Top)).Y);
@@ -716,12 +717,12 @@ TEST_F(MouseCellsTest, AClickOnThePickListOrTheCalendarKeepsTheFocusAndFreeingTh
   TCellInfo* Combo = Grid->Cells(2, 1);
   Combo->SetCellType(ctCombo);
   for (const char16_t* T : {u"one", u"two", u"three"}) Combo->GetItems()->Add(T);
-  TRect B = Grid->CellButtonRect(CellRect(2, 1));
+  TRect B = Grid->Popups().CellButtonRect(CellRect(2, 1));
   plat::HeadlessHost::Click(Grid, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
-  ASSERT_TRUE(Grid->GetListVisible());
+  ASSERT_TRUE(Grid->Popups().ListVisible());
   const plat::HWND Focus = plat::GetFocus(), Active = plat::GetActiveWindow();
   ASSERT_EQ(Focus, Grid->GetHandle());
-  TPopupEditListbox* List = Grid->GetPopupList();
+  TPopupEditListbox* List = Grid->Popups().PickList();
   plat::HeadlessHost::MouseDown(List, 5, 3);
   EXPECT_EQ(plat::GetFocus(), Focus);
   EXPECT_EQ(plat::GetActiveWindow(), Active);
@@ -732,10 +733,10 @@ TEST_F(MouseCellsTest, AClickOnThePickListOrTheCalendarKeepsTheFocusAndFreeingTh
   TCellInfo* Day = Grid->Cells(4, 1);
   Day->SetCellType(ctDate);
   Day->SetText(u"2026-02-14");
-  B = Grid->CellButtonRect(CellRect(4, 1));
+  B = Grid->Popups().CellButtonRect(CellRect(4, 1));
   plat::HeadlessHost::Click(Grid, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
-  TPopupMonthCalendar* Cal = Grid->GetPopupCalendar();
-  ASSERT_TRUE(Grid->GetPopupCalendarVisible());
+  TPopupMonthCalendar* Cal = Grid->Popups().Calendar();
+  ASSERT_TRUE(Grid->Popups().CalendarVisible());
   TRect D = Cal->DayRect(plat::EncodeDate(2026, 2, 3));
   plat::HeadlessHost::MouseDown(Cal, D.Left + 3, D.Top + 3);
   EXPECT_EQ(plat::GetFocus(), Focus);

@@ -7,6 +7,7 @@
 
 #include "PanelFixture.h"
 #include "grid/InnerPanel.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/PopupListbox.h"
 #include "grid/input/HintPanel.h"
@@ -278,11 +279,11 @@ TEST_F(PanelHandOffTest, AHeadingPressClosesTheGridsDroppedListWithoutTakingItsI
   Grid->InitPopupList(2, 1);
   Grid->DropDownPopupList();
   plat::HeadlessHost::RunUntilIdle();
-  ASSERT_TRUE(Grid->GetListVisible());
-  Grid->GetPopupList()->SetItemIndex(0);
+  ASSERT_TRUE(Grid->Popups().ListVisible());
+  Grid->Popups().PickList()->SetItemIndex(0);
   const TPoint P = HeadingCentre(3);
   plat::HeadlessHost::Click(Top(), P.X, P.Y);
-  EXPECT_FALSE(Grid->GetListVisible());
+  EXPECT_FALSE(Grid->Popups().ListVisible());
   EXPECT_EQ(Combo->GetText(), u"two");
 }
 

@@ -452,7 +452,7 @@ bool TGridPointer::ReleaseCellButton(const TPoint& P) {
       if (G.OnButtonClick) G.OnButtonClick(&G, R, C);
       break;
     default:
-      G.DropDownPopupCalendar(R, C);
+      G.Popups().DropDownPopupCalendar(R, C);
       if (G.HandleAllocated()) plat::SetFocus(G.GetHandle());
       break;
   }
