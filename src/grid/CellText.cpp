@@ -40,7 +40,7 @@ UnicodeString TCellInfo::GetText() const {
   // A body row shows its record's field.
   if (const int Rec = FOwner->GetDBNo(GetRow(), FCol); Rec >= 0) {
     plat::TField* F = FOwner->Columns(FCol)->GetField();
-    return FOwner->WithRecord(Rec, [&] { return FOwner->GetFieldText(F); });
+    return FOwner->DataBinding().WithRecord(Rec, [&] { return FOwner->GetFieldText(F); });
   }
   if (GetCellType() != ctRichEdit) return FText;
   // The rich editor open on the cell holds its text until the commit.
@@ -318,7 +318,7 @@ bool TCellInfo::GetChecked() const {
   if (plat::TField* F = FOwner->MasterDBField(GetRow(), FCol)) return Read(F);
   if (const int Rec = FOwner->GetDBNo(GetRow(), FCol); Rec >= 0) {
     plat::TField* F = FOwner->Columns(FCol)->GetField();
-    return FOwner->WithRecord(Rec, [&] { return Read(F); });
+    return FOwner->DataBinding().WithRecord(Rec, [&] { return Read(F); });
   }
   return Stored;
 }

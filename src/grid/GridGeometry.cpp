@@ -1,6 +1,7 @@
 // Addressing, sizes, running totals, counts and units of the grid.
 
 #include "grid/VeltGrid.h"
+#include "grid/data/GridDataBinding.h"
 #include "grid/data/RowOrder.h"
 
 #include <algorithm>
@@ -586,14 +587,14 @@ void TCustomVeltGrid::SetTitleRows(int Value) {
   const int Old = FTitleRows;
   FTitleRows = std::clamp(Value, 0, std::max(FRows - FFooterRows, 0));
   // The body data link lays the records out again.
-  if (Old != FTitleRows && BodyDataSet()) InternalDataChanged(GetDataLink(), Old, FFooterRows);
+  if (Old != FTitleRows && FData->BodyDataSet()) InternalDataChanged(FData->GetDataLink(), Old, FFooterRows);
   FColumnUserDefined = FColumnUserDefined || FTitleRows >= 1;
 }
 
 void TCustomVeltGrid::SetFooterRows(int Value) {
   const int Old = FFooterRows;
   FFooterRows = std::clamp(Value, 0, std::max(FRows - FTitleRows, 0));
-  if (Old != FFooterRows && BodyDataSet()) InternalDataChanged(GetDataLink(), FTitleRows, Old);
+  if (Old != FFooterRows && FData->BodyDataSet()) InternalDataChanged(FData->GetDataLink(), FTitleRows, Old);
   FColumnUserDefined = FColumnUserDefined || FFooterRows >= 1;
 }
 

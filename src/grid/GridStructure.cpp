@@ -491,7 +491,7 @@ void TCustomVeltGrid::DeleteRows(int ARow, int Count) {
   if (DeferInOperation([this, ARow, Count] { DeleteRows(ARow, Count); })) return;
   if (!HandleAllocated() || Count < 1) return;
   if (RefuseOnGroupedGrid(u"Can not delete row on a grouped grid")) return;
-  if (BodyDataSet()) {
+  if (FData->BodyDataSet()) {
     // Over a data set, rows showing records stay (a record goes through
     // the data set); title and footer rows go one by one, from the last.
     const int First = std::clamp(ARow, 0, std::max(FRows - 1, 0));

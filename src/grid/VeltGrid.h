@@ -1948,8 +1948,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetDataSource(plat::TDataSource* Value);
   plat::TDataSource* GetMasterDataSource() const;
   void SetMasterDataSource(plat::TDataSource* Value);
-  TVeltGridDataLink* GetDataLink() const;
-  TVeltGridDataLink* GetMasterDataLink() const;
   virtual void LinkActive(TVeltGridDataLink* Link, bool Active);
   void DataChanged(TVeltGridDataLink* Link);
   void InternalDataChanged(TVeltGridDataLink* Link, int OldTitleRows, int OldFooterRows);
@@ -1972,7 +1970,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int RealRows() const;
   void UpdateFields();
   void UpdateDBColumnAutoHeight() {}
-  plat::TDataSet* BodyDataSet() const;
   plat::UnicodeString GetFieldText(plat::TField* Field) const;
   void SetFieldText(plat::TField* Field, const plat::UnicodeString& Text);
   plat::UnicodeString GetCellText(int ARow, int ACol);
@@ -1989,8 +1986,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // left and top offsets over the cell's width and height. False, Bitmap
   // untouched, when the cell draws no picture.
   bool GetDrawBmpOfCell(int ARow, int ACol, plat::TBitmap* Bitmap, double& XRatio, double& YRatio);
-  template <class F>
-  auto WithRecord(int RecIndex, F&& Read) const -> decltype(Read());
   // The data-aware service (data/GridDataBinding.h).
   TGridDataBinding& DataBinding() const { return *FData; }
 
