@@ -1789,7 +1789,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // does; forwarded in objects/ObjectForwarding.cpp) ====
  public:
   TAnchoredObjects& AnchoredObjects() const { return *FObjects; }
-  void ParentOwnPart(plat::TWinControl* Control);
   void InsertUserControl(plat::TWinControl* Control, int ARow, int ACol, bool FixPosSize);
   void InsertUserControlByPos(plat::TWinControl* Control, int X, int Y, bool FixPosSize);
   void SetUserControlPos(plat::TWinControl* Control, int X, int Y);
@@ -1811,10 +1810,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void ControlChange();
   void AddControl(plat::TWinControl* Control);
   static bool ValidateName(plat::TComponent* Component, const plat::UnicodeString& Name);
-  // The cell under a grid client point (the owner of a merged area) with its
-  // row and column; nil and -1, -1 over no cell (margins and heading bands
-  // included).
-  TCellInfo* AnchorCellFromPoint(const plat::TPoint& P, int& ARow, int& ACol);
   // Anchored to (ARow, ACol) at offset (0, 0); by position, to the cell under
   // the grid client point (X, Y) with the point's offset.
   TVeltOleContainer* InsertOleObject(int ARow, int ACol, const plat::UnicodeString& Name, bool ShowDialog);
