@@ -1607,33 +1607,14 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The open editor follows its cell to where sizes, merges or the end of an
   // update block have moved it (the grid runs it after each paint).
   void FollowEditorCell();
-  bool GetDirectInputEdit() const;
-  bool GetLoadText() const;
   void SetColumnTitleFont(plat::TFont* Value);
   plat::TFont* GetColumnTitleFont() const { return FColumnTitleFont.get(); }
   void ColumnTitleFontChange(plat::TObject*) {}
-
-  // ---- A program's writes reaching the open editor (edit/EditSession.h says
-  // what each does; forwarded in edit/EditorWrites.cpp) ----
-  TInplaceEditor* PlainEditorOn(int ARow, int ACol) const;
-  TInplaceMemo* MemoEditorOn(int ARow, int ACol) const;
-  TInplaceRichEdit* RichEditorOn(int ARow, int ACol) const;
-  int EditorRowInColumn(int ACol);
-  void EditorTakesText(int ARow, int ACol, const plat::UnicodeString& Text);
-  bool RichEditorTakesText(int ARow, int ACol, const plat::UnicodeString& Text);
-  void EditorTakesColor(int ARow, int ACol, plat::TColor Color);
-  void EditorTakesMaxLength(int ARow, int ACol, int Length);
-  bool EditorTakesPasswordChar(int ARow, int ACol, char Ch);
-  void EditorTakesWordWrap(int ARow, int ACol, bool Wrap);
-  void EditorTakesMask(int ARow, int ACol, const plat::UnicodeString& Mask);
-  void EditorTakesFont(int ARow, int ACol, plat::TFont* Font);
-  void EditorTakesItems(TCellInfo* Cell);
 
   // ---- Keys (edit/Keyboard.cpp; the key table in edit/KeyTable.h) ----
   void DoKeyDown(plat::WORD& Key, plat::TShiftState Shift, bool FromEnter);
   TMoveDirectory GetMoveDirEnter() const { return FMoveDirEnter; }
   void SetMoveDirEnter(TMoveDirectory Value) { FMoveDirEnter = Value; }
-  bool GetKeyFired() const;
 
   // ---- Data services of editing (GridServices.cpp) ----
   // The field bound to the position cannot be written from the cell: a
