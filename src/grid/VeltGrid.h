@@ -540,9 +540,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The drag selection from its anchor to (Row, Col) (to Cell's far corner
   // when given); repaints only the positions whose state changes.
   void DrawSelection(TCellInfo* Cell, int ARow, int ACol);
-  // Starts a drag selection at (Row, Col): its anchor, with nothing painted
-  // selected yet (the mouse handling calls it on the press).
-  void StartMoveSelection(int ARow, int ACol);
   // The dotted XOR line of row and column moving; drawn twice it is gone.
   void DrawMovingLine(const plat::TPoint& P1, const plat::TPoint& P2);
   // One frame line of the side code Side (1 left, 2 top, 3 right, 4
@@ -1111,7 +1108,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int NextStepIndex(bool Rows) const;
   int UpStepIndex(bool Rows) const;
   void PlaceHeadingPanels();
-  void AutoScrollStep(const plat::TPoint& P);
   void SplitMergesForBlock(bool Columns, int First, int Count);
   void BreakOffMerges(bool Columns, int First, int Count);
   void InsertRowsAt(int At, int Count, bool CopyStyle, bool Append);
@@ -1186,9 +1182,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FInScroll = false;
   bool FUpdateShowCell = false;
   int FOldVertBookmark = 0, FOldHorzBookmark = 0;
-  bool TimerUpdate = false;
-  plat::TPoint MoveDownPoint{-1, -1};
-  plat::TPoint OldMovingPoint{-1, -1};
   // merged areas reaching past the frozen rows / columns
   bool FCrossFixRow = false, FCrossFixCol = false;
   // cells and columns
@@ -1375,10 +1368,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool IsSelectionActive();
   // Runs the find dialog; its find command searches the current column.
   bool ShowFindDialog();
-  // The mouse interaction state.
-  TState GetState() const;
-  // The corners of the last requested selection, as given.
-  TCellArea GetOldSelectionArea() const;
 
   // ---- Focus moves (input/Navigation.cpp) ----
   // The current row (column): ignored for a grid without rows or columns,
@@ -1484,8 +1473,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // hint and fixed cells take the focus.
   bool GetDesigning() const { return FDesigning; }
   void SetDesigning(bool Value) { FDesigning = Value; }
-  int GetMovingCol() const;
-  int GetMovingRow() const;
 
  private:
   void MoveRowsOrCols(bool Rows, int FromIndex, int Count, int ToIndex);
@@ -1498,28 +1485,17 @@ class TCustomVeltGrid : public plat::TCustomControl {
  public:
   TGridPointer& Pointer() const { return *FPointer; }
   void CheckHintPanel();
-  // (The elaborated name declares THintPanel of grid/input/HintPanel.h.)
-  class THintPanel* GetHintPanel() const;
-  bool GetOwnerHintPanel() const;
   plat::UnicodeString WidthInfo(int Pixels) const;
   plat::UnicodeString HeightInfo(int Pixels) const;
-  void BeginSizing(bool IsCol, int Index, const plat::TPoint& P);
-  void TrackSizing(int X, int Y);
-  bool FinishSizing(int X, int Y);
   // Asked for the cursor over a cell (Sender, Row, Col, the cell rectangle,
   // the screen point, var Cursor).
   using TSetCursorEvent = std::function<void(plat::TObject* Sender, int Row, int Col, const plat::TRect& R, int X,
                                              int Y, plat::TCursor& ACursor)>;
   TSetCursorEvent OnSetCursor;
-  TRowCol GetHintCell() const;
   void Click() override;
   void DblClick() override;
   // Expands or collapses the group whose header row is current.
   void ClickGroupHeader();
-  bool GetMouseDowned() const;
-  plat::TPoint GetMouseDownPoint() const;
-  plat::TPoint GetLinkDownPoint() const;
-  bool FormulaPointMode();
 
  protected:
   void WMSetCursor(plat::TMessage& Message);
@@ -1532,16 +1508,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
  private:
   friend class TGridPointer;
   std::unique_ptr<TGridPointer> FPointer;
-  // Cleared when the grid is freed, so that the press returns at once from
-  // an event handler that freed it.
-  struct TAliveFlag {
-    std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
-    TAliveFlag() = default;
-    TAliveFlag(const TAliveFlag&) = delete;
-    TAliveFlag& operator=(const TAliveFlag&) = delete;
-    ~TAliveFlag() { *Alive = false; }
-  } FAliveFlag;
- protected:
+  // Cleared when the grid is freed (GridEvents.h).
+  TAliveFlag FAliveFlag;
 
   // ==== In-place editing flow, keyboard handling and the editors (edit/) ====
  public:

@@ -14,6 +14,7 @@
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/PopupListbox.h"
 #include "grid/edit/PopupMonthCalendar.h"
+#include "grid/input/GridPointer.h"
 #include "grid/input/HintPanel.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/windows/ShellApi.h"
@@ -78,10 +79,10 @@ TEST_F(MouseCellsTest, AClickMovesTheCurrentCellWithItsEventsInOrder) {
   EXPECT_EQ(Log, (std::vector<std::string>{"leave 1,1", "before 2,3", "after 2,3", "click"}));
   EXPECT_EQ(plat::GetFocus(), Grid->GetHandle());
   EXPECT_EQ(Area().Row1, -1) << "a click leaves no area";
-  EXPECT_EQ(Grid->GetState(), gsNormal);
-  EXPECT_EQ(Grid->GetLinkDownPoint(), TPoint(-1, -1));
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
+  EXPECT_EQ(Grid->Pointer().LinkDownPoint(), TPoint(-1, -1));
   EXPECT_FALSE(Grid->GetChangingCell());
-  EXPECT_FALSE(Grid->GetMouseDowned());
+  EXPECT_FALSE(Grid->Pointer().MouseDowned());
 
   // A refusal keeps the old cell; a click on the current cell fires no
   // cell events.
@@ -167,7 +168,7 @@ TEST_F(MouseCellsTest, ADragPastTheBottomEdgeScrollsEvery60MsAndTheTintCoversExa
   TPoint P = Centre(1, 1);
   plat::HeadlessHost::MouseDown(Grid, P.X, P.Y);
   EXPECT_EQ(Current(), "1,1");
-  EXPECT_EQ(Grid->GetState(), gsSelecting);
+  EXPECT_EQ(Grid->Pointer().State, gsSelecting);
   const int Bottom = Grid->GetClientHeight();
   plat::HeadlessHost::MouseMove(Grid, P.X, Bottom + 10);
   int LastV = Grid->Position(plat::SB_VERT), LastRow = -1;
@@ -186,7 +187,7 @@ TEST_F(MouseCellsTest, ADragPastTheBottomEdgeScrollsEvery60MsAndTheTintCoversExa
   EXPECT_EQ(Area().Col2, 1);
   plat::HeadlessHost::MouseUp(Grid, P.X, Bottom + 30);
   plat::HeadlessHost::RunUntilIdle();
-  EXPECT_EQ(Grid->GetState(), gsSelection);
+  EXPECT_EQ(Grid->Pointer().State, gsSelection);
   const TCellArea A = Area();
   EXPECT_GE(A.Row2, 5);
   // The release stops the timer: time passing grows nothing.
@@ -219,7 +220,7 @@ TEST_F(MouseCellsTest, ADragGrowsOverMergedBlocksAndAReleaseOnTheAnchorLeavesNoA
   plat::HeadlessHost::MouseUp(Grid, From.X, From.Y + 4);
   plat::HeadlessHost::RunUntilIdle();
   EXPECT_EQ(Area().Row1, -1);
-  EXPECT_EQ(Grid->GetState(), gsNormal);
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
 }
 
 TEST_F(MouseCellsTest, ShiftClickSelectsFromTheCurrentCellRowsFirst) {
@@ -301,18 +302,18 @@ TEST_F(MouseCellsTest, ABorderDragOnTheResizeRowOfAnInvoiceGridSizesTheColumnOnR
   EXPECT_FALSE(CursorIs(TPoint(X0, Centre(0, 1).Y), plat::crHSplit));
   // A border on another row is only a cell press.
   plat::HeadlessHost::MouseDown(Grid, X0, Centre(0, 1).Y);
-  EXPECT_NE(Grid->GetState(), gsColSizing);
+  EXPECT_NE(Grid->Pointer().State, gsColSizing);
   plat::HeadlessHost::MouseUp(Grid, X0, Centre(0, 1).Y);
   plat::HeadlessHost::MouseDown(Grid, X0, Y);
-  ASSERT_EQ(Grid->GetState(), gsColSizing);
-  THintPanel* Panel = Grid->GetHintPanel();
+  ASSERT_EQ(Grid->Pointer().State, gsColSizing);
+  THintPanel* Panel = Grid->Pointer().HintPanel();
   ASSERT_NE(Panel, nullptr);
   EXPECT_EQ(Panel->GetMsgHint(), u"宽度: 120 像素");
   plat::HeadlessHost::MouseMove(Grid, X0 + 30, Y);
   EXPECT_EQ(Panel->GetMsgHint(), u"宽度: 150 像素");
   EXPECT_EQ(Grid->GetColWidth(1), 120) << "a move only moves the line";
   plat::HeadlessHost::MouseUp(Grid, X0 + 30, Y);
-  EXPECT_EQ(Grid->GetState(), gsNormal);
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
   EXPECT_EQ(Grid->GetColWidth(1), 150);
   EXPECT_FALSE(Panel->PanelShowing());
   EXPECT_EQ(CellRect(2, 2).Left, Right.Left + 30) << "the cells to the right move";
@@ -330,7 +331,7 @@ TEST_F(MouseCellsTest, ADoubleClickOnAColumnBorderFitsTheWidestTextAndOpensNoEdi
   EXPECT_GT(Fitted, 100);
   EXPECT_EQ(DblClicks, 1);
   EXPECT_FALSE(Grid->GetEditorMode());
-  EXPECT_EQ(Grid->GetState(), gsNormal);
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
   Grid->SetColWidth(1, 60);
   Grid->Columns(1)->AutoWidth();
   EXPECT_EQ(Grid->GetColWidth(1), Fitted) << "the width AutoWidth gives";
@@ -502,7 +503,7 @@ TEST_F(MouseCellsTest, ARichTextCellStartingWithAnEqualsSignGetsNoPointMode) {
   Click(4, 0);
   Type(u"=A");
   ASSERT_TRUE(Grid->GetEditorMode());
-  EXPECT_FALSE(Grid->FormulaPointMode());
+  EXPECT_FALSE(Grid->Pointer().FormulaPointMode());
   Click(2, 1);
   EXPECT_FALSE(Grid->GetEditorMode()) << "the click closes the editor";
   EXPECT_EQ(Current(), "2,1");
@@ -626,15 +627,15 @@ TEST_F(CellButtonMouseTest, ADateButtonOpensTheCalendarBelowTheCellOrAboveNearTh
 TEST_F(MouseCellsTest, CancelModeDuringABorderDragRemovesTheLineAndSetsNoSize) {
   const int X0 = CellRect(0, 1).Right, Y = Centre(0, 1).Y;
   plat::HeadlessHost::MouseDown(Grid, X0, Y);
-  ASSERT_EQ(Grid->GetState(), gsColSizing);
+  ASSERT_EQ(Grid->Pointer().State, gsColSizing);
   plat::HeadlessHost::MouseMove(Grid, X0 + 25, Y);
   ASSERT_EQ(plat::GetCapture(), Grid->GetHandle());
   const long long WithLine = PixelAt(X0 + 25, CellRect(3, 2).Top + 3);
   plat::PushMessageBoxAnswer(plat::IDOK);
   Grid->MessageBox(u"modal", u"", plat::MB_OK);
-  EXPECT_EQ(Grid->GetState(), gsNormal);
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
   EXPECT_EQ(Grid->GetColWidth(1), 60) << "the release the framework sends at -1, -1 sets nothing";
-  EXPECT_FALSE(Grid->GetHintPanel()->PanelShowing());
+  EXPECT_FALSE(Grid->Pointer().HintPanel()->PanelShowing());
   EXPECT_NE(PixelAt(X0 + 25, CellRect(3, 2).Top + 3), WithLine) << "the line is gone";
   plat::HeadlessHost::MouseUp(Grid, X0 + 25, Y);
   EXPECT_EQ(Grid->GetColWidth(1), 60);
@@ -655,8 +656,8 @@ TEST_F(MouseCellsTest, AnOnClickThatShowsAModalInTheMiddleOfAPressEndsIt) {
   EXPECT_GE(Boxes, 1);
   EXPECT_EQ(Current(), "1,1");
   EXPECT_FALSE(Grid->GetChangingCell());
-  EXPECT_FALSE(Grid->GetMouseDowned());
-  EXPECT_NE(Grid->GetState(), gsSelecting);
+  EXPECT_FALSE(Grid->Pointer().MouseDowned());
+  EXPECT_NE(Grid->Pointer().State, gsSelecting);
   // No drag timer runs: time passing with the pointer past the bottom
   // edge neither scrolls nor selects.
   plat::HeadlessHost::MouseMove(Grid, P.X, Grid->GetClientHeight() + 20);
@@ -673,13 +674,13 @@ TEST_F(MouseCellsTest, LosingTheCaptureInTheMiddleOfADragSelectionEndsIt) {
   Resize(60, 5);
   TPoint P = Centre(1, 1);
   plat::HeadlessHost::MouseDown(Grid, P.X, P.Y);
-  ASSERT_EQ(Grid->GetState(), gsSelecting);
+  ASSERT_EQ(Grid->Pointer().State, gsSelecting);
   plat::TEdit* Other = new plat::TEdit(Form);
   Other->SetParent(Form);
   Other->SetBounds(610, 10, 80, 24);
   plat::SetCapture(Other->GetHandle());
   EXPECT_FALSE(Grid->GetChangingCell());
-  EXPECT_NE(Grid->GetState(), gsSelecting);
+  EXPECT_NE(Grid->Pointer().State, gsSelecting);
   plat::ReleaseCapture();
   plat::HeadlessHost::MouseMove(Grid, P.X, Grid->GetClientHeight() + 20);
   Advance(300);

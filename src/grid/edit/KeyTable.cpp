@@ -8,6 +8,7 @@
 #include "grid/GridInternals.h"
 #include "grid/edit/EditSession.h"
 #include "grid/InnerPanel.h"
+#include "grid/input/GridPointer.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/windows/WinApi.h"
@@ -336,7 +337,7 @@ void TKeyTable::EscapeKey() {
     }
   }
   if (!Token.GridAlive()) return;
-  if (G.GetState() == gsRowSizing || G.GetState() == gsColSizing)
+  if (G.Pointer().State == gsRowSizing || G.Pointer().State == gsColSizing)
     G.CancelMode();
   else if (!G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col()))
     G.ShowCell(G.ViewState().Row(), G.ViewState().Col());

@@ -4,7 +4,7 @@
 // hyperlink), the size hint panel of a border drag and the cell whose hint
 // the balloon shows, with the logic that changes them: a press selects a
 // cell with its events, starts a drag selection (growing every 60 ms under
-// vgoMultiSelect), a border sizing or an in-cell button press, toggles check
+// vgoMultiSelect, the view scrolling after the pointer), a border sizing or an in-cell button press, toggles check
 // boxes and radio items and opens the editor; a release acts on the cell
 // that was pressed and ends what the press began; the cursor and the cell
 // hint follow the pointer. The grid owns it and forwards its mouse members
@@ -67,6 +67,9 @@ class TGridPointer {
   bool MouseDowned() const { return FMouseDowned; }
   plat::TPoint MouseDownPoint() const { return FMouseDownPoint; }
   plat::TPoint LinkDownPoint() const { return FLinkDownPoint; }
+  // Starts a drag selection at (Row, Col): its anchor, with nothing painted
+  // selected yet (the press calls it).
+  void StartMoveSelection(int ARow, int ACol);
 
   // ---- Sizing rows and columns (input/BorderSizing.cpp) ----
   // Creates the size hint panel when absent: a child of the grid's foreign
@@ -100,6 +103,12 @@ class TGridPointer {
   // A drag selection is being extended at this moment.
   bool Selecting() const { return FSelecting; }
   void SetSelecting(bool Value) { FSelecting = Value; }
+
+  // ---- Automatic scrolling (input/AutoScroll.cpp) ----
+  // One step of the automatic scrolling while the mouse selects past an
+  // edge (the grid's Timer, every WM_TIMER): the view scrolls towards the
+  // pointer and the drag selection follows it.
+  void AutoScroll();
 
   // ---- The cursor and cell hints (input/CellHints.cpp) ----
   // The cursor under the pointer (split over a border, the hand over a
@@ -166,6 +175,8 @@ class TGridPointer {
   bool PositionFixed(int ARow, int ACol);
   bool OverFrozenCellAbove(int Row, int Col, int R, int C) const;
   bool PressFixedCell(int ARow, int ACol, plat::TMouseButton Button, plat::TShiftState Shift, const plat::TPoint& P);
+  // AutoScroll's step at the client point P.
+  void AutoScrollStep(const plat::TPoint& P);
   // Border sizing's steps: where the line's coordinates start, and the size
   // hint at a client point.
   int SizingBase() const;
@@ -190,6 +201,11 @@ class TGridPointer {
   int FResizeColOnRow = 0;
   int FResizeRowOnCol = 0;
   bool FSelecting = false;
+  // Automatic scrolling: a step is running; the pointer at the last step,
+  // and where it stood when the view last scrolled.
+  bool FTimerUpdate = false;
+  plat::TPoint FMoveDownPoint{-1, -1};
+  plat::TPoint FOldMovingPoint{-1, -1};
 };
 
 }  // namespace velt

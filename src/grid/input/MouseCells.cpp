@@ -221,11 +221,16 @@ bool TGridPointer::PressFixedCell(int ARow, int ACol, plat::TMouseButton Button,
   return true;
 }
 
+void TGridPointer::StartMoveSelection(int ARow, int ACol) {
+  OldMoveSelRowCol = TRowCol{ARow, ACol};
+  OldMinMoveSelRowCol = OldMaxMoveSelRowCol = TRowCol{-1, -1};
+}
+
 void TGridPointer::BeginDragSelection(int ARow, int ACol, const TPoint& P) {
-  G.StartMoveSelection(ARow, ACol);
+  StartMoveSelection(ARow, ACol);
   MoveDownRowCol = TRowCol{ARow, ACol};
   FOldSelectionArea = TCellArea{ARow, ACol, ARow, ACol};
-  G.MoveDownPoint = G.OldMovingPoint = P;
+  FMoveDownPoint = FOldMovingPoint = P;
   State = gsSelecting;
 }
 
