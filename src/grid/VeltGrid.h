@@ -1285,36 +1285,15 @@ class TCustomVeltGrid : public plat::TCustomControl {
 
   // ==== Hit testing, scroll messages, selection and find, Enter and Tab navigation, focus and the wheel (input/) ====
  public:
-  // ---- Hit testing (input/HitTest.cpp) ----
-  // The cell object under the client point Pt: the owner of a merged area
-  // for a covered position, nil where the position has no cell object; Row
-  // and Col receive the position (the owner's), -1, -1 when none. A point
-  // outside the cell area is first kept inside it; nothing is created.
+  // ---- Hit testing (input/GridPointer.h says what each does; input/HitTest.cpp) ----
   TCellInfo* InternalCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
-  // The same, creating the cell object when the slot is empty; nil only
-  // when no position is found or the grid has no cells.
   TCellInfo* CellFromPoint(const plat::TPoint& Pt);
-  // As InternalCellFromPoint, but a point outside the cell area finds none
-  // (the cell hint asks it).
   TCellInfo* HintCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
-  // The position under Pt, never redirected to a merge owner; -1, -1 when
-  // none.
   void RealCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
-  // True when InternalCellFromPoint finds a cell object under Pt.
   bool PeekCell(const plat::TPoint& Pt);
-  // The effective cell type of a position as it is shown, and its
-  // rectangle (the whole merged area for an owner) in Rect; ctEdit and an
-  // empty Rect outside the grid.
   TCellType TestCellType(int ARow, int ACol, plat::TRect& Rect);
-  // True when Pt lies within 2 pixels of a column border that may be
-  // dragged; ACol receives the column the drag sizes (-1 when no border is
-  // found; still set when OnBeforeColumnWidthChange refuses).
   bool ToMoveCol(const plat::TPoint& Pt, int& ACol);
-  // The row twin of ToMoveCol.
   bool ToMoveRow(const plat::TPoint& Pt, int& ARow);
-  // The column a border drag at X really sizes when collapsed columns meet
-  // at the right edge of Col: right of the edge the last collapsed column
-  // after Col, left of it the nearest shown column when Col is collapsed.
   int MoveColIndex(int X, int Col, int Row);
   int MoveRowIndex(int Y, int Row, int Col);
   // ResizeColOnRow: the row on which column borders can be grabbed when
@@ -1408,8 +1387,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool IsMasterDBCell(int ARow, int ACol) { return MasterDBField(ARow, ACol) != nullptr; }
 
  protected:
-  // The offsets of the border bands (see ToMoveCol and ToMoveRow).
-  void BorderBandOffsets(int& Dx, int& Dy) const;
   // A key or the row and column setters move the focus.
   bool FChangingCell = false;
   // The window focus arrives and leaves: the current cell's look follows,
@@ -1425,8 +1402,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat::TPoint MousePos) override;
 
  private:
-  enum class TPointSearch { Internal, Create, Hint, Real };
-  TCellInfo* SearchPoint(plat::TPoint Pt, int& Row, int& Col, TPointSearch Mode);
   int ShownColWidth(int ACol) const;
   int ShownRowHeight(int ARow) const;
   // ScrollMessage's steps: the thumb's track position, whether the last

@@ -71,6 +71,40 @@ class TGridPointer {
   // selected yet (the press calls it).
   void StartMoveSelection(int ARow, int ACol);
 
+  // ---- Hit testing (input/HitTest.cpp) ----
+  // The cell object under the client point Pt: the owner of a merged area
+  // for a covered position, nil where the position has no cell object; Row
+  // and Col receive the position (the owner's), -1, -1 when none. A point
+  // outside the cell area is first kept inside it; nothing is created.
+  TCellInfo* InternalCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
+  // The same, creating the cell object when the slot is empty; nil only
+  // when no position is found or the grid has no cells.
+  TCellInfo* CellFromPoint(const plat::TPoint& Pt);
+  // As InternalCellFromPoint, but a point outside the cell area finds none
+  // (the cell hint and anchored objects ask it).
+  TCellInfo* HintCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
+  // The position under Pt, never redirected to a merge owner; -1, -1 when
+  // none.
+  void RealCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
+  // True when InternalCellFromPoint finds a cell object under Pt (the
+  // grid's PeekCell of a point).
+  bool CellObjectAt(const plat::TPoint& Pt);
+  // The effective cell type of a position as it is shown, and its
+  // rectangle (the whole merged area for an owner) in Rect; ctEdit and an
+  // empty Rect outside the grid.
+  TCellType TestCellType(int ARow, int ACol, plat::TRect& Rect);
+  // True when Pt lies within 2 pixels of a column border that may be
+  // dragged; ACol receives the column the drag sizes (-1 when no border is
+  // found; still set when OnBeforeColumnWidthChange refuses).
+  bool ToMoveCol(const plat::TPoint& Pt, int& ACol);
+  // The row twin of ToMoveCol.
+  bool ToMoveRow(const plat::TPoint& Pt, int& ARow);
+  // The column a border drag at X really sizes when collapsed columns meet
+  // at the right edge of Col: right of the edge the last collapsed column
+  // after Col, left of it the nearest shown column when Col is collapsed.
+  int MoveColIndex(int X, int Col, int Row);
+  int MoveRowIndex(int Y, int Row, int Col);
+
   // ---- Sizing rows and columns (input/BorderSizing.cpp) ----
   // Creates the size hint panel when absent: a child of the grid's foreign
   // parent window, else owned by the grid on its parent form.
@@ -145,6 +179,12 @@ class TGridPointer {
   int FPtIndex = -1;
 
  private:
+  // The one search behind the point operations, and the offsets of the
+  // border bands (the scroll offsets where no heading band takes their
+  // place).
+  enum class TPointSearch { Internal, Create, Hint, Real };
+  TCellInfo* SearchPoint(plat::TPoint Pt, int& Row, int& Col, TPointSearch Mode);
+  void BorderBandOffsets(int& Dx, int& Dy) const;
   // MouseDown's steps: the press on the current cell, the in-cell button
   // press, the press on another cell and its editor or toggle action, the
   // drag selection's start.
