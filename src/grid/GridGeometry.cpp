@@ -173,14 +173,14 @@ void TCustomVeltGrid::CalHeight(int ARow) {
 namespace velt {
 
 int TCustomVeltGrid::GetRow() {
-  if (FFocusIndex < 0 || FCols == 0 || FFocusIndex / FCols >= FRows) {
+  if (FView.FocusIndex() < 0 || FCols == 0 || FView.FocusIndex() / FCols >= FRows) {
     FView.MoveToRow(-1);
     return -1;
   }
-  return FFocusIndex / FCols;
+  return FView.FocusIndex() / FCols;
 }
 
-int TCustomVeltGrid::GetCol() const { return FFocusIndex < 0 || FCols == 0 ? -1 : FFocusIndex % FCols; }
+int TCustomVeltGrid::GetCol() const { return FView.FocusIndex() < 0 || FCols == 0 ? -1 : FView.FocusIndex() % FCols; }
 
 int TCustomVeltGrid::GetRealRow() {
   if (FView.Row() < 0 || FView.Row() >= FRows) FView.MoveToRow(-1);

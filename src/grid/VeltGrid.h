@@ -586,7 +586,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // How many single cells were painted outside Paint (for tests).
   int GetCellPaintCount() const { return FCellPaintCount; }
   bool GetPainting() const { return FPainting; }
-  int GetSaveIndex() const { return FSaveIndex; }
+  int GetSaveIndex() const { return FView.FocusLookIndex(); }
 
   // ---- Cell painting (CellPaint.cpp, EmptyCellPaint.cpp) ----
   // Paints one cell object completely (the merge owner for a covered cell).
@@ -1206,10 +1206,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   friend class TEditorCall;
   friend class TKeyStep;
   int FDeferredRuns = 0;
-  // current cell and selection
-  // (the press, sizing and drag state: input/GridPointer.h)
-  int FFocusIndex = -1;
-  int FSaveIndex = -1;
+  // (the current cell and the focused slot: GridViewState.h; the press,
+  // sizing and drag state: input/GridPointer.h)
   bool FRestoreFocused = false;
   // editing (the editors and their texts: edit/EditSession.h)
   bool FPasteReadOnly = true;

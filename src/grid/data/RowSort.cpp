@@ -681,7 +681,7 @@ void TRowOrder::Sort(int ACol, bool ASC) {
     const auto At = std::find(Order.begin(), Order.end(), G.ViewState().Row());
     if (At != Order.end()) {
       TGridInternals::View(G).MoveToRow(First + static_cast<int>(At - Order.begin()));
-      TGridInternals::FocusIndex(G) = G.ViewState().Row() * G.GetCols() + G.ViewState().Col();
+      TGridInternals::View(G).FocusCurrent(G.GetCols());
     }
   }
   G.CalTotalWH(1, Begin);

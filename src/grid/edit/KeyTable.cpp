@@ -186,7 +186,7 @@ void TKeyTable::FocusByKey(WORD Key, int ARow, int ACol, bool Found) {
     if ((ARow != OldR || ACol != OldC) && !TGridInternals::HideEditorStaying(G, ARow, ACol)) return;
     G.InternalClearSelection();
     TGridInternals::View(G).MoveTo(ARow, ACol);
-    TGridInternals::FocusIndex(G) = ARow * G.GetCols() + ACol;
+    TGridInternals::View(G).SetFocusIndex(ARow * G.GetCols() + ACol);
   }
   G.GetNearSelectCell(false);
   G.SelectRow();

@@ -244,7 +244,7 @@ void TGridPointer::PressCurrentCell(plat::TMouseButton Button, TShiftState Shift
   const bool Held = Shift.Contains(plat::ssLeft);
   if (Held) BeginDragSelection(G.ViewState().Row(), G.ViewState().Col(), P);
   FPtInRect = true;
-  FPtIndex = G.FFocusIndex;
+  FPtIndex = G.FView.FocusIndex();
   G.plat::TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
   if (!*Alive) return;
   G.SelectRow();
@@ -292,7 +292,7 @@ void TGridPointer::PressCell(plat::TMouseButton Button, TShiftState Shift, const
     if (!*Alive || G.ErrorRowCol(ARow, ACol)) return;
   }
   if (HadCell) G.RestoreFocus();
-  G.FFocusIndex = ARow * G.FCols + ACol;
+  G.FView.SetFocusIndex(ARow * G.FCols + ACol);
   TGridInternals::View(G).MoveTo(ARow, ACol);
   G.SelectRow();
   G.GetNearSelectCell(true);
@@ -348,7 +348,7 @@ void TGridPointer::ActOnEnteredCell(TShiftState Shift, const TPoint& P) {
       default: G.ShowEditor(); break;
     }
   }
-  G.FSaveIndex = G.FFocusIndex;
+  G.FView.SetFocusLookIndex(G.FView.FocusIndex());
 }
 
 void TGridPointer::InsertCellReference(int ARow, int ACol) {
