@@ -1781,20 +1781,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::unique_ptr<TAnchoredObjects> FObjects;
 
  public:
-  // ---- Sorting, grouping and the outline (data/RowOrder.h, data/Outline.h;
-  // forwarded in data/RowOrderForwarding.cpp) ----
-  // Reorders the rows of the sort range (SortBeginRow .. SortEndRow) by the
-  // texts of column ACol: as numbers when every text is a number or empty,
-  // else as locale-aware, case-sensitive text; OnSortCompareFunc may
-  // overrule each comparison. Rows with equal keys keep their order. Rows
-  // move by swapping row records and cell pointers; a merged block in the
-  // sort column moves whole with its first row. On a grouped grid the rows
-  // are grouped again with ACol as the order inside the innermost groups.
-  // An invalid column or a sort already running does nothing; merged blocks
-  // of unequal size in the range give a message and no change. Then
-  // SortingColIndex and SortingColASC are ACol and ASC and OnSorted fires.
-  // A handler that frees the grid or changes its counts ends the sort
-  // without rearranging anything.
+  // ---- Sorting, grouping and the outline (data/RowOrder.h, data/Outline.h
+  // say what each does; forwarded in data/RowOrderForwarding.cpp) ----
   void Sort(int ACol, bool ASC);
   // The sort's steps and the filter's sort items (data/RowOrder.h says what
   // each does; IsNumeric holds one flag per key).
@@ -1807,15 +1795,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool GetSortting() const;
   TOnCompareFunc OnSortCompareFunc;
   TChangeEvent OnSorted;
-  // Groups the sort range by the levels of Spec ("col[:ASC|DESC[:True|
-  // False]];..."): sorts the rows by the level columns (and SortCol inside
-  // the innermost groups, when valid and no level), moves the level columns
-  // to the front, puts a header row before every group and, per level with
-  // footers, a footer row after it with the columns' footer formulas, adds a
-  // grand-total row when ShowGroupFooter is set, and leaves only the level-1
-  // headers visible. Nothing happens for a malformed, out-of-range or
-  // repeated column, an empty Spec, fewer than two rows in the range, or a
-  // sort or grouping already running; unequal merged blocks give a message.
   void Group(const plat::UnicodeString& Spec, int SortCol, bool SortASC);
   // Not grouped any more; every column no longer a group column, untagged.
   void SetGroupedFalse();
