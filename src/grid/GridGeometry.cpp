@@ -23,6 +23,10 @@ int TCustomVeltGrid::GetRowByIndex(int Index) const { return Index < 0 || FCols 
 
 int TCustomVeltGrid::GetColByIndex(int Index) const { return Index < 0 || FCols == 0 ? -1 : Index % FCols; }
 
+TRowInfo TCustomVeltGrid::GetRowInfo(int ARow) const {
+  return ErrorRow(ARow) ? TRowInfo{} : FRowHeights[static_cast<std::size_t>(ARow)];
+}
+
 int TCustomVeltGrid::RowType(int ARow) const {
   return ARow >= 0 && ARow < FRowAxis->Count() ? FRowAxis->RowType(ARow) : 0;
 }

@@ -330,6 +330,11 @@ const std::vector<TRowInfo>& TCustomVeltGrid::GetPrintRowHeights() const {
   return FRowAxis->PrintRecords();
 }
 
+const std::vector<TColInfo>& TCustomVeltGrid::GetPrintColWidths() const {
+  EnsurePrintSizes();
+  return FPrintColWidths;
+}
+
 void TCustomVeltGrid::EnsurePrintSizes() const {
   // A count that no longer matches is stale too, whatever path changed it.
   if (!FPrintSizesStale && FRowAxis->PrintRecords().size() == static_cast<size_t>(FRowAxis->Count()) &&

@@ -838,10 +838,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The zoomed sizes follow every change of rows and columns: they are
   // summed again on the first read after one.
   const std::vector<TRowInfo>& GetPrintRowHeights() const;
-  const std::vector<TColInfo>& GetPrintColWidths() const {
-    EnsurePrintSizes();
-    return FPrintColWidths;
-  }
+  const std::vector<TColInfo>& GetPrintColWidths() const;
   int GetPrintTitleHeight() const;
   int GetPrintTitleWidth() const;
   void ClearPagesList() { FPages.clear(); }
@@ -861,8 +858,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   static bool IsEmfImage(plat::TStream* Stream);
   static bool IsWmfImage(plat::TStream* Stream);
   static bool IsIconImage(plat::TStream* Stream);
-  static plat::UnicodeString PictureExtension(plat::TStream* Stream);
-  static bool LoadPictureByContent(plat::TPicture* Picture, plat::TMemoryStream* Data);
 
   // The blob of a database graphic field with the 8-byte header of another
   // desktop database ($0001, $0100, then the data size): true when Field is
@@ -1818,9 +1813,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetFooterFormula(int ARow, int ACol, int FirstRow, int LastRow, const TFooterFormulaData& Data);
   int RowType(int ARow, int& State, int& GroupCol) const;
   // The record of a row (a blank one for a bad row).
-  TRowInfo GetRowInfo(int ARow) const {
-    return ErrorRow(ARow) ? TRowInfo{} : FRowHeights[static_cast<std::size_t>(ARow)];
-  }
+  TRowInfo GetRowInfo(int ARow) const;
   // False where grouping leaves a position without text: a data row's cell
   // in a group column of the grouped area, a footer row up to its level.
   bool CellTextCanDraw(int ARow, int ACol) const { return !GroupBlank(ARow, ACol); }
