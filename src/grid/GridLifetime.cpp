@@ -24,6 +24,7 @@
 #include "grid/input/GridPointer.h"
 #include "grid/objects/AnchoredObjects.h"
 
+#include "grid/panels/AutoFilter.h"
 #include "controls/VeltDialogs.h"
 #include "controls/VeltRichEdit.h"
 #include "controls/WScroll.h"
@@ -64,6 +65,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FPopups = std::make_unique<TCellPopups>(*this);
   FKeys = std::make_unique<TKeyTable>(*this);
   FFormulaUpdatedList = std::make_unique<TNameList>(1000, HashKey);
+  FFilter = std::make_unique<TAutoFilter>(*this);
   FRefFormulaCell = std::make_unique<TNameList>(1000, HashKey);
   plat::OleInitialize(nullptr);
   FPasteReadOnly = true;

@@ -65,6 +65,8 @@ class TOutline;
 class TWScroll;
 class TInnerControl;
 class TAnchoredObjects;
+class TAutoHeight;
+class TAutoFilter;
 class TGridPointer;
 class TVeltOleContainer;
 class TVeltChart;
@@ -1668,23 +1670,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // the last row. The setters clamp: the begin into 0 .. Rows - 1, the end
   // to at most Rows - 1 and any negative value to -1.
   int GetFilterBeginRow() const { return FFilterBeginRow; }
+  TAutoFilter& AutoFilter() const { return *FFilter; }
   void SetFilterBeginRow(int Value);
   int GetFilterEndRow() const { return FFilterEndRow; }
   void SetFilterEndRow(int Value);
-  // The filter range in rows the grid has now (the stored bounds may
-  // predate deleted rows); Last < First when there is none.
-  void GetFilterRange(int& First, int& Last) const;
-  // The text a row's cell is filtered (and top-ten sorted) by: a cell's own
-  // text, nothing for a position covered by a merge, the bound field's text
-  // for a data-aware body position, else what OnGetText gives.
-  plat::UnicodeString GetFilterText(int ARow, int ACol);
-  // Hides the rows of the filter range that fail any column's filter
-  // (height 0) and shows those that pass (their kept height), leaving group
-  // rows alone; then re-lays the grid out once and recalculates. Nothing on
-  // a grouped grid, or when OnBeforeFilter cancels. The cursor, the update
-  // count and the top-ten lists are restored on every path, also when an
-  // event raises. False when nothing was filtered (grouped, refused, or
-  // the grid went in OnBeforeFilter).
+  // Filtering and clearing the filters (panels/AutoFilter.h says what each
+  // does).
   bool DoFilter();
   // Clears every column's filter; true when one was set. Neither repaints
   // nor filters.
@@ -1694,13 +1685,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // A click on a column (row) heading, with its column (row).
   TTitleClickEvent OnClickColumnTitle;
   TTitleClickEvent OnClickRowTitle;
-  // How many times DoFilter ran to its end (for tests).
-  int GetFilterRuns() const { return FFilterRuns; }
 
- protected:
-  int FFilterRuns = 0;
-  // Fills a top-ten column's sort list for one filter pass.
-  void FillTop10List(TVeltColumn* Column, int ACol);
+ private:
+  friend class TAutoFilter;
+  std::unique_ptr<TAutoFilter> FFilter;
 
   // ==== Controls, OLE objects and charts anchored to cells (objects/AnchoredObjects.h, which says what each
   // does; forwarded in objects/ObjectForwarding.cpp) ====
