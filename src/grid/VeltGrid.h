@@ -1125,18 +1125,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool DeferNamedMove(bool Rows, int FromIndex, int Count, int ToIndex);
   bool DeferNamedMerge(int Row1, int Col1, int Row2, int Col2);
   bool DeferNamedItem(int Index);
-  int MeasureCell(int ARow, int ACol);
-  bool AutoHeightMeasured(int ARow, int ACol) const;
-  int RowNeed(int ARow);
-  // The columns that ask for automatic height themselves, in order, kept
-  // until a column's setting or the columns change (ColumnsAskingChanged).
-  const std::vector<int>& AskingColumns() const;
-  void ColumnsAskingChanged() { FAskingColsKnown = false; }
-  mutable std::vector<int> FAskingCols;
-  mutable bool FAskingColsKnown = false;
-  void ApplyMeasureOverrides(int ARow, int ACol, plat::TCanvas* Canvas, std::uint16_t* Margins,
-                             TAlignment* Alignment, bool* VerticalText, bool* ShrinkToFit, int* FontAngle,
-                             int* Spacing);
+  // What automatic heights are measured from (AutoHeight.h); the columns
+  // tell it when their setting or the columns change.
+  friend class TAutoHeight;
+  std::unique_ptr<TAutoHeight> FAutoHeight;
+  void ColumnsAskingChanged();
   void CMColorChanged(plat::TMessage& Message);
   void CMFontChanged(plat::TMessage& Message);
   void WMPosChanged(plat::TMessage& Message);
@@ -1670,16 +1663,14 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // the last row. The setters clamp: the begin into 0 .. Rows - 1, the end
   // to at most Rows - 1 and any negative value to -1.
   int GetFilterBeginRow() const { return FFilterBeginRow; }
-  TAutoFilter& AutoFilter() const { return *FFilter; }
   void SetFilterBeginRow(int Value);
   int GetFilterEndRow() const { return FFilterEndRow; }
   void SetFilterEndRow(int Value);
   // Filtering and clearing the filters (panels/AutoFilter.h says what each
   // does).
   bool DoFilter();
-  // Clears every column's filter; true when one was set. Neither repaints
-  // nor filters.
   bool ResetFilter();
+  TAutoFilter& AutoFilter() const { return *FFilter; }
   TFilterEvent OnBeforeFilter;
   plat::TNotifyEvent OnFiltered;
   // A click on a column (row) heading, with its column (row).
