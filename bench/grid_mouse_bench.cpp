@@ -11,6 +11,7 @@
 #include "GridBenchForm.h"
 
 #include "grid/RivaZarov.h"
+#include "grid/input/GridPointer.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/WinApi.h"
@@ -47,10 +48,10 @@ BENCHMARK(BM_SetCursor)->Name("grid_mouse/BM_SetCursor")->Arg(0)->Arg(1)->Arg(2)
 static void BM_BorderDragStep(benchmark::State& State) {
   TBenchForm F(100000, 50);
   const int X0 = F.Grid->CellRect(0, 3).Right;
-  F.Grid->BeginSizing(true, 3, plat::TPoint(X0, 20));
+  F.Grid->Pointer().BeginSizing(true, 3, plat::TPoint(X0, 20));
   int Step = 0;
   for (auto _ : State) {
-    F.Grid->TrackSizing(X0 + 1 + (Step++ % 40), 20);
+    F.Grid->Pointer().TrackSizing(X0 + 1 + (Step++ % 40), 20);
   }
   // Count the pixels one more step changes, and what it invalidates.
   plat::HeadlessHost::RunUntilIdle();
@@ -60,14 +61,14 @@ static void BM_BorderDragStep(benchmark::State& State) {
   const int H = F.Grid->GetClientHeight(), XL = X0 - 2, XR = X0 + 52;
   for (int Y = 0; Y < H; ++Y)
     for (int X = XL; X < XR; ++X) Before.push_back(plat::HeadlessHost::PixelAt(F.Grid, X, Y));
-  F.Grid->TrackSizing(X0 + 50, 20);
+  F.Grid->Pointer().TrackSizing(X0 + 50, 20);
   plat::TRect Update;
   bool Invalid = plat::GetUpdateRect(F.Grid->GetHandle(), &Update, false);
   long long Changed = 0;
   size_t I = 0;
   for (int Y = 0; Y < H; ++Y)
     for (int X = XL; X < XR; ++X) Changed += plat::HeadlessHost::PixelAt(F.Grid, X, Y) != Before[I++];
-  F.Grid->FinishSizing(X0, 20);
+  F.Grid->Pointer().FinishSizing(X0, 20);
   State.counters["pixels"] = static_cast<double>(Changed);
   State.counters["invalid"] = Invalid ? static_cast<double>(Update.Width()) * Update.Height() : 0;
 }

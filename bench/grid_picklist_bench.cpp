@@ -7,6 +7,7 @@
 #include "GridBenchForm.h"
 
 #include "grid/RivaZarov.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/edit/PopupListbox.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/windows/Forms.h"
@@ -66,7 +67,7 @@ static void BM_PickListTypeAhead(benchmark::State& State) {
     plat::HeadlessHost::AdvanceTime(2001);  // a new search each time
     for (char16_t Ch : Typed) plat::SendMessage(F.Grid->GetHandle(), plat::WM_CHAR, Ch, 0);
   }
-  if (F.Grid->GetPopupList()->GetItemIndex() != kItems - 1) State.SkipWithError("the search missed the item");
+  if (F.Grid->Popups().PickList()->GetItemIndex() != kItems - 1) State.SkipWithError("the search missed the item");
   State.SetItemsProcessed(State.iterations() * static_cast<long long>(Typed.size()));
 }
 BENCHMARK(BM_PickListTypeAhead)->Name("grid_picklist/BM_PickListTypeAhead")->Unit(benchmark::kMicrosecond);

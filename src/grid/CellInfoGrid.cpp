@@ -6,6 +6,7 @@
 
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "grid/edit/EditSession.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/Fields.h"
 #include "platform/system/AnsiStrings.h"
@@ -222,7 +223,7 @@ plat::TFont* TCellInfo::GetFont() {
 void TCellInfo::FontChanged(plat::TObject*) {
   if (GetSetParentFont() || FOwner->GetAssigning()) return;
   DrawSelf();
-  FOwner->EditorTakesFont(GetRow(), FCol, FFont.get());
+  FOwner->EditSession().EditorTakesFont(GetRow(), FCol, FFont.get());
 }
 
 TVeltStrings* TCellInfo::GetItems() {
@@ -239,7 +240,7 @@ void TCellInfo::SetItems(plat::TStrings* Value) { GetItems()->Assign(Value); }
 void TCellInfo::ItemsChange(plat::TObject*) {
   TCellType T = GetCellType();
   if (T == ctCombo && FData) FData.Edit().FItemIndex = -1;
-  FOwner->EditorTakesItems(this);
+  FOwner->EditSession().EditorTakesItems(this);
   if (T == ctCombo || T == ctRadioButton) DrawSelf();
 }
 

@@ -5,6 +5,7 @@
 
 #include "grid/CellInfo.h"
 #include "grid/VeltGrid.h"
+#include "grid/edit/EditSession.h"
 #include "grid/VeltColumn.h"
 
 namespace velt {
@@ -110,7 +111,7 @@ TColor TCellInfo::GetBackColor() const { return FData ? FData->FBackColor : Colu
 void TCellInfo::SetBackColor(TColor Value) {
   if (GetBackColor() == Value) return;
   Rec().FBackColor = Value;
-  FOwner->EditorTakesColor(GetRow(), FCol, Value);
+  FOwner->EditSession().EditorTakesColor(GetRow(), FCol, Value);
   DrawSelf();
 }
 
@@ -118,7 +119,7 @@ bool TCellInfo::GetWordWrap() const { return FData ? FData->Bool(TCellRec::bWord
 void TCellInfo::SetWordWrap(bool Value) {
   if (GetWordWrap() == Value) return;
   Rec().SetBool(TCellRec::bWordWrap, Value);
-  FOwner->EditorTakesWordWrap(GetRow(), FCol, Value);
+  FOwner->EditSession().EditorTakesWordWrap(GetRow(), FCol, Value);
   DrawSelf();
 }
 
@@ -140,7 +141,7 @@ char TCellInfo::GetPasswordChar() const { return FData ? FData->PasswordChar() :
 void TCellInfo::SetPasswordChar(char Value) {
   if (GetPasswordChar() == Value) return;
   Rec().SetPasswordChar(Value);
-  if (!FOwner->EditorTakesPasswordChar(GetRow(), FCol, Value)) DrawSelf();
+  if (!FOwner->EditSession().EditorTakesPasswordChar(GetRow(), FCol, Value)) DrawSelf();
 }
 
 int TCellInfo::GetMaxLength() const {
@@ -149,7 +150,7 @@ int TCellInfo::GetMaxLength() const {
 void TCellInfo::SetMaxLength(int Value) {
   if (Value < 0 || GetMaxLength() == Value) return;
   Rec().FMaxLength = static_cast<std::uint32_t>(Value);
-  FOwner->EditorTakesMaxLength(GetRow(), FCol, Value);
+  FOwner->EditSession().EditorTakesMaxLength(GetRow(), FCol, Value);
 }
 
 int TCellInfo::GetBiasWidth() const { return FData ? FData->BiasWidth() : Column().GetBiasWidth(); }

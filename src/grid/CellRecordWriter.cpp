@@ -18,6 +18,7 @@
 #include "grid/CellInfo.h"
 #include "grid/VeltColumn.h"
 #include "grid/VeltGrid.h"
+#include "grid/data/GridDataBinding.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/Extended.h"
 #include "platform/system/SysUtils.h"
@@ -112,7 +113,7 @@ class TCellRecordLayout {
   std::int64_t Gather() {
     TCellInfo& C = FCell;
     const TCellRec* R = C.FData.get();
-    FBound = FGrid.BodyDataSet() || FGrid.MasterDataSetActive();
+    FBound = FGrid.DataBinding().BodyDataSet() || FGrid.MasterDataSetActive();
     FCellType = R ? R->CellType() : FGrid.GetDefaultCellType(FRow, FCol);
     // A bound cell's text, mask and check state come through its field,
     // whose OnGetText may free the grid with this cell.
@@ -334,7 +335,7 @@ void TCellRecordWriter::WriteChunk(TCellInfo& Cell, int Index, plat::TStream* Do
 bool TCellRecordWriter::HoldsText(const TCellInfo& C) {
   if (C.FText.empty()) return false;
   const TCustomVeltGrid& G = *C.FOwner;
-  if (G.BodyDataSet() || G.MasterDataSetActive()) return false;
+  if (G.DataBinding().BodyDataSet() || G.MasterDataSetActive()) return false;
   const TCellRec* R = C.FData.get();
   if (R && !R->FFieldName.empty()) return false;
   return (R ? R->CellType() : G.GetDefaultCellType(C.GetRow(), C.FCol)) != ctRichEdit;

@@ -14,6 +14,7 @@
 #include "grid/VeltColumn.h"
 #include "grid/edit/InplaceRichEdit.h"
 #include "grid/VeltGrid.h"
+#include "grid/edit/EditSession.h"
 #include "grid/data/GridDataBinding.h"
 #include "platform/db/Fields.h"
 #include "platform/system/SysUtils.h"
@@ -40,11 +41,12 @@ UnicodeString TCellInfo::GetText() const {
   // A body row shows its record's field.
   if (const int Rec = FOwner->GetDBNo(GetRow(), FCol); Rec >= 0) {
     plat::TField* F = FOwner->Columns(FCol)->GetField();
-    return FOwner->WithRecord(Rec, [&] { return FOwner->GetFieldText(F); });
+    return FOwner->DataBinding().WithRecord(Rec, [&] { return FOwner->GetFieldText(F); });
   }
   if (GetCellType() != ctRichEdit) return FText;
   // The rich editor open on the cell holds its text until the commit.
-  if (TInplaceRichEdit* Open = FOwner->RichEditorOn(GetRow(), FCol); Open && Open->Visible()) return Open->GetText();
+  if (TInplaceRichEdit* Open = FOwner->EditSession().RichEditorOn(GetRow(), FCol); Open && Open->Visible())
+    return Open->GetText();
   TPooledRich Edit(FOwner);
   AssignToRich(Edit.Get());
   return Edit->GetText();
@@ -124,12 +126,13 @@ void TCellInfo::WriteText(const UnicodeString& Value, unsigned How) {
       }
       bool Assigning = FOwner->GetAssigning();
       if (!Assigning && GetCellType() == ctCombo && FItems) Rec().FItemIndex = FItems->IndexOf(FText);
-      if (!Assigning && GetCellType() == ctRichEdit && !FOwner->RichEditorTakesText(GetRow(), FCol, FText)) SetRichText(FText);
+      if (!Assigning && GetCellType() == ctRichEdit && !FOwner->EditSession().RichEditorTakesText(GetRow(), FCol, FText))
+        SetRichText(FText);
       DrawSelf();
       if (!Held()) return;  // a paint handler freed the grid or the cell
       // An editor open on the cell shows the program's text, and the commit
       // keeps it.
-      FOwner->EditorTakesText(GetRow(), FCol, FText);
+      FOwner->EditSession().EditorTakesText(GetRow(), FCol, FText);
       if (!Assigning && FCol == FOwner->GetSortCol()) {
         FOwner->SetSortCol(-1);
         if (FOwner->GetTopPanel()) FOwner->GetTopPanel()->Invalidate();
@@ -318,7 +321,7 @@ bool TCellInfo::GetChecked() const {
   if (plat::TField* F = FOwner->MasterDBField(GetRow(), FCol)) return Read(F);
   if (const int Rec = FOwner->GetDBNo(GetRow(), FCol); Rec >= 0) {
     plat::TField* F = FOwner->Columns(FCol)->GetField();
-    return FOwner->WithRecord(Rec, [&] { return Read(F); });
+    return FOwner->DataBinding().WithRecord(Rec, [&] { return Read(F); });
   }
   return Stored;
 }
@@ -370,7 +373,7 @@ void TCellInfo::SetItemIndex(int Value) {
       Grid->SetFieldText(F, Text);
     }
     Self->DrawSelf();
-    Grid->EditorTakesText(Row, Col, Text);
+    Grid->EditSession().EditorTakesText(Row, Col, Text);
     return;
   }
   if (T == ctCombo || T == ctRadioButton) {
@@ -425,7 +428,7 @@ void TCellInfo::SetMask(const UnicodeString& Value) {
     return;
   }
   Rec().FMask = Value;
-  FOwner->EditorTakesMask(GetRow(), FCol, Value);
+  FOwner->EditSession().EditorTakesMask(GetRow(), FCol, Value);
 }
 
 // ---- Value type and digits ----

@@ -6,6 +6,7 @@
 
 #include "grid/VeltColumn.h"
 #include "grid/VeltGrid.h"
+#include "grid/panels/AutoFilter.h"
 #include "platform/system/SysMath.h"
 #include "platform/system/SysUtils.h"
 
@@ -67,7 +68,7 @@ bool Condition(TFilterCondition C, const UnicodeString& Text, const UnicodeStrin
 int TVeltColumn::GetTop10Count() const {
   if (Top10Filter.Item) return Top10Filter.Value;
   int First = 0, Last = -1;
-  if (FGrid) FGrid->GetFilterRange(First, Last);
+  if (FGrid) FGrid->AutoFilter().GetFilterRange(First, Last);
   // A percentage above 100 keeps every row; the count stays an int.
   double N = static_cast<double>(Last - First + 1) * Top10Filter.Value / 100.0;
   return N >= INT_MAX ? INT_MAX : N <= INT_MIN ? INT_MIN : static_cast<int>(plat::Round(N));

@@ -10,6 +10,7 @@
 #include "foundation/GridRoutines.h"
 #include "grid/GridRichPool.h"
 #include "grid/GridAxis.h"
+#include "grid/AutoHeight.h"
 #include "grid/VeltGrid.h"
 #include "grid/CellPaintGuard.h"
 #include "grid/VeltColumn.h"
@@ -107,8 +108,8 @@ int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeStr
                       Column->GetShrinkToFit(), Column->GetFontAngle(), Column->GetVerticalTextSpace()};
   }
   if (OnGetCellData) {
-    ApplyMeasureOverrides(ARow, ACol, Canvas, S.Margin, &S.Alignment, &S.VerticalText, &S.ShrinkToFit, &S.FontAngle,
-                          &S.Spacing);
+    FAutoHeight->ApplyMeasureOverrides(ARow, ACol, Canvas, S.Margin, &S.Alignment, &S.VerticalText, &S.ShrinkToFit,
+                                       &S.FontAngle, &S.Spacing);
     if (!Scope.GridAlive()) return 0;
   }
   int V = S.Margin[1] + S.Margin[3];
@@ -154,13 +155,12 @@ int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeStr
   return ClampRecordSize(std::max(Need, FDefaultRowHeight));
 }
 
-// The application's overrides of the measured attributes.
-void TCustomVeltGrid::ApplyMeasureOverrides(int ARow, int ACol, plat::TCanvas* Canvas, std::uint16_t* Margins,
-                                            TAlignment* Alignment, bool* VerticalText, bool* ShrinkToFit,
-                                            int* FontAngle, int* Spacing) {
-  TCellData* D = FTempCellData.get();
+void TAutoHeight::ApplyMeasureOverrides(int ARow, int ACol, plat::TCanvas* Canvas, std::uint16_t* Margins,
+                                        TAlignment* Alignment, bool* VerticalText, bool* ShrinkToFit, int* FontAngle,
+                                        int* Spacing) {
+  TCellData* D = FGrid.FTempCellData.get();
   D->Init();
-  RaiseInCellPaint(*this, OnGetCellData, this, ARow, ACol, D);
+  RaiseInCellPaint(FGrid, FGrid.OnGetCellData, &FGrid, ARow, ACol, D);
   if (D->GetData() == 0 && D->GetData2() == 0) return;
   namespace F = CellDataFlag;
   plat::TFont* Font = Canvas->GetFont();
@@ -192,50 +192,44 @@ void TCustomVeltGrid::ApplyMeasureOverrides(int ARow, int ACol, plat::TCanvas* C
   if (D->TestSet(F::VerticalTextSpace)) *Spacing = D->GetVerticalTextSpace();
 }
 
-// Whether (ARow, ACol) takes part: an uncovered cell object with auto
-// height, or an empty slot of an auto-height column.
-bool TCustomVeltGrid::AutoHeightMeasured(int ARow, int ACol) const {
-  TCellInfo* Cell = const_cast<TCustomVeltGrid*>(this)->PeekCell(ARow, ACol);
+bool TAutoHeight::Measured(int ARow, int ACol) const {
+  TCellInfo* Cell = FGrid.PeekCell(ARow, ACol);
   if (Cell) return Cell->GetNeedDraw() && Cell->GetAutoHeight();
-  TVeltColumn* Column = Columns(ACol);
+  TVeltColumn* Column = FGrid.Columns(ACol);
   return Column && Column->GetAutoHeight();
 }
 
-// The measurement raises OnGetText and OnGetCellData. When a handler frees
-// the grid, MeasureCell and RowNeed answer 0 and touch nothing more: their
-// callers hold a token and stop.
-int TCustomVeltGrid::MeasureCell(int ARow, int ACol) {
-  const TEventToken Token = EventToken();
-  const plat::UnicodeString Text = CellDisplayText(ARow, ACol);
+int TAutoHeight::MeasureCell(int ARow, int ACol) {
+  const TEventToken Token = FGrid.EventToken();
+  const plat::UnicodeString Text = FGrid.CellDisplayText(ARow, ACol);
   if (!Token.GridAlive()) return 0;
-  return GetRowAutoHeight(ARow, ACol, Text);
+  return FGrid.GetRowAutoHeight(ARow, ACol, Text);
 }
 
-const std::vector<int>& TCustomVeltGrid::AskingColumns() const {
+const std::vector<int>& TAutoHeight::AskingColumns() const {
   if (FAskingColsKnown) return FAskingCols;
   FAskingCols.clear();
-  for (int C = 0; C < FCols; ++C)
-    if (TVeltColumn* Column = Columns(C); Column && Column->GetAutoHeight()) FAskingCols.push_back(C);
+  for (int C = 0; C < FGrid.GetCols(); ++C)
+    if (TVeltColumn* Column = FGrid.Columns(C); Column && Column->GetAutoHeight()) FAskingCols.push_back(C);
   FAskingColsKnown = true;
   return FAskingCols;
 }
 
-// The largest need of the row's measured positions; 0 when none is measured.
 // A row the cell list does not mark holds no cell asking on its own: only
 // the columns that ask can be measured there, so a paint of a wide sheet
 // asks those, not every column, of each row it shows.
-int TCustomVeltGrid::RowNeed(int ARow) {
-  const TEventToken Token = EventToken();
+int TAutoHeight::RowNeed(int ARow) {
+  const TEventToken Token = FGrid.EventToken();
   int M = 0;
   auto Measure = [&](int C) {
-    if (!AutoHeightMeasured(ARow, C)) return true;
+    if (!Measured(ARow, C)) return true;
     const int Need = MeasureCell(ARow, C);
     if (!Token.GridAlive()) return false;
     M = std::max(M, Need);
     return true;
   };
-  if (FCellList->RowMarked(ARow)) {
-    for (int C = 0; C < FCols; ++C)
+  if (FGrid.FCellList->RowMarked(ARow)) {
+    for (int C = 0; C < FGrid.GetCols(); ++C)
       if (!Measure(C)) return 0;
     return M;
   }
@@ -243,8 +237,12 @@ int TCustomVeltGrid::RowNeed(int ARow) {
   // A copy: the measurement's handlers may change the columns.
   const std::vector<int> Asking = AskingColumns();
   for (int C : Asking)
-    if (C < FCols && !Measure(C)) return 0;
+    if (C < FGrid.GetCols() && !Measure(C)) return 0;
   return M;
+}
+
+void TCustomVeltGrid::ColumnsAskingChanged() {
+  if (FAutoHeight) FAutoHeight->ColumnsChanged();
 }
 
 // The passes raise the painting events (OnGetText, OnGetCellData): as in a
@@ -253,7 +251,7 @@ int TCustomVeltGrid::RowNeed(int ARow) {
 bool TCustomVeltGrid::CalAutoHeight_Row(int ARow) {
   if (ErrorRow(ARow) || FRowAxis->Height(ARow) == 0) return false;
   TPaintScope Scope(*this);
-  int M = RowNeed(ARow);
+  int M = FAutoHeight->RowNeed(ARow);
   if (!Scope.GridAlive() || M == 0 || GetRowHeight(ARow) == M) return false;
   SetRowHeight(ARow, M);
   return true;
@@ -279,9 +277,9 @@ bool TCustomVeltGrid::CalAutoHeight_Col(int ACol) {
     // merged area across the column counts once, at its owner's row.
     int OR = R, OC = ACol;
     GetRealRowCol(OR, OC);
-    if (OR != R || !FRowAxis->Visible(R) || !AutoHeightMeasured(OR, OC)) return true;
+    if (OR != R || !FRowAxis->Visible(R) || !FAutoHeight->Measured(OR, OC)) return true;
     // The row fits the tallest of its measured cells, not only this one.
-    int Need = RowNeed(R);
+    int Need = FAutoHeight->RowNeed(R);
     if (!Scope.GridAlive()) return false;
     if (Need != GetRowHeight(R)) {
       SetRowHeight(R, Need);
@@ -326,7 +324,7 @@ void TCustomVeltGrid::CalAutoHeight() {
   try {
     for (int R = 0; R < FRows; ++R) {
       if (!FRowAxis->Visible(R)) continue;  // filtered rows stay hidden
-      int M = RowNeed(R);
+      int M = FAutoHeight->RowNeed(R);
       if (!Scope.GridAlive()) return;
       if (M != 0 && M != GetRowHeight(R)) SetRowHeight(R, M);
     }
@@ -360,7 +358,7 @@ int TCustomVeltGrid::GetMaxRowAutoHeightIndex(int ARow) {
       Measured = Column && Column->GetAutoHeight();
     }
     if (!Measured) continue;
-    int Need = MeasureCell(ARow, C);
+    int Need = FAutoHeight->MeasureCell(ARow, C);
     if (!Scope.GridAlive()) return -1;
     if (Best < 0 || Need > BestNeed) {
       Best = C;

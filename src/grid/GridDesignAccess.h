@@ -25,7 +25,7 @@ class TGridDesignAccess {
   }
   static void RaiseUpdateCount(TCustomVeltGrid& G) { TGridInternals::RaiseUpdateCount(G); }
   static void LowerUpdateCount(TCustomVeltGrid& G) { TGridInternals::LowerUpdateCount(G); }
-  static TVeltGridDataLink* DataLink(const TCustomVeltGrid& G) { return G.GetDataLink(); }
+  static TVeltGridDataLink* DataLink(const TCustomVeltGrid& G) { return G.DataBinding().GetDataLink(); }
   // The designer's grid shows the caller's records and master fields
   // read-only: nothing reaches a data set before the design is confirmed.
   static void ShowRecordsReadOnly(TCustomVeltGrid& G) { G.DataBinding().SetRecordsReadOnly(true); }

@@ -140,6 +140,17 @@ class TEventToken {
   std::shared_ptr<bool> FAlive;
 };
 
+// The flag behind a grid's alive tokens: the grid holds one and it is
+// cleared when the grid is freed, so that a press or an operation returns at
+// once from an event handler that freed it.
+struct TAliveFlag {
+  std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
+  TAliveFlag() = default;
+  TAliveFlag(const TAliveFlag&) = delete;
+  TAliveFlag& operator=(const TAliveFlag&) = delete;
+  ~TAliveFlag() { *Alive = false; }
+};
+
 class TCustomVeltGrid;
 
 // One operation of the grid that raises users' handlers while it holds

@@ -1,6 +1,7 @@
 // Addressing, sizes, running totals, counts and units of the grid.
 
 #include "grid/VeltGrid.h"
+#include "grid/data/GridDataBinding.h"
 #include "grid/data/RowOrder.h"
 
 #include <algorithm>
@@ -21,6 +22,10 @@ namespace velt {
 int TCustomVeltGrid::GetRowByIndex(int Index) const { return Index < 0 || FCols == 0 ? -1 : Index / FCols; }
 
 int TCustomVeltGrid::GetColByIndex(int Index) const { return Index < 0 || FCols == 0 ? -1 : Index % FCols; }
+
+TRowInfo TCustomVeltGrid::GetRowInfo(int ARow) const {
+  return ErrorRow(ARow) ? TRowInfo{} : FRowHeights[static_cast<std::size_t>(ARow)];
+}
 
 int TCustomVeltGrid::RowType(int ARow) const {
   return ARow >= 0 && ARow < FRowAxis->Count() ? FRowAxis->RowType(ARow) : 0;
@@ -172,14 +177,14 @@ void TCustomVeltGrid::CalHeight(int ARow) {
 namespace velt {
 
 int TCustomVeltGrid::GetRow() {
-  if (FFocusIndex < 0 || FCols == 0 || FFocusIndex / FCols >= FRows) {
+  if (FView.FocusIndex() < 0 || FCols == 0 || FView.FocusIndex() / FCols >= FRows) {
     FView.MoveToRow(-1);
     return -1;
   }
-  return FFocusIndex / FCols;
+  return FView.FocusIndex() / FCols;
 }
 
-int TCustomVeltGrid::GetCol() const { return FFocusIndex < 0 || FCols == 0 ? -1 : FFocusIndex % FCols; }
+int TCustomVeltGrid::GetCol() const { return FView.FocusIndex() < 0 || FCols == 0 ? -1 : FView.FocusIndex() % FCols; }
 
 int TCustomVeltGrid::GetRealRow() {
   if (FView.Row() < 0 || FView.Row() >= FRows) FView.MoveToRow(-1);
@@ -586,14 +591,14 @@ void TCustomVeltGrid::SetTitleRows(int Value) {
   const int Old = FTitleRows;
   FTitleRows = std::clamp(Value, 0, std::max(FRows - FFooterRows, 0));
   // The body data link lays the records out again.
-  if (Old != FTitleRows && BodyDataSet()) InternalDataChanged(GetDataLink(), Old, FFooterRows);
+  if (Old != FTitleRows && FData->BodyDataSet()) InternalDataChanged(FData->GetDataLink(), Old, FFooterRows);
   FColumnUserDefined = FColumnUserDefined || FTitleRows >= 1;
 }
 
 void TCustomVeltGrid::SetFooterRows(int Value) {
   const int Old = FFooterRows;
   FFooterRows = std::clamp(Value, 0, std::max(FRows - FTitleRows, 0));
-  if (Old != FFooterRows && BodyDataSet()) InternalDataChanged(GetDataLink(), FTitleRows, Old);
+  if (Old != FFooterRows && FData->BodyDataSet()) InternalDataChanged(FData->GetDataLink(), FTitleRows, Old);
   FColumnUserDefined = FColumnUserDefined || FFooterRows >= 1;
 }
 

@@ -62,7 +62,6 @@ class TGridInternals {
   static TNameList* RefFormulaCell(G& Grid) { return Grid.FRefFormulaCell.get(); }
 
   // ---- Data binding (data/GridDataBinding.cpp, data/FieldValues.cpp) ----
-  static int& FocusIndex(G& Grid) { return Grid.FFocusIndex; }
   static bool& ColumnUserDefined(G& Grid) { return Grid.FColumnUserDefined; }
   // The field a column is bound to, as the binding sets it.
   static plat::TField*& ColumnField(TVeltColumn* Column) { return Column->FField; }

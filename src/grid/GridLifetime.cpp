@@ -2,6 +2,7 @@
 // columns, and the components it lets go of.
 
 #include "grid/VeltGrid.h"
+#include "grid/AutoHeight.h"
 #include "foundation/FatExp.h"
 #include "grid/InnerPanel.h"
 #include "grid/MergeIndex.h"
@@ -23,6 +24,7 @@
 #include "grid/data/GridEvaluate.h"
 #include "grid/input/GridPointer.h"
 #include "grid/objects/AnchoredObjects.h"
+#include "grid/panels/AutoFilter.h"
 
 #include "controls/VeltDialogs.h"
 #include "controls/VeltRichEdit.h"
@@ -55,6 +57,7 @@ TCustomVeltGrid::TCustomVeltGrid(plat::TComponent* AOwner) : plat::TCustomContro
 // (in-place editors, find dialog, rich-text pools, data links) are created
 // by that work.
 void TCustomVeltGrid::ConstructOwnedParts() {
+  FAutoHeight = std::make_unique<TAutoHeight>(*this);
   FPointer = std::make_unique<TGridPointer>(*this);
   FQueue = std::make_unique<TOperationQueue>(*this);
   FStructure = std::make_unique<TStructureEdits>(*this);
@@ -62,6 +65,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FRowOrder = std::make_unique<TRowOrder>(*this);
   FOutline = std::make_unique<TOutline>(*this);
   FPopups = std::make_unique<TCellPopups>(*this);
+  FFilter = std::make_unique<TAutoFilter>(*this);
   FKeys = std::make_unique<TKeyTable>(*this);
   FFormulaUpdatedList = std::make_unique<TNameList>(1000, HashKey);
   FRefFormulaCell = std::make_unique<TNameList>(1000, HashKey);

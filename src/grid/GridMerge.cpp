@@ -56,7 +56,7 @@ void TCustomVeltGrid::MergeCells(int Row1, int Col1, int Row2, int Col2) {
   TCellArea A = InternalGetSelection(FView.SelBegin().Row, FView.SelBegin().Col, FView.SelEnd().Row, FView.SelEnd().Col);
   if (FView.Row() < A.Row1 || FView.Row() > A.Row2 || FView.Col() < A.Col1 || FView.Col() > A.Col2) {
     FView.MoveTo(A.Row1, A.Col1);
-    FFocusIndex = FView.Row() * FCols + FView.Col();
+    FView.FocusCurrent(FCols);
   }
   FView.Select(A);
   FPointer->OldMinMoveSelRowCol = FView.SelBegin();

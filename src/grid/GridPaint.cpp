@@ -346,7 +346,7 @@ void TCustomVeltGrid::RefreshCell(int ARow, int ACol) {
     UpdateCell(GetCanvas(), Cell, 0, 0, false, false);
   else
     UpdateEmptyCell(GetCanvas(), ARow, ACol, Sel, 0, 0, false);
-  if (Current && FSaveIndex != ARow * FCols + ACol) DrawFocusRect(GetCanvas());
+  if (Current && FView.FocusLookIndex() != ARow * FCols + ACol) DrawFocusRect(GetCanvas());
 }
 
 void TCustomVeltGrid::RefreshCell(TCellInfo* Cell) {
@@ -373,14 +373,15 @@ static TCellArea FocusBlock(TCustomVeltGrid& G) {
 
 void TCustomVeltGrid::DrawFocusRect(plat::TCanvas* Canvas) {
   if (!HandleAllocated() || !Canvas) return;
-  if (FSaveIndex != -1 && FSaveIndex != FView.Row() * FCols + FView.Col() && FSaveIndex < FCellList->GetCount()) {
-    int R = GetRowByIndex(FSaveIndex), C = GetColByIndex(FSaveIndex);
-    if (TCellInfo* Cell = PeekCell(FSaveIndex))
+  const int Look = FView.FocusLookIndex();
+  if (Look != -1 && Look != FView.Row() * FCols + FView.Col() && Look < FCellList->GetCount()) {
+    int R = GetRowByIndex(Look), C = GetColByIndex(Look);
+    if (TCellInfo* Cell = PeekCell(Look))
       UpdateCell(Canvas, Cell, 0, 0, false, false);
     else if (!ErrorRowCol(R, C))
       UpdateEmptyCell(Canvas, R, C, Selected(R, C), 0, 0, false);
   }
-  FSaveIndex = -1;
+  FView.SetFocusLookIndex(-1);
   if (FView.Row() < 0 || FView.Col() < 0 || ErrorRowCol(FView.Row(), FView.Col()) || FOptions.Contains(vgoRowSelect) || FUpdateCount > 0 ||
       InUpdate || GetEditorMode() || !CellCanSetFocus(FView.Row() * FCols + FView.Col(), false))
     return;
@@ -397,7 +398,7 @@ void TCustomVeltGrid::DrawFocusRect(plat::TCanvas* Canvas) {
   else
     UpdateEmptyCell(Canvas, FView.Row(), FView.Col(), true, 0, 0, false);
   if (!Token.GridAlive()) return;
-  FSaveIndex = FView.Row() * FCols + FView.Col();
+  FView.SetFocusLookIndex(FView.Row() * FCols + FView.Col());
   // The repainted cell may have covered a page-break line.
   DrawPagesLine(Canvas);
 }
@@ -527,7 +528,7 @@ void TCustomVeltGrid::Paint() {
   int Painted = FCellPaintCount;
   DrawTo(C, 0, 0, false);
   if (!Scope.GridAlive()) return;
-  FSaveIndex = -1;
+  FView.SetFocusLookIndex(-1);
   if (FView.Row() >= 0 && FView.Col() >= 0 && !FInvalidating) {
     TCellArea B = FocusBlock(*this);
     bool UnderRows = FixRowsApply(*this) && B.Row1 > FView.FixRowCount() - 1 && B.Row2 < FView.LeftTop().Row;

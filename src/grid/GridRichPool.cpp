@@ -7,6 +7,7 @@
 
 #include "grid/GridRichPool.h"
 #include "grid/VeltGrid.h"
+#include "grid/objects/AnchoredObjects.h"
 #include "platform/windows/Forms.h"
 
 namespace velt {
@@ -32,7 +33,7 @@ TVeltRichEdit* NewPooledEdit(TCustomVeltGrid* Grid, bool Drawing) {
   } else {
     Edit->SetScrollBars(plat::ssVertical);
   }
-  Grid->ParentOwnPart(Edit);
+  Grid->AnchoredObjects().ParentOwnPart(Edit);
   Edit->SetTop(-1000);
   SetPooledWordWrap(Edit, false);
   return Edit;
@@ -53,7 +54,7 @@ void HomePooledEdit(TCustomVeltGrid* Grid, TVeltRichEdit* Edit) {
   if (CanHaveWindow(Grid)) {
     if (!Edit->GetParent()) {
       Edit->SetParentWindow(nullptr);
-      Grid->ParentOwnPart(Edit);
+      Grid->AnchoredObjects().ParentOwnPart(Edit);
     }
   } else if (Edit->GetParent() == Grid) {
     Edit->SetParent(nullptr);

@@ -26,9 +26,10 @@ void TCustomVeltGrid::RestoreFocus() {
   if (FOptions.Contains(vgoRowSelect) || FRestoreFocused) return;
   FRestoreFocused = true;
   try {
-    if (FSaveIndex >= 0 && FSaveIndex < FCellList->GetCount() && FSaveIndex != FFocusIndex) {
-      int R = GetRowByIndex(FSaveIndex), C = GetColByIndex(FSaveIndex);
-      TCellInfo* Cell = FCellList->Get(FSaveIndex);
+    const int Look = FView.FocusLookIndex();
+    if (Look >= 0 && Look < FCellList->GetCount() && Look != FView.FocusIndex()) {
+      int R = GetRowByIndex(Look), C = GetColByIndex(Look);
+      TCellInfo* Cell = FCellList->Get(Look);
       if (Cell) {
         int Saved = FView.Row();
         FView.MoveToRow(-1);
@@ -48,7 +49,9 @@ void TCustomVeltGrid::RestoreFocus() {
 
 void TCustomVeltGrid::Init() {
   FView.Leave();
-  FSaveIndex = FFocusIndex = FPointer->FPtIndex = FPointer->FMovingCol = FPointer->FMovingRow = -1;
+  FView.SetFocusIndex(-1);
+  FView.SetFocusLookIndex(-1);
+  FPointer->FPtIndex = FPointer->FMovingCol = FPointer->FMovingRow = -1;
   FPointer->FPtInRect = false;
   FPointer->OldMaxMoveSelRowCol = FPointer->OldMinMoveSelRowCol = FPointer->MoveDownRowCol = TRowCol{-1, -1};
   FPointer->FDownPoint = FPointer->OldPoint = plat::TPoint(-1, -1);

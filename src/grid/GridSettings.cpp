@@ -330,6 +330,11 @@ const std::vector<TRowInfo>& TCustomVeltGrid::GetPrintRowHeights() const {
   return FRowAxis->PrintRecords();
 }
 
+const std::vector<TColInfo>& TCustomVeltGrid::GetPrintColWidths() const {
+  EnsurePrintSizes();
+  return FPrintColWidths;
+}
+
 void TCustomVeltGrid::EnsurePrintSizes() const {
   // A count that no longer matches is stale too, whatever path changed it.
   if (!FPrintSizesStale && FRowAxis->PrintRecords().size() == static_cast<size_t>(FRowAxis->Count()) &&
@@ -439,7 +444,7 @@ void TCustomVeltGrid::CancelMode() {
   if ((FPointer->State == gsRowSizing || FPointer->State == gsColSizing) && FPointer->OldPoint.X != -1 && HandleAllocated()) {
     // Erase the sizing line (drawn in xor) and the size hint.
     FPointer->SizingLine(FPointer->State == gsColSizing ? FPointer->OldPoint.X : FPointer->OldPoint.Y);
-    if (THintPanel* Hint = GetHintPanel()) Hint->HideHintPanel();
+    if (THintPanel* Hint = FPointer->HintPanel()) Hint->HideHintPanel();
     GetCanvas()->GetPen()->SetMode(plat::pmCopy);
     FPointer->FMovingCol = FPointer->FMovingRow = -1;
     FPointer->OldMinMoveSelRowCol = FPointer->OldMaxMoveSelRowCol = FPointer->OldMoveSelRowCol;

@@ -129,7 +129,7 @@ void TCustomVeltGrid::ClearAxes(bool Rows, bool Cols) {
   if (Rows) FRows = 0;
   if (Cols) FCols = 0;
   FView.Leave();
-  FSaveIndex = -1;
+  FView.SetFocusLookIndex(-1);
   FView.ShowNothing();
   FTopOff = FTopSpace;
   FLeftOff = FLeftSpace;
@@ -140,7 +140,8 @@ void TCustomVeltGrid::ClearAxes(bool Rows, bool Cols) {
   if (Cols) ClearColumnObj();
   CalTotalWH(Rows && Cols ? 0 : Rows ? 1 : 2, 0);
   if (Cols || (Rows && Cols)) FColumnUserDefined = false;
-  FFocusIndex = FPointer->FPtIndex = FPointer->FMovingCol = FPointer->FMovingRow = -1;
+  FView.SetFocusIndex(-1);
+  FPointer->FPtIndex = FPointer->FMovingCol = FPointer->FMovingRow = -1;
   FPointer->FPtInRect = false;
   FPointer->OldMaxMoveSelRowCol = FPointer->OldMinMoveSelRowCol = FPointer->MoveDownRowCol = TRowCol{-1, -1};
   FPointer->FDownPoint = plat::TPoint(-1, -1);
@@ -161,12 +162,12 @@ void TCustomVeltGrid::Clear() { ClearAxes(true, true); }
 void TCustomVeltGrid::InternalSetRow(bool Redraw) {
   if (FView.Col() < 0) return;
   RestoreFocus();
-  FFocusIndex = FView.Row() * FCols + FView.Col();
+  FView.FocusCurrent(FCols);
   FView.MoveToCol(GetCol());
   FView.MoveToRow(GetRow());
   if (GetEditorMode()) HideEditor();
   if (!Redraw) return;
-  FSaveIndex = -1;
+  FView.SetFocusLookIndex(-1);
   DrawFocusAfterMove();
 }
 
@@ -244,7 +245,7 @@ void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
     if (H < 2) H = FDefaultRowHeight;
     Axis.Insert(At, N, H, TUnitConverter{FUnitType});
     FView.RowsInserted(At, N);
-    if (FView.Row() >= 0 && FView.Col() >= 0) FFocusIndex = FView.Row() * FCols + FView.Col();
+    if (FView.Row() >= 0 && FView.Col() >= 0) FView.FocusCurrent(FCols);
     {
       TRaisedCount Raised(FUpdateCount);
       if (!CopyStyle) {
@@ -334,7 +335,7 @@ void TCustomVeltGrid::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
   CalTotalWH(2, At);
   if (!Append) {
     FView.ColsInserted(At, N);
-    if (FView.Row() >= 0 && FView.Col() >= 0) FFocusIndex = FView.Row() * FCols + FView.Col();
+    if (FView.Row() >= 0 && FView.Col() >= 0) FView.FocusCurrent(FCols);
     TRaisedCount Raised(FUpdateCount);
     CalMergeCell();
   }
@@ -491,7 +492,7 @@ void TCustomVeltGrid::DeleteRows(int ARow, int Count) {
   if (DeferInOperation([this, ARow, Count] { DeleteRows(ARow, Count); })) return;
   if (!HandleAllocated() || Count < 1) return;
   if (RefuseOnGroupedGrid(u"Can not delete row on a grouped grid")) return;
-  if (BodyDataSet()) {
+  if (FData->BodyDataSet()) {
     // Over a data set, rows showing records stay (a record goes through
     // the data set); title and footer rows go one by one, from the last.
     const int First = std::clamp(ARow, 0, std::max(FRows - 1, 0));

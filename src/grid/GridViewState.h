@@ -1,6 +1,7 @@
 #pragma once
 // TGridViewState: where the user stands in a grid and what the grid shows.
-// The current cell, the selected area with the corner Shift+arrows extend,
+// The current cell and its slot, the slot that carries the focus look, the
+// selected area with the corner Shift+arrows extend,
 // the first and last cells shown in the scrolling band and in the frozen
 // band, and the number of frozen rows and columns. The grid owns one; the
 // key table, the mouse, the data binding and structure edits change it
@@ -30,6 +31,15 @@ class TGridViewState {
   void ColsInserted(int At, int Count) {
     if (FCol >= At) FCol += Count;
   }
+
+  // ---- The focused slot: Row * Cols + Col of the current cell, -1 for none;
+  // and the slot whose cell carries the focus look (-1 when none does) ----
+  int FocusIndex() const { return FFocusIndex; }
+  void SetFocusIndex(int Index) { FFocusIndex = Index; }
+  // The focused slot follows the current cell, in a grid of Cols columns.
+  void FocusCurrent(int Cols) { FFocusIndex = FRow * Cols + FCol; }
+  int FocusLookIndex() const { return FSaveIndex; }
+  void SetFocusLookIndex(int Index) { FSaveIndex = Index; }
 
   // ---- The selected area: both corners -1, -1 when none is selected ----
   const TRowCol& SelBegin() const { return FSelBegin; }
@@ -72,6 +82,8 @@ class TGridViewState {
  private:
   int FRow = -1;
   int FCol = -1;
+  int FFocusIndex = -1;
+  int FSaveIndex = -1;
   TRowCol FSelBegin;
   TRowCol FSelEnd;
   TRowCol FKeyCorner{-1, -1};

@@ -132,9 +132,5 @@ bool TCustomVeltGrid::IsGifImage(TStream* Stream) { return TPictureFormat::IsGif
 bool TCustomVeltGrid::IsEmfImage(TStream* Stream) { return TPictureFormat::IsEmfImage(Stream); }
 bool TCustomVeltGrid::IsWmfImage(TStream* Stream) { return TPictureFormat::IsWmfImage(Stream); }
 bool TCustomVeltGrid::IsIconImage(TStream* Stream) { return TPictureFormat::IsIconImage(Stream); }
-UnicodeString TCustomVeltGrid::PictureExtension(TStream* Stream) { return TPictureFormat::PictureExtension(Stream); }
-bool TCustomVeltGrid::LoadPictureByContent(plat::TPicture* Picture, plat::TMemoryStream* Data) {
-  return TPictureFormat::LoadPictureByContent(Picture, Data);
-}
 
 }  // namespace velt

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "foundation/StreamItems.h"
+#include "grid/PictureFormat.h"
 #include "grid/VeltGrid.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/Exceptions.h"
@@ -114,7 +115,7 @@ void ReadRecordField(TStream* Stream, TRecordFieldKind Kind, int MaxOrdinal, int
       ReadBytes(Stream, Value);
       if (Value.Bytes) {
         Value.Picture = std::make_shared<plat::TPicture>();
-        if (!TCustomVeltGrid::LoadPictureByContent(Value.Picture.get(), Value.Bytes.get())) Value.Picture.reset();
+        if (!TPictureFormat::LoadPictureByContent(Value.Picture.get(), Value.Bytes.get())) Value.Picture.reset();
       }
       break;
     case rfFont:

@@ -123,7 +123,7 @@ void TStructureEdits::MoveCurrentAfterDelete(bool Rows, int Index, int OldCount,
   if (Index == 0) {
     if (Cur < Count) {
       TGridInternals::View(G).Leave();
-      TGridInternals::FocusIndex(G) = -1;
+      TGridInternals::View(G).SetFocusIndex(-1);
       return;
     }
     Cur -= Count;
@@ -139,7 +139,7 @@ void TStructureEdits::MoveCurrentAfterDelete(bool Rows, int Index, int OldCount,
     TGridInternals::View(G).MoveToRow(Cur);
   else
     TGridInternals::View(G).MoveToCol(Cur);
-  if (G.ViewState().Row() >= 0 && G.ViewState().Col() >= 0) TGridInternals::FocusIndex(G) = G.ViewState().Row() * G.GetCols() + G.ViewState().Col();
+  if (G.ViewState().Row() >= 0 && G.ViewState().Col() >= 0) TGridInternals::View(G).FocusCurrent(G.GetCols());
   if (!Follow) return;
   G.SelectRow();
   if (!G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col()) && G.OnAfterEnterCell) G.RaiseAfter([&G] {

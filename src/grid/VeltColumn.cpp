@@ -9,6 +9,7 @@
 #include "grid/GridAxis.h"
 #include "grid/GridRichPool.h"
 #include "grid/VeltGrid.h"
+#include "grid/edit/EditSession.h"
 #include "platform/db/DataSet.h"
 #include "platform/system/SysMath.h"
 #include "platform/system/SysUtils.h"
@@ -131,14 +132,15 @@ VELT_COLUMN_PLAIN_STYLES(VELT_DEFINE)
 void TVeltColumn::SetBackColor(TColor Value) {
   if (FBackColor == Value) return;
   FBackColor = Value;
-  if (FGrid) FGrid->EditorTakesColor(FGrid->EditorRowInColumn(FIndex), FIndex, Value);
+  if (FGrid) FGrid->EditSession().EditorTakesColor(FGrid->EditSession().EditorRowInColumn(FIndex), FIndex, Value);
   ForEachCellRecord(true, [&](TCellRec& R) { R.FBackColor = Value; });
 }
 
 void TVeltColumn::SetPasswordChar(char Value) {
   if (FPasswordChar == Value) return;
   FPasswordChar = Value;
-  if (FGrid) FGrid->EditorTakesPasswordChar(FGrid->EditorRowInColumn(FIndex), FIndex, Value);
+  if (FGrid)
+    FGrid->EditSession().EditorTakesPasswordChar(FGrid->EditSession().EditorRowInColumn(FIndex), FIndex, Value);
   ForEachCellRecord(true, [&](TCellRec& R) { R.SetPasswordChar(Value); });
 }
 
@@ -152,14 +154,14 @@ void TVeltColumn::SetImageIndex(int Value) {
 void TVeltColumn::SetMask(const UnicodeString& Value) {
   if (FMask == Value) return;
   FMask = Value;
-  if (FGrid) FGrid->EditorTakesMask(FGrid->EditorRowInColumn(FIndex), FIndex, Value);
+  if (FGrid) FGrid->EditSession().EditorTakesMask(FGrid->EditSession().EditorRowInColumn(FIndex), FIndex, Value);
   ForEachCellRecord(false, [&](TCellRec& R) { R.FMask = Value; });
 }
 
 void TVeltColumn::SetMaxLength(int Value) {
   if (FMaxLength == Value) return;
   FMaxLength = Value;
-  if (FGrid) FGrid->EditorTakesMaxLength(FGrid->EditorRowInColumn(FIndex), FIndex, Value);
+  if (FGrid) FGrid->EditSession().EditorTakesMaxLength(FGrid->EditSession().EditorRowInColumn(FIndex), FIndex, Value);
   ForEachCellRecord(false, [&](TCellRec& R) { R.FMaxLength = static_cast<std::uint32_t>(Value); });
 }
 

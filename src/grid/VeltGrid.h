@@ -65,6 +65,8 @@ class TOutline;
 class TWScroll;
 class TInnerControl;
 class TAnchoredObjects;
+class TAutoHeight;
+class TAutoFilter;
 class TGridPointer;
 class TVeltOleContainer;
 class TVeltChart;
@@ -540,9 +542,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The drag selection from its anchor to (Row, Col) (to Cell's far corner
   // when given); repaints only the positions whose state changes.
   void DrawSelection(TCellInfo* Cell, int ARow, int ACol);
-  // Starts a drag selection at (Row, Col): its anchor, with nothing painted
-  // selected yet (the mouse handling calls it on the press).
-  void StartMoveSelection(int ARow, int ACol);
   // The dotted XOR line of row and column moving; drawn twice it is gone.
   void DrawMovingLine(const plat::TPoint& P1, const plat::TPoint& P2);
   // One frame line of the side code Side (1 left, 2 top, 3 right, 4
@@ -589,7 +588,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // How many single cells were painted outside Paint (for tests).
   int GetCellPaintCount() const { return FCellPaintCount; }
   bool GetPainting() const { return FPainting; }
-  int GetSaveIndex() const { return FSaveIndex; }
+  int GetSaveIndex() const { return FView.FocusLookIndex(); }
 
   // ---- Cell painting (CellPaint.cpp, EmptyCellPaint.cpp) ----
   // Paints one cell object completely (the merge owner for a covered cell).
@@ -841,10 +840,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The zoomed sizes follow every change of rows and columns: they are
   // summed again on the first read after one.
   const std::vector<TRowInfo>& GetPrintRowHeights() const;
-  const std::vector<TColInfo>& GetPrintColWidths() const {
-    EnsurePrintSizes();
-    return FPrintColWidths;
-  }
+  const std::vector<TColInfo>& GetPrintColWidths() const;
   int GetPrintTitleHeight() const;
   int GetPrintTitleWidth() const;
   void ClearPagesList() { FPages.clear(); }
@@ -864,8 +860,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   static bool IsEmfImage(plat::TStream* Stream);
   static bool IsWmfImage(plat::TStream* Stream);
   static bool IsIconImage(plat::TStream* Stream);
-  static plat::UnicodeString PictureExtension(plat::TStream* Stream);
-  static bool LoadPictureByContent(plat::TPicture* Picture, plat::TMemoryStream* Data);
 
   // The blob of a database graphic field with the 8-byte header of another
   // desktop database ($0001, $0100, then the data size): true when Field is
@@ -1111,7 +1105,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int NextStepIndex(bool Rows) const;
   int UpStepIndex(bool Rows) const;
   void PlaceHeadingPanels();
-  void AutoScrollStep(const plat::TPoint& P);
   void SplitMergesForBlock(bool Columns, int First, int Count);
   void BreakOffMerges(bool Columns, int First, int Count);
   void InsertRowsAt(int At, int Count, bool CopyStyle, bool Append);
@@ -1132,18 +1125,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool DeferNamedMove(bool Rows, int FromIndex, int Count, int ToIndex);
   bool DeferNamedMerge(int Row1, int Col1, int Row2, int Col2);
   bool DeferNamedItem(int Index);
-  int MeasureCell(int ARow, int ACol);
-  bool AutoHeightMeasured(int ARow, int ACol) const;
-  int RowNeed(int ARow);
-  // The columns that ask for automatic height themselves, in order, kept
-  // until a column's setting or the columns change (ColumnsAskingChanged).
-  const std::vector<int>& AskingColumns() const;
-  void ColumnsAskingChanged() { FAskingColsKnown = false; }
-  mutable std::vector<int> FAskingCols;
-  mutable bool FAskingColsKnown = false;
-  void ApplyMeasureOverrides(int ARow, int ACol, plat::TCanvas* Canvas, std::uint16_t* Margins,
-                             TAlignment* Alignment, bool* VerticalText, bool* ShrinkToFit, int* FontAngle,
-                             int* Spacing);
+  // What automatic heights are measured from (AutoHeight.h); the columns
+  // tell it when their setting or the columns change.
+  friend class TAutoHeight;
+  std::unique_ptr<TAutoHeight> FAutoHeight;
+  void ColumnsAskingChanged();
   void CMColorChanged(plat::TMessage& Message);
   void CMFontChanged(plat::TMessage& Message);
   void WMPosChanged(plat::TMessage& Message);
@@ -1186,9 +1172,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FInScroll = false;
   bool FUpdateShowCell = false;
   int FOldVertBookmark = 0, FOldHorzBookmark = 0;
-  bool TimerUpdate = false;
-  plat::TPoint MoveDownPoint{-1, -1};
-  plat::TPoint OldMovingPoint{-1, -1};
   // merged areas reaching past the frozen rows / columns
   bool FCrossFixRow = false, FCrossFixCol = false;
   // cells and columns
@@ -1213,10 +1196,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   friend class TEditorCall;
   friend class TKeyStep;
   int FDeferredRuns = 0;
-  // current cell and selection
-  // (the press, sizing and drag state: input/GridPointer.h)
-  int FFocusIndex = -1;
-  int FSaveIndex = -1;
+  // (the current cell and the focused slot: GridViewState.h; the press,
+  // sizing and drag state: input/GridPointer.h)
   bool FRestoreFocused = false;
   // editing (the editors and their texts: edit/EditSession.h)
   bool FPasteReadOnly = true;
@@ -1292,36 +1273,15 @@ class TCustomVeltGrid : public plat::TCustomControl {
 
   // ==== Hit testing, scroll messages, selection and find, Enter and Tab navigation, focus and the wheel (input/) ====
  public:
-  // ---- Hit testing (input/HitTest.cpp) ----
-  // The cell object under the client point Pt: the owner of a merged area
-  // for a covered position, nil where the position has no cell object; Row
-  // and Col receive the position (the owner's), -1, -1 when none. A point
-  // outside the cell area is first kept inside it; nothing is created.
+  // ---- Hit testing (input/GridPointer.h says what each does; input/HitTest.cpp) ----
   TCellInfo* InternalCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
-  // The same, creating the cell object when the slot is empty; nil only
-  // when no position is found or the grid has no cells.
   TCellInfo* CellFromPoint(const plat::TPoint& Pt);
-  // As InternalCellFromPoint, but a point outside the cell area finds none
-  // (the cell hint asks it).
   TCellInfo* HintCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
-  // The position under Pt, never redirected to a merge owner; -1, -1 when
-  // none.
   void RealCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
-  // True when InternalCellFromPoint finds a cell object under Pt.
   bool PeekCell(const plat::TPoint& Pt);
-  // The effective cell type of a position as it is shown, and its
-  // rectangle (the whole merged area for an owner) in Rect; ctEdit and an
-  // empty Rect outside the grid.
   TCellType TestCellType(int ARow, int ACol, plat::TRect& Rect);
-  // True when Pt lies within 2 pixels of a column border that may be
-  // dragged; ACol receives the column the drag sizes (-1 when no border is
-  // found; still set when OnBeforeColumnWidthChange refuses).
   bool ToMoveCol(const plat::TPoint& Pt, int& ACol);
-  // The row twin of ToMoveCol.
   bool ToMoveRow(const plat::TPoint& Pt, int& ARow);
-  // The column a border drag at X really sizes when collapsed columns meet
-  // at the right edge of Col: right of the edge the last collapsed column
-  // after Col, left of it the nearest shown column when Col is collapsed.
   int MoveColIndex(int X, int Col, int Row);
   int MoveRowIndex(int Y, int Row, int Col);
   // ResizeColOnRow: the row on which column borders can be grabbed when
@@ -1375,10 +1335,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool IsSelectionActive();
   // Runs the find dialog; its find command searches the current column.
   bool ShowFindDialog();
-  // The mouse interaction state.
-  TState GetState() const;
-  // The corners of the last requested selection, as given.
-  TCellArea GetOldSelectionArea() const;
 
   // ---- Focus moves (input/Navigation.cpp) ----
   // The current row (column): ignored for a grid without rows or columns,
@@ -1419,8 +1375,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool IsMasterDBCell(int ARow, int ACol) { return MasterDBField(ARow, ACol) != nullptr; }
 
  protected:
-  // The offsets of the border bands (see ToMoveCol and ToMoveRow).
-  void BorderBandOffsets(int& Dx, int& Dy) const;
   // A key or the row and column setters move the focus.
   bool FChangingCell = false;
   // The window focus arrives and leaves: the current cell's look follows,
@@ -1436,8 +1390,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat::TPoint MousePos) override;
 
  private:
-  enum class TPointSearch { Internal, Create, Hint, Real };
-  TCellInfo* SearchPoint(plat::TPoint Pt, int& Row, int& Col, TPointSearch Mode);
   int ShownColWidth(int ACol) const;
   int ShownRowHeight(int ARow) const;
   // ScrollMessage's steps: the thumb's track position, whether the last
@@ -1484,8 +1436,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // hint and fixed cells take the focus.
   bool GetDesigning() const { return FDesigning; }
   void SetDesigning(bool Value) { FDesigning = Value; }
-  int GetMovingCol() const;
-  int GetMovingRow() const;
 
  private:
   void MoveRowsOrCols(bool Rows, int FromIndex, int Count, int ToIndex);
@@ -1498,28 +1448,17 @@ class TCustomVeltGrid : public plat::TCustomControl {
  public:
   TGridPointer& Pointer() const { return *FPointer; }
   void CheckHintPanel();
-  // (The elaborated name declares THintPanel of grid/input/HintPanel.h.)
-  class THintPanel* GetHintPanel() const;
-  bool GetOwnerHintPanel() const;
   plat::UnicodeString WidthInfo(int Pixels) const;
   plat::UnicodeString HeightInfo(int Pixels) const;
-  void BeginSizing(bool IsCol, int Index, const plat::TPoint& P);
-  void TrackSizing(int X, int Y);
-  bool FinishSizing(int X, int Y);
   // Asked for the cursor over a cell (Sender, Row, Col, the cell rectangle,
   // the screen point, var Cursor).
   using TSetCursorEvent = std::function<void(plat::TObject* Sender, int Row, int Col, const plat::TRect& R, int X,
                                              int Y, plat::TCursor& ACursor)>;
   TSetCursorEvent OnSetCursor;
-  TRowCol GetHintCell() const;
   void Click() override;
   void DblClick() override;
   // Expands or collapses the group whose header row is current.
   void ClickGroupHeader();
-  bool GetMouseDowned() const;
-  plat::TPoint GetMouseDownPoint() const;
-  plat::TPoint GetLinkDownPoint() const;
-  bool FormulaPointMode();
 
  protected:
   void WMSetCursor(plat::TMessage& Message);
@@ -1532,16 +1471,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
  private:
   friend class TGridPointer;
   std::unique_ptr<TGridPointer> FPointer;
-  // Cleared when the grid is freed, so that the press returns at once from
-  // an event handler that freed it.
-  struct TAliveFlag {
-    std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
-    TAliveFlag() = default;
-    TAliveFlag(const TAliveFlag&) = delete;
-    TAliveFlag& operator=(const TAliveFlag&) = delete;
-    ~TAliveFlag() { *Alive = false; }
-  } FAliveFlag;
- protected:
+  // Cleared when the grid is freed (GridEvents.h).
+  TAliveFlag FAliveFlag;
 
   // ==== In-place editing flow, keyboard handling and the editors (edit/) ====
  public:
@@ -1607,33 +1538,14 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The open editor follows its cell to where sizes, merges or the end of an
   // update block have moved it (the grid runs it after each paint).
   void FollowEditorCell();
-  bool GetDirectInputEdit() const;
-  bool GetLoadText() const;
   void SetColumnTitleFont(plat::TFont* Value);
   plat::TFont* GetColumnTitleFont() const { return FColumnTitleFont.get(); }
   void ColumnTitleFontChange(plat::TObject*) {}
-
-  // ---- A program's writes reaching the open editor (edit/EditSession.h says
-  // what each does; forwarded in edit/EditorWrites.cpp) ----
-  TInplaceEditor* PlainEditorOn(int ARow, int ACol) const;
-  TInplaceMemo* MemoEditorOn(int ARow, int ACol) const;
-  TInplaceRichEdit* RichEditorOn(int ARow, int ACol) const;
-  int EditorRowInColumn(int ACol);
-  void EditorTakesText(int ARow, int ACol, const plat::UnicodeString& Text);
-  bool RichEditorTakesText(int ARow, int ACol, const plat::UnicodeString& Text);
-  void EditorTakesColor(int ARow, int ACol, plat::TColor Color);
-  void EditorTakesMaxLength(int ARow, int ACol, int Length);
-  bool EditorTakesPasswordChar(int ARow, int ACol, char Ch);
-  void EditorTakesWordWrap(int ARow, int ACol, bool Wrap);
-  void EditorTakesMask(int ARow, int ACol, const plat::UnicodeString& Mask);
-  void EditorTakesFont(int ARow, int ACol, plat::TFont* Font);
-  void EditorTakesItems(TCellInfo* Cell);
 
   // ---- Keys (edit/Keyboard.cpp; the key table in edit/KeyTable.h) ----
   void DoKeyDown(plat::WORD& Key, plat::TShiftState Shift, bool FromEnter);
   TMoveDirectory GetMoveDirEnter() const { return FMoveDirEnter; }
   void SetMoveDirEnter(TMoveDirectory Value) { FMoveDirEnter = Value; }
-  bool GetKeyFired() const;
 
   // ---- Data services of editing (GridServices.cpp) ----
   // The field bound to the position cannot be written from the cell: a
@@ -1708,35 +1620,22 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // forwarded in edit/CellPopupForwarding.cpp) ----
   void PaintButton(plat::TCanvas* Canvas, const plat::TRect& Rect, TEditStyle EditStyle, bool Pressed);
   void PaintSpinButton(plat::TCanvas* Canvas, const plat::TRect& Rect, bool UpPressed, bool DownPressed);
-  plat::TRect CellButtonRect(const plat::TRect& Rect) const;
-  plat::TRect CellSpinButtonRect(const plat::TRect& Rect) const;
   bool OverCellButton(const plat::TRect& Rect, const plat::TPoint& Point) const;
   bool OverCellSpinButton(const plat::TRect& Rect, const plat::TPoint& Point, bool& Up, bool& Down) const;
-  int GetButtonWidth() const;
   long double GetCellValue(TCellInfo* Cell);
   void SetCellValue(TCellInfo* Cell, long double Value);
   void IncCellText(TCellInfo* Cell);
   void DecCellText(TCellInfo* Cell);
-  void BeginCellSpinPress(int ARow, int ACol, bool Up);
-  bool GetCellButtonPress() const;
-  int GetCellPressRow() const;
-  int GetCellPressCol() const;
   void CreatePopupCalendar();
-  class TPopupMonthCalendar* GetPopupCalendar() const;
-  bool GetPopupCalendarVisible() const;
-  void DropDownPopupCalendar(int ARow, int ACol);
   class TPopupEditListbox* GetPickList(int ARow, int ACol);
-  class TPopupEditListbox* GetPopupList() const;
   void InitPopupList(int ARow, int ACol);
   void DropDownPopupList();
   void CloseUp(bool Accept);
   void UpdateDataList(const plat::UnicodeString& Value);
   void ListMouseUp(plat::TObject* Sender, plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y);
-  bool GetListVisible() const;
-  plat::TWinControl* GetActiveList() const;
   void DoDropDownKeys(plat::WORD& Key, plat::TShiftState Shift);
   void DoPopupListKeyDown(plat::WORD& Key, plat::TShiftState Shift);
-  void DoPopupListKeyUp(plat::WORD&, plat::TShiftState) {}
+  void DoPopupListKeyUp(plat::WORD& Key, plat::TShiftState Shift);
   // Whether the cell may be edited at all: a valid position that is not
   // read-only and whose type takes an editor (a position without a cell
   // object also needs vgoEditing; it is created when it passes).
@@ -1767,42 +1666,25 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetFilterBeginRow(int Value);
   int GetFilterEndRow() const { return FFilterEndRow; }
   void SetFilterEndRow(int Value);
-  // The filter range in rows the grid has now (the stored bounds may
-  // predate deleted rows); Last < First when there is none.
-  void GetFilterRange(int& First, int& Last) const;
-  // The text a row's cell is filtered (and top-ten sorted) by: a cell's own
-  // text, nothing for a position covered by a merge, the bound field's text
-  // for a data-aware body position, else what OnGetText gives.
-  plat::UnicodeString GetFilterText(int ARow, int ACol);
-  // Hides the rows of the filter range that fail any column's filter
-  // (height 0) and shows those that pass (their kept height), leaving group
-  // rows alone; then re-lays the grid out once and recalculates. Nothing on
-  // a grouped grid, or when OnBeforeFilter cancels. The cursor, the update
-  // count and the top-ten lists are restored on every path, also when an
-  // event raises. False when nothing was filtered (grouped, refused, or
-  // the grid went in OnBeforeFilter).
+  // Filtering and clearing the filters (panels/AutoFilter.h says what each
+  // does).
   bool DoFilter();
-  // Clears every column's filter; true when one was set. Neither repaints
-  // nor filters.
   bool ResetFilter();
+  TAutoFilter& AutoFilter() const { return *FFilter; }
   TFilterEvent OnBeforeFilter;
   plat::TNotifyEvent OnFiltered;
   // A click on a column (row) heading, with its column (row).
   TTitleClickEvent OnClickColumnTitle;
   TTitleClickEvent OnClickRowTitle;
-  // How many times DoFilter ran to its end (for tests).
-  int GetFilterRuns() const { return FFilterRuns; }
 
- protected:
-  int FFilterRuns = 0;
-  // Fills a top-ten column's sort list for one filter pass.
-  void FillTop10List(TVeltColumn* Column, int ACol);
+ private:
+  friend class TAutoFilter;
+  std::unique_ptr<TAutoFilter> FFilter;
 
   // ==== Controls, OLE objects and charts anchored to cells (objects/AnchoredObjects.h, which says what each
   // does; forwarded in objects/ObjectForwarding.cpp) ====
  public:
   TAnchoredObjects& AnchoredObjects() const { return *FObjects; }
-  void ParentOwnPart(plat::TWinControl* Control);
   void InsertUserControl(plat::TWinControl* Control, int ARow, int ACol, bool FixPosSize);
   void InsertUserControlByPos(plat::TWinControl* Control, int X, int Y, bool FixPosSize);
   void SetUserControlPos(plat::TWinControl* Control, int X, int Y);
@@ -1824,10 +1706,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void ControlChange();
   void AddControl(plat::TWinControl* Control);
   static bool ValidateName(plat::TComponent* Component, const plat::UnicodeString& Name);
-  // The cell under a grid client point (the owner of a merged area) with its
-  // row and column; nil and -1, -1 over no cell (margins and heading bands
-  // included).
-  TCellInfo* AnchorCellFromPoint(const plat::TPoint& P, int& ARow, int& ACol);
   // Anchored to (ARow, ACol) at offset (0, 0); by position, to the cell under
   // the grid client point (X, Y) with the point's offset.
   TVeltOleContainer* InsertOleObject(int ARow, int ACol, const plat::UnicodeString& Name, bool ShowDialog);
@@ -1877,20 +1755,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::unique_ptr<TAnchoredObjects> FObjects;
 
  public:
-  // ---- Sorting, grouping and the outline (data/RowOrder.h, data/Outline.h;
-  // forwarded in data/RowOrderForwarding.cpp) ----
-  // Reorders the rows of the sort range (SortBeginRow .. SortEndRow) by the
-  // texts of column ACol: as numbers when every text is a number or empty,
-  // else as locale-aware, case-sensitive text; OnSortCompareFunc may
-  // overrule each comparison. Rows with equal keys keep their order. Rows
-  // move by swapping row records and cell pointers; a merged block in the
-  // sort column moves whole with its first row. On a grouped grid the rows
-  // are grouped again with ACol as the order inside the innermost groups.
-  // An invalid column or a sort already running does nothing; merged blocks
-  // of unequal size in the range give a message and no change. Then
-  // SortingColIndex and SortingColASC are ACol and ASC and OnSorted fires.
-  // A handler that frees the grid or changes its counts ends the sort
-  // without rearranging anything.
+  // ---- Sorting, grouping and the outline (data/RowOrder.h, data/Outline.h
+  // say what each does; forwarded in data/RowOrderForwarding.cpp) ----
   void Sort(int ACol, bool ASC);
   // The sort's steps and the filter's sort items (data/RowOrder.h says what
   // each does; IsNumeric holds one flag per key).
@@ -1903,15 +1769,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool GetSortting() const;
   TOnCompareFunc OnSortCompareFunc;
   TChangeEvent OnSorted;
-  // Groups the sort range by the levels of Spec ("col[:ASC|DESC[:True|
-  // False]];..."): sorts the rows by the level columns (and SortCol inside
-  // the innermost groups, when valid and no level), moves the level columns
-  // to the front, puts a header row before every group and, per level with
-  // footers, a footer row after it with the columns' footer formulas, adds a
-  // grand-total row when ShowGroupFooter is set, and leaves only the level-1
-  // headers visible. Nothing happens for a malformed, out-of-range or
-  // repeated column, an empty Spec, fewer than two rows in the range, or a
-  // sort or grouping already running; unequal merged blocks give a message.
   void Group(const plat::UnicodeString& Spec, int SortCol, bool SortASC);
   // Not grouped any more; every column no longer a group column, untagged.
   void SetGroupedFalse();
@@ -1935,9 +1792,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetFooterFormula(int ARow, int ACol, int FirstRow, int LastRow, const TFooterFormulaData& Data);
   int RowType(int ARow, int& State, int& GroupCol) const;
   // The record of a row (a blank one for a bad row).
-  TRowInfo GetRowInfo(int ARow) const {
-    return ErrorRow(ARow) ? TRowInfo{} : FRowHeights[static_cast<std::size_t>(ARow)];
-  }
+  TRowInfo GetRowInfo(int ARow) const;
   // False where grouping leaves a position without text: a data row's cell
   // in a group column of the grouped area, a footer row up to its level.
   bool CellTextCanDraw(int ARow, int ACol) const { return !GroupBlank(ARow, ACol); }
@@ -1961,8 +1816,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetDataSource(plat::TDataSource* Value);
   plat::TDataSource* GetMasterDataSource() const;
   void SetMasterDataSource(plat::TDataSource* Value);
-  TVeltGridDataLink* GetDataLink() const;
-  TVeltGridDataLink* GetMasterDataLink() const;
   virtual void LinkActive(TVeltGridDataLink* Link, bool Active);
   void DataChanged(TVeltGridDataLink* Link);
   void InternalDataChanged(TVeltGridDataLink* Link, int OldTitleRows, int OldFooterRows);
@@ -1985,7 +1838,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int RealRows() const;
   void UpdateFields();
   void UpdateDBColumnAutoHeight() {}
-  plat::TDataSet* BodyDataSet() const;
   plat::UnicodeString GetFieldText(plat::TField* Field) const;
   void SetFieldText(plat::TField* Field, const plat::UnicodeString& Text);
   plat::UnicodeString GetCellText(int ARow, int ACol);
@@ -2002,8 +1854,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // left and top offsets over the cell's width and height. False, Bitmap
   // untouched, when the cell draws no picture.
   bool GetDrawBmpOfCell(int ARow, int ACol, plat::TBitmap* Bitmap, double& XRatio, double& YRatio);
-  template <class F>
-  auto WithRecord(int RecIndex, F&& Read) const -> decltype(Read());
   // The data-aware service (data/GridDataBinding.h).
   TGridDataBinding& DataBinding() const { return *FData; }
 

@@ -12,6 +12,7 @@
 #include "grid/GridFixture.h"
 #include "grid/PaintSnapshot.h"
 #include "grid/VeltColumn.h"
+#include "grid/input/GridPointer.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/richedit/RichEditApi.h"
@@ -247,7 +248,7 @@ TEST_F(CellPaint, FocusLookMovesWithTheCurrentCell) {
 
 TEST_F(CellPaint, DragSelectionRepaintsOnlyWhatChanges) {
   { auto O = Grid->GetOptions(); O.Include(vgoMultiSelect); Grid->SetOptions(O); }
-  Grid->StartMoveSelection(1, 1);
+  Grid->Pointer().StartMoveSelection(1, 1);
   Grid->DrawSelection(nullptr, 1, 1);
   // A first drag step from the anchor (1, 1) to (2, 2).
   Grid->DrawSelection(nullptr, 2, 2);

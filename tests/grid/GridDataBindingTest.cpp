@@ -56,8 +56,8 @@ TEST_F(GridDataBindingTest, RowsMapToRecordsWithoutAWindow) {
   ASSERT_FALSE(Grid->HandleAllocated());
   EXPECT_EQ(Binding().GetDataSource(), Source.get());
   EXPECT_EQ(Binding().BodyDataSet(), Data.get());
-  EXPECT_TRUE(Binding().IsBodyLink(Grid->GetDataLink()));
-  EXPECT_FALSE(Binding().IsBodyLink(Grid->GetMasterDataLink()));
+  EXPECT_TRUE(Binding().IsBodyLink(Grid->DataBinding().GetDataLink()));
+  EXPECT_FALSE(Binding().IsBodyLink(Grid->DataBinding().GetMasterDataLink()));
   ASSERT_EQ(Grid->GetCols(), 3) << "one column per visible field";
   // Without a window the band keeps its four rows; three show records.
   ASSERT_EQ(Grid->GetRows(), 4);
@@ -102,7 +102,7 @@ TEST_F(GridDataBindingTest, TheDesignerSetsTheSourceAsideWithoutTheLink) {
   plat::TDataSource* Old = Binding().SwapDataSourceField(nullptr);
   EXPECT_EQ(Old, Source.get());
   EXPECT_EQ(Grid->GetDataSource(), nullptr);
-  EXPECT_EQ(Grid->GetDataLink()->GetDataSource(), Source.get()) << "the link stays bound";
+  EXPECT_EQ(Grid->DataBinding().GetDataLink()->GetDataSource(), Source.get()) << "the link stays bound";
   EXPECT_EQ(Binding().SwapDataSourceField(Old), nullptr);
   EXPECT_EQ(Grid->GetDataSource(), Source.get());
   EXPECT_EQ(Binding().GetDBNo(1, 1), 1);
@@ -141,7 +141,7 @@ TEST_F(GridDataBindingTest, TheEditorsBoundFieldOpensMarksAndWrites) {
   EXPECT_EQ(Data->GetState(), plat::dsBrowse);
   Binding().BeginFieldEdit(1, 1);
   EXPECT_EQ(Data->GetState(), plat::dsEdit);
-  EXPECT_FALSE(Grid->GetDataLink()->GetModified());
+  EXPECT_FALSE(Grid->DataBinding().GetDataLink()->GetModified());
   struct {
     const char16_t* Text;
     bool Write;
@@ -155,7 +155,8 @@ TEST_F(GridDataBindingTest, TheEditorsBoundFieldOpensMarksAndWrites) {
   };
   for (const auto& S : Steps) {
     Binding().StoreEditedText(1, 1, S.Text, S.Write);
-    EXPECT_EQ(Grid->GetDataLink()->GetModified(), S.Modified) << plat::UnicodeToUtf8(S.Text) << " " << S.Write;
+    EXPECT_EQ(Grid->DataBinding().GetDataLink()->GetModified(), S.Modified)
+        << plat::UnicodeToUtf8(S.Text) << " " << S.Write;
     EXPECT_EQ(plat::UnicodeToUtf8(Data->FieldByName(u"name")->GetAsString()), S.Field);
   }
   Data->Post();

@@ -3,6 +3,7 @@
 #include "grid/GridFixture.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
+#include "grid/input/GridPointer.h"
 #include "platform/windows/WinApi.h"
 
 using namespace velt;
@@ -235,10 +236,10 @@ TEST_F(GridScrollTest, DragSelectionScrollsAndPassesOverFixedCells) {
   plat::HeadlessHost::MouseDown(Grid, P.X, P.Y);
   // A drag selection from (2, 1) is open. (A merge made while a selection
   // exists leaves the grid selecting, as a drag of the mouse does.)
-  Grid->StartMoveSelection(2, 1);
+  Grid->Pointer().StartMoveSelection(2, 1);
   Grid->DrawSelection(nullptr, 3, 1);
   Grid->MergeCells(0, 4, 0, 5);
-  ASSERT_EQ(Grid->GetState(), gsSelection);
+  ASSERT_EQ(Grid->Pointer().State, gsSelection);
   // Fixed cells below the pointer hand the selection on to the first cell
   // that is not fixed.
   Grid->Cells(5, 1)->SetFixCell(true);

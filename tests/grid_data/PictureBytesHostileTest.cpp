@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/PictureFormat.h"
 #include "grid/VeltGrid.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Bitmap.h"
@@ -31,7 +32,7 @@ std::string Load(const std::string& Bytes) {
   if (!Bytes.empty()) m.WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
   plat::TPicture p;
   try {
-    if (!TCustomVeltGrid::LoadPictureByContent(&p, &m)) return "dropped";
+    if (!TPictureFormat::LoadPictureByContent(&p, &m)) return "dropped";
   } catch (const plat::Exception&) {
     return "refused";
   }

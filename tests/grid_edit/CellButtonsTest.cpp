@@ -9,6 +9,7 @@
 
 #include "grid/GridFixture.h"
 #include "grid/VeltColumn.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/edit/PopupListbox.h"
 #include "grid/edit/PopupMonthCalendar.h"
 #include "platform/graphics/Bitmap.h"
@@ -62,7 +63,7 @@ class CellButtonsTest : public GridFixture {
 };
 
 TEST_F(CellButtonsTest, ButtonAreasFollowTheCellsRightEdge) {
-  const int W = Grid->GetButtonWidth();
+  const int W = Grid->Popups().ButtonWidth();
   const TRect Cell(10, 20, 90, 40);
   struct Case {
     TPoint P;
@@ -87,9 +88,9 @@ TEST_F(CellButtonsTest, ButtonAreasFollowTheCellsRightEdge) {
 }
 
 TEST_F(CellButtonsTest, ButtonsShowTheirArrowSquaresAndPressedEdges) {
-  const int W = Grid->GetButtonWidth();
+  const int W = Grid->Popups().ButtonWidth();
   const TRect Cell(0, 0, 80, 20);
-  const TRect B = Grid->CellButtonRect(Cell);
+  const TRect B = Grid->Popups().CellButtonRect(Cell);
   // The face: one pixel in on each side, light top-left, dark bottom-right.
   const int L = B.Left + 1, T = B.Top, R = B.Right - 2, Bt = B.Bottom - 2;
   for (bool Pressed : {false, true}) {
@@ -121,7 +122,7 @@ TEST_F(CellButtonsTest, ButtonsShowTheirArrowSquaresAndPressedEdges) {
 
 TEST_F(CellButtonsTest, SpinButtonsShowTwoTrianglesAndTheirOwnPressedState) {
   const TRect Cell(0, 0, 80, 21);
-  const TRect S = Grid->CellSpinButtonRect(Cell);
+  const TRect S = Grid->Popups().CellSpinButtonRect(Cell);
   const int M = S.Top + S.Height() / 2;
   const int CX = S.Left + S.Width() / 2, UpCY = S.Top + (M - S.Top) / 2, DownCY = M + (M - S.Top) / 2;
   auto Bmp = Painted([&](plat::TCanvas* C) { Grid->PaintSpinButton(C, Cell, false, true); });
@@ -169,7 +170,7 @@ TEST_F(CellButtonsTest, AHeldSpinButtonStepsAtOnceThenEvery100MsUntilReleased) {
   // The left button goes down outside the grid, so only the press below
   // acts on the cell; its release is lost to the grid.
   plat::HeadlessHost::MouseDown(Form, 5, 470);
-  Grid->BeginCellSpinPress(2, 1, true);
+  Grid->Popups().BeginSpinPress(2, 1, true);
   EXPECT_EQ(Cell->GetText(), u"7");
   Advance(100);
   EXPECT_EQ(Cell->GetText(), u"9");
@@ -179,10 +180,10 @@ TEST_F(CellButtonsTest, AHeldSpinButtonStepsAtOnceThenEvery100MsUntilReleased) {
   Advance(100);  // the tick finds the button up and ends the press
   Advance(500);
   EXPECT_EQ(Cell->GetText(), u"11");
-  EXPECT_FALSE(Grid->GetCellButtonPress());
+  EXPECT_FALSE(Grid->Popups().Pressed());
   // Cancel mode ends a press too.
   plat::HeadlessHost::MouseDown(Form, 5, 470);
-  Grid->BeginCellSpinPress(2, 1, false);
+  Grid->Popups().BeginSpinPress(2, 1, false);
   EXPECT_EQ(Cell->GetText(), u"9");
   plat::SendMessage(Grid->GetHandle(), plat::WM_CANCELMODE, 0, 0);
   Advance(300);
@@ -191,7 +192,7 @@ TEST_F(CellButtonsTest, AHeldSpinButtonStepsAtOnceThenEvery100MsUntilReleased) {
   // A read-only cell is not stepped.
   Cell->SetReadOnly(true);
   plat::HeadlessHost::MouseDown(Form, 5, 470);
-  Grid->BeginCellSpinPress(2, 1, true);
+  Grid->Popups().BeginSpinPress(2, 1, true);
   Advance(200);
   EXPECT_EQ(Cell->GetText(), u"9");
   plat::HeadlessHost::MouseUp(Form, 5, 470);
@@ -230,7 +231,7 @@ class PopupListTest : public CellButtonsTest {
     Grid->InitPopupList(Row, 2);
     Grid->DropDownPopupList();
     plat::HeadlessHost::RunUntilIdle();
-    return Grid->GetPopupList();
+    return Grid->Popups().PickList();
   }
   void GridKey(plat::UINT Msg, plat::WORD Key) { plat::SendMessage(Grid->GetHandle(), Msg, Key, 0); }
 };
@@ -238,7 +239,7 @@ class PopupListTest : public CellButtonsTest {
 TEST_F(PopupListTest, TheListDropsUnderItsCellShowingAtMostItsRows) {
   Combo(1, {u"China", u"Chile", u"Macao"}, u"chile");
   TPopupEditListbox* L = Drop(1);
-  ASSERT_TRUE(Grid->GetListVisible());
+  ASSERT_TRUE(Grid->Popups().ListVisible());
   EXPECT_TRUE(plat::IsWindowVisible(L->GetHandle()));
   EXPECT_EQ(L->GetItemIndex(), 1);  // the text found ignoring case
   const int IH = L->GetItemHeight();
@@ -249,7 +250,7 @@ TEST_F(PopupListTest, TheListDropsUnderItsCellShowingAtMostItsRows) {
   EXPECT_EQ(Screen.TopLeft(), Grid->ClientToScreen(TPoint(CR.Left, CR.Bottom)));
   EXPECT_GE(Screen.Width(), CR.Width());
   GridKey(plat::WM_KEYDOWN, plat::VK_ESCAPE);
-  EXPECT_FALSE(Grid->GetListVisible());
+  EXPECT_FALSE(Grid->Popups().ListVisible());
   EXPECT_FALSE(plat::IsWindowVisible(L->GetHandle()));
   // Twenty items show seven rows.
   TCellInfo* Many = Combo(2, {}, u"");
@@ -310,7 +311,7 @@ TEST_F(PopupListTest, TypedLettersSearchWithinTwoSecondsAndEnterTakesTheItemQuie
   for (int I = 0; I < 40; ++I) GridKey(plat::WM_CHAR, u'x');
   EXPECT_EQ(L->GetSearchText().size(), 32u);
   GridKey(plat::WM_KEYDOWN, plat::VK_RETURN);
-  EXPECT_FALSE(Grid->GetListVisible());
+  EXPECT_FALSE(Grid->Popups().ListVisible());
   EXPECT_EQ(C->GetText(), u"中华");
   EXPECT_EQ(Events, 0);
 }
@@ -322,13 +323,13 @@ TEST_F(PopupListTest, LettersTypedAndTheWheelReachTheDroppedList) {
   TCellInfo* C = Combo(1, {u"Chile", u"China", u"Macao"}, u"");
   for (int I = 0; I < 20; ++I) C->GetItems()->Add(u"z" + plat::IntToStr(I));
   Grid->SetFocus();
-  TRect B = Grid->CellButtonRect(CellRect(1, 2));
+  TRect B = Grid->Popups().CellButtonRect(CellRect(1, 2));
   plat::HeadlessHost::Click(Grid, B.Left + B.Width() / 2, B.Top + B.Height() / 2);
   plat::HeadlessHost::RunUntilIdle();
-  ASSERT_TRUE(Grid->GetListVisible());
-  TPopupEditListbox* L = Grid->GetPopupList();
+  ASSERT_TRUE(Grid->Popups().ListVisible());
+  TPopupEditListbox* L = Grid->Popups().PickList();
   plat::HeadlessHost::TypeText(u"ma");
-  EXPECT_TRUE(Grid->GetListVisible());
+  EXPECT_TRUE(Grid->Popups().ListVisible());
   EXPECT_FALSE(Grid->GetEditorMode());
   EXPECT_EQ(L->GetSearchText(), u"ma");
   EXPECT_EQ(L->GetItemIndex(), 2);
@@ -336,9 +337,9 @@ TEST_F(PopupListTest, LettersTypedAndTheWheelReachTheDroppedList) {
   plat::HeadlessHost::Wheel(Grid, B.Left, B.Top, -1);
   EXPECT_EQ(L->GetTopIndex(), Top + 3);
   EXPECT_EQ(Grid->Position(plat::SB_VERT), 0) << "the grid stays";
-  EXPECT_TRUE(Grid->GetListVisible());
+  EXPECT_TRUE(Grid->Popups().ListVisible());
   plat::HeadlessHost::KeyPress(plat::VK_RETURN);
-  EXPECT_FALSE(Grid->GetListVisible());
+  EXPECT_FALSE(Grid->Popups().ListVisible());
   EXPECT_EQ(C->GetText(), u"Macao");
 }
 
@@ -358,7 +359,7 @@ TEST_F(PopupListTest, AcceptingWithNothingSelectedKeepsTheText) {
   plat::HeadlessHost::MouseMove(L, 2, 2);
   plat::SetCapture(L->GetHandle());  // the drag that began on the button
   plat::HeadlessHost::MouseUp(L, -5, 2);
-  EXPECT_FALSE(Grid->GetListVisible());
+  EXPECT_FALSE(Grid->Popups().ListVisible());
   EXPECT_EQ(C->GetText(), u"two");
 }
 
@@ -410,20 +411,20 @@ TEST_F(PopupCalendarTest, AClickOnADayStoresItAsYearMonthDay) {
   Grid->OnSetText = [&](plat::TObject*, int, int, plat::UnicodeString&) { ++SetTexts; };
   std::vector<std::pair<int, int>> Changes;
   Grid->OnChange = [&](plat::TObject*, int R, int Col) { Changes.emplace_back(R, Col); };
-  Grid->DropDownPopupCalendar(3, 1);
-  TPopupMonthCalendar* Cal = Grid->GetPopupCalendar();
-  ASSERT_TRUE(Grid->GetPopupCalendarVisible());
+  Grid->Popups().DropDownPopupCalendar(3, 1);
+  TPopupMonthCalendar* Cal = Grid->Popups().Calendar();
+  ASSERT_TRUE(Grid->Popups().CalendarVisible());
   EXPECT_EQ(Cal->GetDate(), plat::EncodeDate(2026, 2, 14));
   TRect D = Cal->DayRect(plat::EncodeDate(2026, 2, 3));
   plat::HeadlessHost::Click(Cal, D.Left + 3, D.Top + 3);
   EXPECT_EQ(C->GetText(), u"2026-02-03");
-  EXPECT_FALSE(Grid->GetPopupCalendarVisible());
+  EXPECT_FALSE(Grid->Popups().CalendarVisible());
   EXPECT_FALSE(plat::IsWindowVisible(Cal->GetHandle()));
   EXPECT_EQ(Updates, 1);
   EXPECT_EQ(SetTexts, 0);
   EXPECT_EQ(Changes, (std::vector<std::pair<int, int>>{{3, 1}})) << "OnChange names the cell";
   // The same day again changes nothing and reports nothing.
-  Grid->DropDownPopupCalendar(3, 1);
+  Grid->Popups().DropDownPopupCalendar(3, 1);
   D = Cal->DayRect(plat::EncodeDate(2026, 2, 3));
   plat::HeadlessHost::Click(Cal, D.Left + 3, D.Top + 3);
   EXPECT_EQ(Updates, 1);
@@ -469,8 +470,8 @@ TEST_F(PopupCalendarTest, TheDroppedCalendarTakesTheKeys) {
 TEST_F(PopupCalendarTest, AnUnreadableDateOpensOnToday) {
   Grid->Cells(4, 1)->SetCellType(ctDate);
   Grid->Cells(4, 1)->SetText(u"31st of never");
-  Grid->DropDownPopupCalendar(4, 1);
-  EXPECT_EQ(Grid->GetPopupCalendar()->GetDate(), std::floor(plat::Date()));
+  Grid->Popups().DropDownPopupCalendar(4, 1);
+  EXPECT_EQ(Grid->Popups().Calendar()->GetDate(), std::floor(plat::Date()));
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST_F(LookupListTest, TheChosenKeyLandsInTheKeyFieldAndNothingElseChanges) {
     plat::HeadlessHost::RunUntilIdle();
     plat::TWinControl* List = nullptr;
     auto Dropped = [&] {
-      return C.Open == ByCellButton ? Grid->GetListVisible() : ListEditor() && ListEditor()->GetListVisible();
+      return C.Open == ByCellButton ? Grid->Popups().ListVisible() : ListEditor() && ListEditor()->GetListVisible();
     };
     if (C.Open == ByCellButton) {
       Focus(C.Row, 1);
@@ -371,7 +371,7 @@ TEST_F(LookupListTest, TheLookupDataSetChangingUnderTheOpenListIsFollowed) {
     Option(vgoAlwaysShowButton, C.CellButton);
     plat::HeadlessHost::RunUntilIdle();
     auto Dropped = [&] {
-      return C.CellButton ? Grid->GetListVisible() : ListEditor() && ListEditor()->GetListVisible();
+      return C.CellButton ? Grid->Popups().ListVisible() : ListEditor() && ListEditor()->GetListVisible();
     };
     plat::TDBLookupListBox* List = nullptr;
     if (C.CellButton) {
@@ -828,7 +828,7 @@ TEST_F(TwoKeyLookupListTest, TheChosenPlaceWritesBothKeyFields) {
     plat::HeadlessHost::RunUntilIdle();
     plat::TWinControl* List = nullptr;
     auto Dropped = [&] {
-      return C.Open == ByCellButton ? Grid->GetListVisible() : ListEditor() && ListEditor()->GetListVisible();
+      return C.Open == ByCellButton ? Grid->Popups().ListVisible() : ListEditor() && ListEditor()->GetListVisible();
     };
     if (C.Open == ByCellButton) {
       Focus(C.Row, 1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EditFixture.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/InplaceRichEdit.h"
@@ -455,7 +456,7 @@ TEST_F(MouseEditingTest, AHeldSpinButtonStopsWhenAHandlerDeletesItsRowOrMakesItR
     TPoint At;
     plat::TWinControl* Target = Grid;
     if (c.InCell) {
-      const TRect B = Grid->CellButtonRect(CellRect(2, 1));
+      const TRect B = Grid->Popups().CellButtonRect(CellRect(2, 1));
       At = TPoint((B.Left + B.Right) / 2, B.Top + 2);
       Grid->OnUpdateData = Act;
     } else {
@@ -478,7 +479,7 @@ TEST_F(MouseEditingTest, AHeldSpinButtonStopsWhenAHandlerDeletesItsRowOrMakesItR
     }
     plat::HeadlessHost::MouseUp(Target, At.X, At.Y);
     Advance(500);
-    EXPECT_FALSE(Grid->GetCellButtonPress());
+    EXPECT_FALSE(Grid->Popups().Pressed());
   }
 }
 

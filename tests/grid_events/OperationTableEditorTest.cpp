@@ -1,6 +1,7 @@
 // The editor's set-up and drop-down, the commit, typing and the pickers: rows of the operations' event table (OperationEventTable.h),
 // each against every hostile action.
 #include "grid_events/OperationEventTable.h"
+#include "grid/edit/CellPopups.h"
 
 namespace velt::testing {
 namespace {
@@ -113,14 +114,14 @@ const TOpCase EditorCases[] = {
        Cell->SetText(u"2026-03-05");
      },
      [](T_& T, const Hook& H) {
-       T.Grid->DropDownPopupCalendar(R0, C0);
-       TPopupMonthCalendar* Cal = T.Grid->GetPopupCalendar();
-       ASSERT_TRUE(Cal && T.Grid->GetPopupCalendarVisible());
+       T.Grid->Popups().DropDownPopupCalendar(R0, C0);
+       TPopupMonthCalendar* Cal = T.Grid->Popups().Calendar();
+       ASSERT_TRUE(Cal && T.Grid->Popups().CalendarVisible());
        T.Grid->OnChange = [H](plat::TObject*, int, int) { H(); };
        const plat::TRect D = Cal->DayRect(plat::EncodeDate(2026, 3, 17));
        plat::HeadlessHost::Click(Cal, D.Left + 3, D.Top + 3);
      },
-     [](T_& T) { T.Grid->DropDownPopupCalendar(R0, C0); },
+     [](T_& T) { T.Grid->Popups().DropDownPopupCalendar(R0, C0); },
      [](T_& T) { CheckPlaced(T, {{u"2026-03-17", R0, C0}}, false); }},
     // A rich-text cell's commit by a click elsewhere: OnUpdateData, then
     // OnAfterEdit.

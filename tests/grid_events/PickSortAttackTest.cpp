@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/GridFixture.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/edit/PopupMonthCalendar.h"
 #include "platform/system/DateUtils.h"
 
@@ -42,10 +43,10 @@ TEST_F(PickSortAttackTest, TheDayGoesIntoItsRowAndOnUpdateDataReportsThatCell) {
   Grid->OnUpdateData = [&](plat::TObject*, int Row, int Col) {
     Reported.push_back(Grid->Cells(Row, 0)->GetText() + u"/" + Grid->Cells(Row, Col)->GetText());
   };
-  const plat::TRect B = Grid->CellButtonRect(Grid->CellRect(R, 1));
+  const plat::TRect B = Grid->Popups().CellButtonRect(Grid->CellRect(R, 1));
   plat::HeadlessHost::Click(Grid, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
-  TPopupMonthCalendar* Cal = Grid->GetPopupCalendar();
-  ASSERT_TRUE(Cal && Grid->GetPopupCalendarVisible());
+  TPopupMonthCalendar* Cal = Grid->Popups().Calendar();
+  ASSERT_TRUE(Cal && Grid->Popups().CalendarVisible());
   const plat::TRect D = Cal->DayRect(plat::EncodeDate(2026, 3, 17));
   plat::HeadlessHost::Click(Cal, D.Left + 3, D.Top + 3);
   plat::HeadlessHost::RunUntilIdle();

@@ -8,6 +8,7 @@
 
 #include "grid_panels/PanelFixture.h"
 #include "grid/VeltColumn.h"
+#include "grid/panels/AutoFilter.h"
 
 namespace velt::testing {
 namespace {
@@ -56,7 +57,7 @@ TEST_P(RefusedFilterTest, TheColumnKeepsTheFilterItHad) {
   const TCustomFilter Custom0 = Column->CustomFilter;
   const TTop10Filter Top0 = Column->Top10Filter;
   const std::vector<int> Shown0 = Shown();
-  const int Runs = Grid->GetFilterRuns();
+  const int Runs = Grid->AutoFilter().Runs();
   int Asked = 0;
   Grid->OnBeforeFilter = [&Asked](plat::TObject*, bool& CanFilter) {
     ++Asked;
@@ -68,7 +69,7 @@ TEST_P(RefusedFilterTest, TheColumnKeepsTheFilterItHad) {
     ChooseFilter(1, Case.Kind);
   Grid->OnBeforeFilter = nullptr;
   EXPECT_EQ(Asked, 1);
-  EXPECT_EQ(Grid->GetFilterRuns(), Runs);
+  EXPECT_EQ(Grid->AutoFilter().Runs(), Runs);
   EXPECT_EQ(Shown(), Shown0);
   Column = Grid->Columns(1);
   EXPECT_EQ(Column->FilterType, Type0);

@@ -4,6 +4,7 @@
 #include "controls/ZodiHint.h"
 #include "grid/GridFixture.h"
 #include "grid/VeltColumn.h"
+#include "grid/input/GridPointer.h"
 
 using namespace velt;
 using plat::TPoint;
@@ -71,11 +72,11 @@ TEST_F(CellHintsTest, BordersShowSplitCursorsAndHyperlinksTheHand) {
 }
 
 TEST_F(CellHintsTest, WhileSizingTheSplitCursorStays) {
-  Grid->BeginSizing(true, 1, TPoint(CellRect(0, 1).Right, 10));
+  Grid->Pointer().BeginSizing(true, 1, TPoint(CellRect(0, 1).Right, 10));
   TRect R = CellRect(3, 3);
   Grid->Cells(3, 3)->SetCellType(ctHyperLink);
   EXPECT_EQ(CursorAt(R.Left + 10, R.Top + 5), plat::crHSplit);
-  Grid->FinishSizing(CellRect(0, 1).Right, 10);
+  Grid->Pointer().FinishSizing(CellRect(0, 1).Right, 10);
 }
 
 TEST_F(CellHintsTest, WithHintSymbolsTheBalloonShowsOnlyOnTheCorner) {
@@ -86,16 +87,16 @@ TEST_F(CellHintsTest, WithHintSymbolsTheBalloonShowsOnlyOnTheCorner) {
   TRect R = CellRect(2, 2);
   CursorAt((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
   EXPECT_FALSE(HintShowing());
-  EXPECT_EQ(Grid->GetHintCell().Row, -1);
+  EXPECT_EQ(Grid->Pointer().HintCell().Row, -1);
   CursorAt(R.Right - 3, R.Top + 3);
   EXPECT_TRUE(HintShowing());
-  EXPECT_EQ(Grid->GetHintCell().Row, 2);
-  EXPECT_EQ(Grid->GetHintCell().Col, 2);
+  EXPECT_EQ(Grid->Pointer().HintCell().Row, 2);
+  EXPECT_EQ(Grid->Pointer().HintCell().Col, 2);
   EXPECT_NE(Grid->GetVeltHint()->GetCaption().find(u"单元格提示"), plat::UnicodeString::npos);
   // Leaving the symbol within the cell cancels it.
   CursorAt(R.Left + 3, R.Bottom - 3);
   EXPECT_FALSE(HintShowing());
-  EXPECT_EQ(Grid->GetHintCell().Row, -1);
+  EXPECT_EQ(Grid->Pointer().HintCell().Row, -1);
   // With quick hints the whole cell shows it.
   Option(vgoQuickShowHint, true);
   CursorAt(R.Left + 4, R.Bottom - 4);

@@ -41,13 +41,13 @@ TEST_F(GridPointerTest, ThePressStateLivesInThePointerFromPressToRelease) {
   EXPECT_FALSE(Grid->Pointer().MouseDowned());
   plat::HeadlessHost::MouseDown(Grid, P.X, P.Y);
   EXPECT_TRUE(Grid->Pointer().MouseDowned());
-  EXPECT_TRUE(Grid->GetMouseDowned()) << "the grid's member reads the same state";
+  EXPECT_TRUE(Grid->Pointer().MouseDowned()) << "the grid's member reads the same state";
   EXPECT_EQ(Grid->Pointer().MouseDownPoint(), P);
   EXPECT_EQ(Grid->GetRow(), 2);
   EXPECT_EQ(Grid->GetCol(), 3);
   plat::HeadlessHost::MouseUp(Grid, P.X, P.Y);
   EXPECT_FALSE(Grid->Pointer().MouseDowned());
-  EXPECT_EQ(Grid->GetMouseDownPoint(), P) << "the last press is remembered";
+  EXPECT_EQ(Grid->Pointer().MouseDownPoint(), P) << "the last press is remembered";
   ExpectTextsKept();
 }
 
@@ -58,15 +58,15 @@ TEST_F(GridPointerTest, ABorderDragSizesOnlyItsColumnAndTheHintFollowsThePointer
   for (int C = 0; C < 5; ++C) Widths.push_back(Grid->GetColWidth(C));
   const int X0 = CellRect(2, 1).Right, Y = Centre(2, 1).Y;
   plat::HeadlessHost::MouseDown(Grid, X0, Y);
-  ASSERT_EQ(Grid->GetState(), gsColSizing);
+  ASSERT_EQ(Grid->Pointer().State, gsColSizing);
   THintPanel* Panel = Grid->Pointer().HintPanel();
   ASSERT_NE(Panel, nullptr);
-  EXPECT_EQ(Panel, Grid->GetHintPanel());
+  EXPECT_EQ(Panel, Grid->Pointer().HintPanel());
   EXPECT_EQ(Panel->GetMsgHint(), u"宽度: 80 像素");
   plat::HeadlessHost::MouseMove(Grid, X0 + 25, Y);
   EXPECT_EQ(Panel->GetMsgHint(), u"宽度: 105 像素");
   plat::HeadlessHost::MouseUp(Grid, X0 + 25, Y);
-  EXPECT_EQ(Grid->GetState(), gsNormal);
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
   EXPECT_FALSE(Panel->PanelShowing());
   for (int C = 0; C < 5; ++C) EXPECT_EQ(Grid->GetColWidth(C), C == 1 ? 105 : Widths[C]) << "column " << C;
   ExpectTextsKept();

@@ -9,10 +9,12 @@
 
 #include "grid/GridFixture.h"
 #include "grid/VeltColumn.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/PopupListbox.h"
 #include "grid/edit/PopupMonthCalendar.h"
+#include "grid/input/GridPointer.h"
 #include "grid/input/HintPanel.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/windows/ShellApi.h"
@@ -77,10 +79,10 @@ TEST_F(MouseCellsTest, AClickMovesTheCurrentCellWithItsEventsInOrder) {
   EXPECT_EQ(Log, (std::vector<std::string>{"leave 1,1", "before 2,3", "after 2,3", "click"}));
   EXPECT_EQ(plat::GetFocus(), Grid->GetHandle());
   EXPECT_EQ(Area().Row1, -1) << "a click leaves no area";
-  EXPECT_EQ(Grid->GetState(), gsNormal);
-  EXPECT_EQ(Grid->GetLinkDownPoint(), TPoint(-1, -1));
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
+  EXPECT_EQ(Grid->Pointer().LinkDownPoint(), TPoint(-1, -1));
   EXPECT_FALSE(Grid->GetChangingCell());
-  EXPECT_FALSE(Grid->GetMouseDowned());
+  EXPECT_FALSE(Grid->Pointer().MouseDowned());
 
   // A refusal keeps the old cell; a click on the current cell fires no
   // cell events.
@@ -166,7 +168,7 @@ TEST_F(MouseCellsTest, ADragPastTheBottomEdgeScrollsEvery60MsAndTheTintCoversExa
   TPoint P = Centre(1, 1);
   plat::HeadlessHost::MouseDown(Grid, P.X, P.Y);
   EXPECT_EQ(Current(), "1,1");
-  EXPECT_EQ(Grid->GetState(), gsSelecting);
+  EXPECT_EQ(Grid->Pointer().State, gsSelecting);
   const int Bottom = Grid->GetClientHeight();
   plat::HeadlessHost::MouseMove(Grid, P.X, Bottom + 10);
   int LastV = Grid->Position(plat::SB_VERT), LastRow = -1;
@@ -185,7 +187,7 @@ TEST_F(MouseCellsTest, ADragPastTheBottomEdgeScrollsEvery60MsAndTheTintCoversExa
   EXPECT_EQ(Area().Col2, 1);
   plat::HeadlessHost::MouseUp(Grid, P.X, Bottom + 30);
   plat::HeadlessHost::RunUntilIdle();
-  EXPECT_EQ(Grid->GetState(), gsSelection);
+  EXPECT_EQ(Grid->Pointer().State, gsSelection);
   const TCellArea A = Area();
   EXPECT_GE(A.Row2, 5);
   // The release stops the timer: time passing grows nothing.
@@ -218,7 +220,7 @@ TEST_F(MouseCellsTest, ADragGrowsOverMergedBlocksAndAReleaseOnTheAnchorLeavesNoA
   plat::HeadlessHost::MouseUp(Grid, From.X, From.Y + 4);
   plat::HeadlessHost::RunUntilIdle();
   EXPECT_EQ(Area().Row1, -1);
-  EXPECT_EQ(Grid->GetState(), gsNormal);
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
 }
 
 TEST_F(MouseCellsTest, ShiftClickSelectsFromTheCurrentCellRowsFirst) {
@@ -300,18 +302,18 @@ TEST_F(MouseCellsTest, ABorderDragOnTheResizeRowOfAnInvoiceGridSizesTheColumnOnR
   EXPECT_FALSE(CursorIs(TPoint(X0, Centre(0, 1).Y), plat::crHSplit));
   // A border on another row is only a cell press.
   plat::HeadlessHost::MouseDown(Grid, X0, Centre(0, 1).Y);
-  EXPECT_NE(Grid->GetState(), gsColSizing);
+  EXPECT_NE(Grid->Pointer().State, gsColSizing);
   plat::HeadlessHost::MouseUp(Grid, X0, Centre(0, 1).Y);
   plat::HeadlessHost::MouseDown(Grid, X0, Y);
-  ASSERT_EQ(Grid->GetState(), gsColSizing);
-  THintPanel* Panel = Grid->GetHintPanel();
+  ASSERT_EQ(Grid->Pointer().State, gsColSizing);
+  THintPanel* Panel = Grid->Pointer().HintPanel();
   ASSERT_NE(Panel, nullptr);
   EXPECT_EQ(Panel->GetMsgHint(), u"宽度: 120 像素");
   plat::HeadlessHost::MouseMove(Grid, X0 + 30, Y);
   EXPECT_EQ(Panel->GetMsgHint(), u"宽度: 150 像素");
   EXPECT_EQ(Grid->GetColWidth(1), 120) << "a move only moves the line";
   plat::HeadlessHost::MouseUp(Grid, X0 + 30, Y);
-  EXPECT_EQ(Grid->GetState(), gsNormal);
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
   EXPECT_EQ(Grid->GetColWidth(1), 150);
   EXPECT_FALSE(Panel->PanelShowing());
   EXPECT_EQ(CellRect(2, 2).Left, Right.Left + 30) << "the cells to the right move";
@@ -329,7 +331,7 @@ TEST_F(MouseCellsTest, ADoubleClickOnAColumnBorderFitsTheWidestTextAndOpensNoEdi
   EXPECT_GT(Fitted, 100);
   EXPECT_EQ(DblClicks, 1);
   EXPECT_FALSE(Grid->GetEditorMode());
-  EXPECT_EQ(Grid->GetState(), gsNormal);
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
   Grid->SetColWidth(1, 60);
   Grid->Columns(1)->AutoWidth();
   EXPECT_EQ(Grid->GetColWidth(1), Fitted) << "the width AutoWidth gives";
@@ -501,7 +503,7 @@ TEST_F(MouseCellsTest, ARichTextCellStartingWithAnEqualsSignGetsNoPointMode) {
   Click(4, 0);
   Type(u"=A");
   ASSERT_TRUE(Grid->GetEditorMode());
-  EXPECT_FALSE(Grid->FormulaPointMode());
+  EXPECT_FALSE(Grid->Pointer().FormulaPointMode());
   Click(2, 1);
   EXPECT_FALSE(Grid->GetEditorMode()) << "the click closes the editor";
   EXPECT_EQ(Current(), "2,1");
@@ -516,7 +518,7 @@ class CellButtonMouseTest : public MouseCellsTest {
     Option(vgoAlwaysShowButton, true);
   }
   TPoint OnButton(int Row, int Col) {
-    TRect B = Grid->CellButtonRect(CellRect(Row, Col));
+    TRect B = Grid->Popups().CellButtonRect(CellRect(Row, Col));
     return TPoint((B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
   }
 };
@@ -529,18 +531,18 @@ TEST_F(CellButtonMouseTest, AHeldDropDownOpensItsListOnlyWhenReleasedOverTheButt
   Grid->OnButtonClick = [&](plat::TObject*, int, int) { ++ButtonClicks; };
   const TPoint B = OnButton(2, 1);
   plat::HeadlessHost::MouseDown(Grid, B.X, B.Y);
-  EXPECT_TRUE(Grid->GetCellButtonPress());
-  EXPECT_EQ(Grid->GetCellPressRow(), 2);
+  EXPECT_TRUE(Grid->Popups().Pressed());
+  EXPECT_EQ(Grid->Popups().PressRow(), 2);
   plat::HeadlessHost::MouseUp(Grid, B.X, B.Y + 40);
-  EXPECT_FALSE(Grid->GetCellButtonPress());
-  EXPECT_FALSE(Grid->GetListVisible()) << "released outside the button";
+  EXPECT_FALSE(Grid->Popups().Pressed());
+  EXPECT_FALSE(Grid->Popups().ListVisible()) << "released outside the button";
   plat::HeadlessHost::Click(Grid, B.X, B.Y);
-  EXPECT_TRUE(Grid->GetListVisible());
+  EXPECT_TRUE(Grid->Popups().ListVisible());
   EXPECT_EQ(ButtonClicks, 0) << "a cell with items drops its list only";
   EXPECT_EQ(Current(), "-1,-1") << "the button press selects no cell";
   // The next press on the grid closes the list without taking an item.
   Click(5, 5);
-  EXPECT_FALSE(Grid->GetListVisible());
+  EXPECT_FALSE(Grid->Popups().ListVisible());
   EXPECT_EQ(Combo->GetText(), u"");
 }
 
@@ -562,7 +564,7 @@ TEST_F(CellButtonMouseTest, AHeldSpinButtonStepsAt0100And200MsAndStopsOnReleaseA
   Spin->SetCellType(ctSpinEdit);
   Spin->SetIncrement(2);
   Spin->SetText(u"5");
-  const TRect S = Grid->CellSpinButtonRect(CellRect(2, 1));
+  const TRect S = Grid->Popups().CellSpinButtonRect(CellRect(2, 1));
   const TPoint Up((S.Left + S.Right) / 2, S.Top + 2);
   plat::HeadlessHost::MouseDown(Grid, Up.X, Up.Y);
   EXPECT_EQ(Spin->GetText(), u"7");
@@ -573,13 +575,13 @@ TEST_F(CellButtonMouseTest, AHeldSpinButtonStepsAt0100And200MsAndStopsOnReleaseA
   plat::HeadlessHost::MouseUp(Grid, Up.X, Up.Y);
   Advance(300);
   EXPECT_EQ(Spin->GetText(), u"11");
-  EXPECT_FALSE(Grid->GetCellButtonPress());
+  EXPECT_FALSE(Grid->Popups().Pressed());
   // Cancel mode (a modal window) in the middle of the press stops it too.
   plat::HeadlessHost::MouseDown(Grid, Up.X, Up.Y);
   EXPECT_EQ(Spin->GetText(), u"13");
   plat::PushMessageBoxAnswer(plat::IDOK);
   Grid->MessageBox(u"modal", u"", plat::MB_OK);
-  EXPECT_FALSE(Grid->GetCellButtonPress());
+  EXPECT_FALSE(Grid->Popups().Pressed());
   EXPECT_FALSE(Grid->GetChangingCell());
   Advance(300);
   EXPECT_EQ(Spin->GetText(), u"13");
@@ -593,8 +595,8 @@ TEST_F(CellButtonMouseTest, ADateButtonOpensTheCalendarBelowTheCellOrAboveNearTh
   Day->SetText(u"2026-02-14");
   TPoint B = OnButton(2, 1);
   plat::HeadlessHost::Click(Grid, B.X, B.Y);
-  ASSERT_TRUE(Grid->GetPopupCalendarVisible());
-  TPopupMonthCalendar* Cal = Grid->GetPopupCalendar();
+  ASSERT_TRUE(Grid->Popups().CalendarVisible());
+  TPopupMonthCalendar* Cal = Grid->Popups().Calendar();
   EXPECT_EQ(Cal->GetDate(), plat::EncodeDate(2026, 2, 14));
   TRect W;
   plat::GetWindowRect(Cal->GetHandle(), &W);
@@ -603,7 +605,7 @@ TEST_F(CellButtonMouseTest, ADateButtonOpensTheCalendarBelowTheCellOrAboveNearTh
   EXPECT_EQ(plat::GetFocus(), Grid->GetHandle());
   // The next press closes it.
   Click(5, 5);
-  EXPECT_FALSE(Grid->GetPopupCalendarVisible());
+  EXPECT_FALSE(Grid->Popups().CalendarVisible());
   EXPECT_FALSE(plat::IsWindowVisible(Cal->GetHandle()));
   // Near the screen's bottom it opens above the cell.
   const int ScreenH = plat::GetSystemMetrics(plat::SM_CYSCREEN);
@@ -614,7 +616,7 @@ TEST_F(CellButtonMouseTest, ADateButtonOpensTheCalendarBelowTheCellOrAboveNearTh
   Day->SetCellType(ctDate);
   B = OnButton(7, 1);
   plat::HeadlessHost::Click(Grid, B.X, B.Y);
-  ASSERT_TRUE(Grid->GetPopupCalendarVisible());
+  ASSERT_TRUE(Grid->Popups().CalendarVisible());
   plat::GetWindowRect(Cal->GetHandle(), &W);
   const TRect R7 = CellRect(7, 1);
   EXPECT_EQ(W.Bottom, Grid->ClientToScreen(TPoint(R7.Left, R7.Top)).Y);
@@ -625,15 +627,15 @@ TEST_F(CellButtonMouseTest, ADateButtonOpensTheCalendarBelowTheCellOrAboveNearTh
 TEST_F(MouseCellsTest, CancelModeDuringABorderDragRemovesTheLineAndSetsNoSize) {
   const int X0 = CellRect(0, 1).Right, Y = Centre(0, 1).Y;
   plat::HeadlessHost::MouseDown(Grid, X0, Y);
-  ASSERT_EQ(Grid->GetState(), gsColSizing);
+  ASSERT_EQ(Grid->Pointer().State, gsColSizing);
   plat::HeadlessHost::MouseMove(Grid, X0 + 25, Y);
   ASSERT_EQ(plat::GetCapture(), Grid->GetHandle());
   const long long WithLine = PixelAt(X0 + 25, CellRect(3, 2).Top + 3);
   plat::PushMessageBoxAnswer(plat::IDOK);
   Grid->MessageBox(u"modal", u"", plat::MB_OK);
-  EXPECT_EQ(Grid->GetState(), gsNormal);
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
   EXPECT_EQ(Grid->GetColWidth(1), 60) << "the release the framework sends at -1, -1 sets nothing";
-  EXPECT_FALSE(Grid->GetHintPanel()->PanelShowing());
+  EXPECT_FALSE(Grid->Pointer().HintPanel()->PanelShowing());
   EXPECT_NE(PixelAt(X0 + 25, CellRect(3, 2).Top + 3), WithLine) << "the line is gone";
   plat::HeadlessHost::MouseUp(Grid, X0 + 25, Y);
   EXPECT_EQ(Grid->GetColWidth(1), 60);
@@ -654,8 +656,8 @@ TEST_F(MouseCellsTest, AnOnClickThatShowsAModalInTheMiddleOfAPressEndsIt) {
   EXPECT_GE(Boxes, 1);
   EXPECT_EQ(Current(), "1,1");
   EXPECT_FALSE(Grid->GetChangingCell());
-  EXPECT_FALSE(Grid->GetMouseDowned());
-  EXPECT_NE(Grid->GetState(), gsSelecting);
+  EXPECT_FALSE(Grid->Pointer().MouseDowned());
+  EXPECT_NE(Grid->Pointer().State, gsSelecting);
   // No drag timer runs: time passing with the pointer past the bottom
   // edge neither scrolls nor selects.
   plat::HeadlessHost::MouseMove(Grid, P.X, Grid->GetClientHeight() + 20);
@@ -672,13 +674,13 @@ TEST_F(MouseCellsTest, LosingTheCaptureInTheMiddleOfADragSelectionEndsIt) {
   Resize(60, 5);
   TPoint P = Centre(1, 1);
   plat::HeadlessHost::MouseDown(Grid, P.X, P.Y);
-  ASSERT_EQ(Grid->GetState(), gsSelecting);
+  ASSERT_EQ(Grid->Pointer().State, gsSelecting);
   plat::TEdit* Other = new plat::TEdit(Form);
   Other->SetParent(Form);
   Other->SetBounds(610, 10, 80, 24);
   plat::SetCapture(Other->GetHandle());
   EXPECT_FALSE(Grid->GetChangingCell());
-  EXPECT_NE(Grid->GetState(), gsSelecting);
+  EXPECT_NE(Grid->Pointer().State, gsSelecting);
   plat::ReleaseCapture();
   plat::HeadlessHost::MouseMove(Grid, P.X, Grid->GetClientHeight() + 20);
   Advance(300);
@@ -716,12 +718,12 @@ TEST_F(MouseCellsTest, AClickOnThePickListOrTheCalendarKeepsTheFocusAndFreeingTh
   TCellInfo* Combo = Grid->Cells(2, 1);
   Combo->SetCellType(ctCombo);
   for (const char16_t* T : {u"one", u"two", u"three"}) Combo->GetItems()->Add(T);
-  TRect B = Grid->CellButtonRect(CellRect(2, 1));
+  TRect B = Grid->Popups().CellButtonRect(CellRect(2, 1));
   plat::HeadlessHost::Click(Grid, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
-  ASSERT_TRUE(Grid->GetListVisible());
+  ASSERT_TRUE(Grid->Popups().ListVisible());
   const plat::HWND Focus = plat::GetFocus(), Active = plat::GetActiveWindow();
   ASSERT_EQ(Focus, Grid->GetHandle());
-  TPopupEditListbox* List = Grid->GetPopupList();
+  TPopupEditListbox* List = Grid->Popups().PickList();
   plat::HeadlessHost::MouseDown(List, 5, 3);
   EXPECT_EQ(plat::GetFocus(), Focus);
   EXPECT_EQ(plat::GetActiveWindow(), Active);
@@ -732,10 +734,10 @@ TEST_F(MouseCellsTest, AClickOnThePickListOrTheCalendarKeepsTheFocusAndFreeingTh
   TCellInfo* Day = Grid->Cells(4, 1);
   Day->SetCellType(ctDate);
   Day->SetText(u"2026-02-14");
-  B = Grid->CellButtonRect(CellRect(4, 1));
+  B = Grid->Popups().CellButtonRect(CellRect(4, 1));
   plat::HeadlessHost::Click(Grid, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
-  TPopupMonthCalendar* Cal = Grid->GetPopupCalendar();
-  ASSERT_TRUE(Grid->GetPopupCalendarVisible());
+  TPopupMonthCalendar* Cal = Grid->Popups().Calendar();
+  ASSERT_TRUE(Grid->Popups().CalendarVisible());
   TRect D = Cal->DayRect(plat::EncodeDate(2026, 2, 3));
   plat::HeadlessHost::MouseDown(Cal, D.Left + 3, D.Top + 3);
   EXPECT_EQ(plat::GetFocus(), Focus);

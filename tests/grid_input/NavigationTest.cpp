@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "grid/GridFixture.h"
+#include "grid/input/GridPointer.h"
 #include "platform/windows/WinApi.h"
 
 using namespace velt;
@@ -148,7 +149,7 @@ TEST_F(NavigationTest, SetRowClearsTheSelection) {
   Grid->SelectCells(1, 1, 3, 3);
   Grid->SetRow(5);
   EXPECT_EQ(Grid->GetSelectionArea().Row1, -1);
-  EXPECT_EQ(Grid->GetState(), gsNormal);
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
 }
 
 TEST_F(NavigationTest, SetFocusCellAndSelectNext) {

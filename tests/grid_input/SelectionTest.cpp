@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "grid/GridFixture.h"
+#include "grid/input/GridPointer.h"
 #include "platform/windows/WinApi.h"
 
 using namespace velt;
@@ -37,8 +38,8 @@ TEST_F(SelectionTest, CornersAreNormalisedAndKeptAsGiven) {
   EXPECT_EQ(Grid->GetSelectionArea().Row1, -1) << "no area at first";
   Grid->SelectCells(5, 5, 2, 2);
   EXPECT_TRUE(Equal(Grid->GetSelectionArea(), 2, 2, 5, 5)) << ::Show(Grid->GetSelectionArea());
-  EXPECT_TRUE(Equal(Grid->GetOldSelectionArea(), 5, 5, 2, 2));
-  EXPECT_EQ(Grid->GetState(), gsSelection);
+  EXPECT_TRUE(Equal(Grid->Pointer().FOldSelectionArea, 5, 5, 2, 2));
+  EXPECT_EQ(Grid->Pointer().State, gsSelection);
   EXPECT_TRUE(Grid->Selected(2, 2));
   EXPECT_TRUE(Grid->Selected(5, 5));
   EXPECT_FALSE(Grid->Selected(6, 5));
@@ -58,7 +59,7 @@ TEST_F(SelectionTest, BadCornersChangeNothing) {
   for (const auto& B : Bad) {
     Grid->SelectCells(B.R1, B.C1, B.R2, B.C2);
     EXPECT_TRUE(Equal(Grid->GetSelectionArea(), 1, 1, 2, 2));
-    EXPECT_TRUE(Equal(Grid->GetOldSelectionArea(), 1, 1, 2, 2));
+    EXPECT_TRUE(Equal(Grid->Pointer().FOldSelectionArea, 1, 1, 2, 2));
   }
   TVeltGrid Empty(Form);
   Empty.SetParent(Form);
@@ -117,7 +118,7 @@ TEST_F(SelectionTest, SelectingTheSameAreaAgainRepaintsNothing) {
   EXPECT_FALSE(PendingPaint());
   Grid->SelectCells(2, 3, 1, 1);
   EXPECT_FALSE(PendingPaint()) << "the same area, corners swapped";
-  EXPECT_TRUE(Equal(Grid->GetOldSelectionArea(), 1, 1, 2, 3)) << "nothing recorded either";
+  EXPECT_TRUE(Equal(Grid->Pointer().FOldSelectionArea, 1, 1, 2, 3)) << "nothing recorded either";
 }
 
 TEST_F(SelectionTest, TheTintCoversExactlyTheArea) {
@@ -144,12 +145,12 @@ TEST_F(SelectionTest, ClearingWithoutAnAreaDoesNothing) {
   Settle();
   Grid->ClearSelection();
   EXPECT_FALSE(PendingPaint());
-  EXPECT_EQ(Grid->GetState(), gsNormal);
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
   Grid->SelectCells(1, 1, 2, 2);
   Settle();
   Grid->InternalClearSelection();
   EXPECT_TRUE(PendingPaint());
-  EXPECT_EQ(Grid->GetState(), gsNormal);
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
   EXPECT_EQ(Grid->GetSelectionArea().Row1, -1);
   EXPECT_EQ(Grid->ViewState().SelEnd().Col, -1);
 }
@@ -159,12 +160,12 @@ TEST_F(SelectionTest, RowSelectSpansWholeRows) {
   EXPECT_EQ(Grid->GetSelectionArea().Row1, -1) << "not in row-select mode";
   Option(vgoRowSelect, true);
   EXPECT_EQ(Grid->GetSelectionArea().Row1, -1) << "no current cell, no row";
-  EXPECT_EQ(Grid->GetState(), gsNormal);
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
   Grid->SelectCells(2, 3, 4, 5);
   EXPECT_TRUE(Equal(Grid->GetSelectionArea(), 2, 0, 4, 7));
   Grid->SetRow(6);
   EXPECT_TRUE(Equal(Grid->GetSelectionArea(), 6, 0, 6, 7)) << "the current row";
-  EXPECT_EQ(Grid->GetState(), gsSelection);
+  EXPECT_EQ(Grid->Pointer().State, gsSelection);
   Grid->MergeCells(6, 2, 7, 3);
   Grid->SelectRow();
   EXPECT_TRUE(Equal(Grid->GetSelectionArea(), 6, 0, 7, 7)) << "grown over the block below";

@@ -4,6 +4,7 @@
 
 #include "foundation/GridDrawing.h"
 #include "grid/GridFixture.h"
+#include "grid/input/GridPointer.h"
 #include "grid/input/HintPanel.h"
 
 using namespace velt;
@@ -110,13 +111,13 @@ TEST_F(SizingTest, ADragMovesOnlyTheLineAndTheHintAndTheReleaseSetsTheWidth) {
   const int Top = LineTop(), Bottom = LineBottom();
   auto Clean0 = Column(X0, Top, Bottom), Clean1 = Column(X1, Top, Bottom);
 
-  Grid->BeginSizing(true, 1, TPoint(X0, 20));
-  EXPECT_EQ(Grid->GetState(), gsColSizing);
-  EXPECT_EQ(Grid->GetMovingCol(), 1);
+  Grid->Pointer().BeginSizing(true, 1, TPoint(X0, 20));
+  EXPECT_EQ(Grid->Pointer().State, gsColSizing);
+  EXPECT_EQ(Grid->Pointer().FMovingCol, 1);
   EXPECT_GT(ChangedInColumn(Clean0, X0, Top, Bottom), (Bottom - Top) / 3) << "the dotted line";
-  THintPanel* Panel = Grid->GetHintPanel();
+  THintPanel* Panel = Grid->Pointer().HintPanel();
   ASSERT_NE(Panel, nullptr);
-  EXPECT_TRUE(Grid->GetOwnerHintPanel());
+  EXPECT_TRUE(Grid->Pointer().OwnerHintPanel());
   EXPECT_EQ(Panel->GetParent(), Form);
   EXPECT_TRUE(Panel->PanelShowing());
   EXPECT_EQ(Panel->GetMsgHint(), u"宽度: 120 像素");
@@ -125,7 +126,7 @@ TEST_F(SizingTest, ADragMovesOnlyTheLineAndTheHintAndTheReleaseSetsTheWidth) {
   EXPECT_EQ(Panel->GetTop(), OnForm.Y - Panel->GetHeight() - 10) << "raised above the press point";
 
   const int Paints = Grid->GetCellPaintCount();
-  Grid->TrackSizing(X1, 25);
+  Grid->Pointer().TrackSizing(X1, 25);
   plat::TRect Update;
   EXPECT_FALSE(plat::GetUpdateRect(Grid->GetHandle(), &Update, false)) << "a move invalidates nothing";
   EXPECT_EQ(ChangedInColumn(Clean0, X0, Top, Bottom), 0) << "the old line is gone";
@@ -134,26 +135,26 @@ TEST_F(SizingTest, ADragMovesOnlyTheLineAndTheHintAndTheReleaseSetsTheWidth) {
   EXPECT_EQ(Grid->GetColWidth(1), 120) << "only the release sets the size";
   EXPECT_EQ(Grid->GetCellPaintCount(), Paints);
 
-  Grid->FinishSizing(X1, 25);
-  EXPECT_EQ(Grid->GetState(), gsNormal);
+  Grid->Pointer().FinishSizing(X1, 25);
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
   EXPECT_EQ(Grid->GetColWidth(1), 150);
   EXPECT_FALSE(Panel->PanelShowing());
   EXPECT_EQ(CellRect(0, 2).Left, Before2.Left + 30) << "the cells to the right move";
-  EXPECT_EQ(Grid->GetMovingCol(), -1);
+  EXPECT_EQ(Grid->Pointer().FMovingCol, -1);
 }
 
 TEST_F(SizingTest, RowsSizeTheSameWayAndDragsBelowZeroStopAtZero) {
   Option(vgoShowSizeInfo, true);
   const int H = Grid->GetRowHeight(2);
   const int Y0 = CellRect(2, 0).Bottom;
-  Grid->BeginSizing(false, 2, TPoint(40, Y0));
-  EXPECT_EQ(Grid->GetState(), gsRowSizing);
-  EXPECT_EQ(Grid->GetHintPanel()->GetMsgHint(), Grid->HeightInfo(H));
-  Grid->TrackSizing(40, Y0 + 7);
-  EXPECT_EQ(Grid->GetHintPanel()->GetMsgHint(), Grid->HeightInfo(H + 7));
-  Grid->TrackSizing(40, Y0 - H - 50);
-  EXPECT_EQ(Grid->GetHintPanel()->GetMsgHint(), Grid->HeightInfo(0));
-  Grid->FinishSizing(40, Y0 - H - 50);
+  Grid->Pointer().BeginSizing(false, 2, TPoint(40, Y0));
+  EXPECT_EQ(Grid->Pointer().State, gsRowSizing);
+  EXPECT_EQ(Grid->Pointer().HintPanel()->GetMsgHint(), Grid->HeightInfo(H));
+  Grid->Pointer().TrackSizing(40, Y0 + 7);
+  EXPECT_EQ(Grid->Pointer().HintPanel()->GetMsgHint(), Grid->HeightInfo(H + 7));
+  Grid->Pointer().TrackSizing(40, Y0 - H - 50);
+  EXPECT_EQ(Grid->Pointer().HintPanel()->GetMsgHint(), Grid->HeightInfo(0));
+  Grid->Pointer().FinishSizing(40, Y0 - H - 50);
   EXPECT_EQ(Grid->GetRowHeight(2), 0);
 }
 
@@ -161,42 +162,42 @@ TEST_F(SizingTest, WithoutSizeInfoOnlyTheLineShowsUnlessDesigning) {
   Option(vgoShowSizeInfo, false);
   const int X0 = CellRect(0, 1).Right;
   auto Clean = Column(X0, LineTop(), LineBottom());
-  Grid->BeginSizing(true, 1, TPoint(X0, 20));
-  EXPECT_EQ(Grid->GetHintPanel(), nullptr);
+  Grid->Pointer().BeginSizing(true, 1, TPoint(X0, 20));
+  EXPECT_EQ(Grid->Pointer().HintPanel(), nullptr);
   EXPECT_GT(ChangedInColumn(Clean, X0, LineTop(), LineBottom()), 0);
-  Grid->FinishSizing(X0, 20);
+  Grid->Pointer().FinishSizing(X0, 20);
   EXPECT_EQ(ChangedInColumn(Clean, X0, LineTop(), LineBottom()), 0);
   Grid->SetDesigning(true);
-  Grid->BeginSizing(true, 1, TPoint(X0, 20));
-  ASSERT_NE(Grid->GetHintPanel(), nullptr);
-  EXPECT_TRUE(Grid->GetHintPanel()->PanelShowing());
-  Grid->FinishSizing(X0, 20);
+  Grid->Pointer().BeginSizing(true, 1, TPoint(X0, 20));
+  ASSERT_NE(Grid->Pointer().HintPanel(), nullptr);
+  EXPECT_TRUE(Grid->Pointer().HintPanel()->PanelShowing());
+  Grid->Pointer().FinishSizing(X0, 20);
 }
 
 TEST_F(SizingTest, CancelModeEndsTheDragWithoutChangingTheSize) {
   Option(vgoShowSizeInfo, true);
   const int X0 = CellRect(0, 1).Right;
   auto Clean = Column(X0 + 10, LineTop(), LineBottom());
-  Grid->BeginSizing(true, 1, TPoint(X0, 20));
-  Grid->TrackSizing(X0 + 10, 20);
+  Grid->Pointer().BeginSizing(true, 1, TPoint(X0, 20));
+  Grid->Pointer().TrackSizing(X0 + 10, 20);
   plat::SendMessage(Grid->GetHandle(), plat::WM_CANCELMODE, 0, 0);
-  EXPECT_EQ(Grid->GetState(), gsNormal);
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
   EXPECT_EQ(ChangedInColumn(Clean, X0 + 10, LineTop(), LineBottom()), 0) << "the line is erased";
-  EXPECT_FALSE(Grid->GetHintPanel()->PanelShowing());
+  EXPECT_FALSE(Grid->Pointer().HintPanel()->PanelShowing());
   EXPECT_EQ(Grid->GetColWidth(1), 120);
-  Grid->FinishSizing(X0 + 10, 20);  // a late release does nothing
+  Grid->Pointer().FinishSizing(X0 + 10, 20);  // a late release does nothing
   EXPECT_EQ(Grid->GetColWidth(1), 120);
 }
 
 TEST_F(SizingTest, BadIndicesStartNoDrag) {
   for (int Index : {-1, 5, 1000}) {
-    Grid->BeginSizing(true, Index, TPoint(10, 10));
-    EXPECT_EQ(Grid->GetState(), gsNormal);
+    Grid->Pointer().BeginSizing(true, Index, TPoint(10, 10));
+    EXPECT_EQ(Grid->Pointer().State, gsNormal);
   }
-  Grid->BeginSizing(false, 8, TPoint(10, 10));
-  EXPECT_EQ(Grid->GetState(), gsNormal);
-  Grid->TrackSizing(30, 30);
-  Grid->FinishSizing(30, 30);
+  Grid->Pointer().BeginSizing(false, 8, TPoint(10, 10));
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
+  Grid->Pointer().TrackSizing(30, 30);
+  Grid->Pointer().FinishSizing(30, 30);
   EXPECT_EQ(Grid->GetColWidth(1), 120);
 }
 

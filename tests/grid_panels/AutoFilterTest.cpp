@@ -6,6 +6,7 @@
 
 #include "PanelFixture.h"
 #include "grid/VeltColumn.h"
+#include "grid/panels/AutoFilter.h"
 
 namespace velt::testing {
 namespace {
@@ -46,7 +47,7 @@ TEST_F(AutoFilterTest, FailingRowsHideAndPassingRowsGetTheirHeightBack) {
   EXPECT_EQ(Shown(), (Rows{0, 2, 4}));
   EXPECT_EQ(Grid->RowRecords()[2].Height, 30) << "the kept height";
   EXPECT_EQ(Grid->GetUpdateCount(), 0);
-  EXPECT_EQ(Grid->GetFilterRuns(), 2);
+  EXPECT_EQ(Grid->AutoFilter().Runs(), 2);
   EXPECT_TRUE(Grid->ResetFilter());
   EXPECT_FALSE(Grid->ResetFilter());
   Grid->DoFilter();
@@ -96,8 +97,8 @@ TEST_F(AutoFilterTest, EveryColumnMustPassAndTheTextComesFromWhereThePaintTakesI
   Grid->Columns(2)->FilterType = ftCustom;
   Grid->DoFilter();
   EXPECT_EQ(Shown(), (Rows{0, 6}));
-  EXPECT_EQ(Grid->GetFilterText(7, 0), u"");
-  EXPECT_EQ(Grid->GetFilterText(3, 2), u"odd");
+  EXPECT_EQ(Grid->AutoFilter().GetFilterText(7, 0), u"");
+  EXPECT_EQ(Grid->AutoFilter().GetFilterText(3, 2), u"odd");
 }
 
 TEST_F(AutoFilterTest, GroupRowsAndRowsOutsideTheRangeStayAsTheyAre) {
@@ -135,7 +136,7 @@ TEST_F(AutoFilterTest, AnEndRowLeftFromBeforeRowsWereDeletedIsClamped) {
   Grid->DoFilter();
   EXPECT_EQ(Shown(), (Rows{0, 1, 3, 4, 5}));
   int First, Last;
-  Grid->GetFilterRange(First, Last);
+  Grid->AutoFilter().GetFilterRange(First, Last);
   EXPECT_EQ(Last, 5);
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/Veltconsts.h"
 #include "grid/VeltColumn.h"
 #include "grid/panels/FilterForms.h"
+#include "grid/panels/AutoFilter.h"
 
 namespace velt::testing {
 namespace {
@@ -99,9 +100,9 @@ TEST_F(FilterDialogTest, BlanksHideTheOtherRowsAndTheButtonShowsTheFilteredFace)
 
 TEST_F(FilterDialogTest, AllStillFiltersByTheOtherColumns) {
   Grid->Columns(2)->FilterType = ftNonBlanks;  // all of column 2 is blank
-  int Runs = Grid->GetFilterRuns();
+  int Runs = Grid->AutoFilter().Runs();
   ChooseFilter(1, ftAll);
-  EXPECT_EQ(Grid->GetFilterRuns(), Runs + 1);
+  EXPECT_EQ(Grid->AutoFilter().Runs(), Runs + 1);
   EXPECT_TRUE(Shown().empty());
 }
 
@@ -144,18 +145,18 @@ TEST_F(FilterDialogTest, CustomConditionsAreAskedAndShownAgain) {
 }
 
 TEST_F(FilterDialogTest, ACancelledDialogChangesNothing) {
-  int Runs = Grid->GetFilterRuns();
+  int Runs = Grid->AutoFilter().Runs();
   ChooseFilter(1, ftTop10, [](plat::TCustomForm* F) {
     dynamic_cast<TfrmFilterTop10*>(F)->edtValue->SetText(u"3");
     Press(F, false);
   });
   EXPECT_EQ(Grid->Columns(1)->FilterType, ftAll);
   EXPECT_EQ(Grid->Columns(1)->Top10Filter.Value, 10);
-  EXPECT_EQ(Grid->GetFilterRuns(), Runs);
+  EXPECT_EQ(Grid->AutoFilter().Runs(), Runs);
   // Escape cancels too.
   ChooseFilter(1, ftCustom, [](plat::TCustomForm*) { plat::HeadlessHost::KeyPress(plat::VK_ESCAPE); });
   EXPECT_EQ(Grid->Columns(1)->FilterType, ftAll);
-  EXPECT_EQ(Grid->GetFilterRuns(), Runs);
+  EXPECT_EQ(Grid->AutoFilter().Runs(), Runs);
 }
 
 TEST_F(FilterDialogTest, TopTenSettingsComeFromTheDialog) {

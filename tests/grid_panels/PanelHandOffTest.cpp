@@ -7,8 +7,10 @@
 
 #include "PanelFixture.h"
 #include "grid/InnerPanel.h"
+#include "grid/edit/CellPopups.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/PopupListbox.h"
+#include "grid/input/GridPointer.h"
 #include "grid/input/HintPanel.h"
 
 namespace velt::testing {
@@ -101,7 +103,7 @@ TEST_F(PanelHandOffTest, AHeadingPressCommitsTheEditorAndRaisesTheGridsEventsBut
   // The grid's events see the point in its own coordinates, once each.
   const std::string At = GridPoint(Top(), P);
   EXPECT_EQ(Events, (std::vector<std::string>{"AfterEdit(2,1)", "Down" + At, "Click(0,0)", "Up" + At}));
-  EXPECT_FALSE(Grid->GetMouseDowned());
+  EXPECT_FALSE(Grid->Pointer().MouseDowned());
   EXPECT_FALSE(Grid->GetChangingCell());
   // A row heading: the same, and under vgoAlwaysShowEditor it opens no
   // editor on the cell the hit test would clamp the point to.
@@ -207,11 +209,11 @@ TEST_F(PanelHandOffTest, CancelModeInTheMiddleOfABandPressEndsItWithoutSizingMov
   const int Width = Grid->GetColWidth(1);
   plat::HeadlessHost::MouseDown(Top(), Edge, 8);
   plat::HeadlessHost::MouseMove(Top(), Edge + 25, 8);
-  ASSERT_EQ(Grid->GetState(), gsColSizing);
+  ASSERT_EQ(Grid->Pointer().State, gsColSizing);
   Modal();
-  EXPECT_EQ(Grid->GetState(), gsNormal);
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
   EXPECT_EQ(Grid->GetColWidth(1), Width) << "the release sent at -1, -1 sets no size";
-  EXPECT_FALSE(Grid->GetHintPanel()->PanelShowing());
+  EXPECT_FALSE(Grid->Pointer().HintPanel()->PanelShowing());
   plat::HeadlessHost::MouseUp(Top(), Edge + 25, 8);
   EXPECT_EQ(Grid->GetColWidth(1), Width);
   // A heading click: no sort.
@@ -278,11 +280,11 @@ TEST_F(PanelHandOffTest, AHeadingPressClosesTheGridsDroppedListWithoutTakingItsI
   Grid->InitPopupList(2, 1);
   Grid->DropDownPopupList();
   plat::HeadlessHost::RunUntilIdle();
-  ASSERT_TRUE(Grid->GetListVisible());
-  Grid->GetPopupList()->SetItemIndex(0);
+  ASSERT_TRUE(Grid->Popups().ListVisible());
+  Grid->Popups().PickList()->SetItemIndex(0);
   const TPoint P = HeadingCentre(3);
   plat::HeadlessHost::Click(Top(), P.X, P.Y);
-  EXPECT_FALSE(Grid->GetListVisible());
+  EXPECT_FALSE(Grid->Popups().ListVisible());
   EXPECT_EQ(Combo->GetText(), u"two");
 }
 
@@ -307,17 +309,17 @@ TEST_F(PanelHandOffTest, ASizingDragStartedInTheBandEndsOnTheReleaseOnce) {
   const int Width = Grid->GetColWidth(1);
   plat::HeadlessHost::MouseDown(Top(), Edge, 8);
   EXPECT_EQ(Count("Down"), 0) << "a border press stays with the panel";
-  EXPECT_EQ(Grid->GetState(), gsColSizing);
+  EXPECT_EQ(Grid->Pointer().State, gsColSizing);
   // Moves over the cells still reach the panel holding the capture; the
   // grid moves its line and the hint follows.
   plat::HeadlessHost::MouseMove(Top(), Edge + 30, 60);
-  ASSERT_NE(Grid->GetHintPanel(), nullptr);
+  ASSERT_NE(Grid->Pointer().HintPanel(), nullptr);
   EXPECT_EQ(Grid->GetColWidth(1), Width);
   plat::HeadlessHost::MouseUp(Top(), Edge + 30, 60);
   EXPECT_EQ(Grid->GetColWidth(1), Width + 30);
-  EXPECT_EQ(Grid->GetState(), gsNormal);
-  EXPECT_EQ(Grid->GetMovingCol(), -1);
-  EXPECT_FALSE(plat::IsWindowVisible(Grid->GetHintPanel()->GetHandle()));
+  EXPECT_EQ(Grid->Pointer().State, gsNormal);
+  EXPECT_EQ(Grid->Pointer().FMovingCol, -1);
+  EXPECT_FALSE(plat::IsWindowVisible(Grid->Pointer().HintPanel()->GetHandle()));
   EXPECT_EQ(Count("Up"), 1);
   EXPECT_EQ(Count("Click"), 0) << "no press of the grid's own was in progress";
 }
@@ -373,7 +375,7 @@ TEST_F(PanelHandOffTest, HandlersThatRebuildTheWindowOrReleaseTheFormDuringAHead
   EXPECT_EQ(Grid->GetSortCol(), 0);
   EXPECT_TRUE(Grid->HandleAllocated());
   EXPECT_EQ(Count("Up"), 1);
-  EXPECT_FALSE(Grid->GetMouseDowned());
+  EXPECT_FALSE(Grid->Pointer().MouseDowned());
   // The grid's own mouse-down event releases the form in the middle of the
   // hand-off; the release frees it once the press is over.
   Grid->OnSorted = nullptr;

@@ -8,6 +8,7 @@
 #include "grid/RecordFields.h"
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
+#include "grid/PictureFormat.h"
 #include "grid/VeltColumn.h"
 #include "grid/data/GridDocument.h"
 #include "grid/data/RowOrder.h"
@@ -330,7 +331,7 @@ void TGridInternals::ReadProperties(G& Grid, TStream* S, int Version, const std:
     plat::TMemoryStream Image;
     Image.CopyFrom(S, PictureBytes);
     try {
-      TCustomVeltGrid::LoadPictureByContent(Grid.FBackGround.get(), &Image);
+      TPictureFormat::LoadPictureByContent(Grid.FBackGround.get(), &Image);
     } catch (const plat::Exception&) {
       // A background that does not load is dropped.
     }

@@ -247,7 +247,7 @@ void TGridDataBinding::LinkActive(TVeltGridDataLink* Link, bool Active) {
     if (DS->GetActive() && !DataSetEditing(DS) && (FGrid.ViewState().Row() < 0 || FGrid.ViewState().Col() < 0) && FGrid.GetRows() > 0 && FGrid.GetCols() > 0) {
       TGridInternals::View(FGrid).MoveToCol(0);
       TGridInternals::View(FGrid).MoveToRow(std::clamp(FGrid.GetTitleRows() + DS->GetRecNo() - 1, 0, FGrid.GetRows() - 1));
-      TGridInternals::FocusIndex(FGrid) = FGrid.ViewState().Row() * FGrid.GetCols() + FGrid.ViewState().Col();
+      TGridInternals::View(FGrid).FocusCurrent(FGrid.GetCols());
     }
   } else {
     WithBufferCountChange(DS, [&] { Link->SetBufferCount(1); });
@@ -301,7 +301,7 @@ void TGridDataBinding::DataScroll(TVeltGridDataLink* Link) {
     // The new record's row becomes current at once, without cell events.
     TGridInternals::View(FGrid).MoveToRow(Row);
     if (FGrid.ViewState().Col() < 0) TGridInternals::View(FGrid).MoveToCol(0);
-    TGridInternals::FocusIndex(FGrid) = FGrid.ViewState().Row() * FGrid.GetCols() + FGrid.ViewState().Col();
+    TGridInternals::View(FGrid).FocusCurrent(FGrid.GetCols());
   } else {
     FGrid.SetRow(Row);
     if (!Token.GridAlive()) return;
@@ -395,7 +395,7 @@ bool TGridDataBinding::UpdateRows(int OldRows, int OldTitleRows, int OldFooterRo
     }
     if (KeepRow >= 0 && KeepCol >= 0 && KeepCol < FGrid.GetCols() && FGrid.GetRows() > 0) {
       TGridInternals::View(FGrid).MoveTo(std::min(KeepRow, FGrid.GetRows() - 1), KeepCol);
-      TGridInternals::FocusIndex(FGrid) = FGrid.ViewState().Row() * FGrid.GetCols() + FGrid.ViewState().Col();
+      TGridInternals::View(FGrid).FocusCurrent(FGrid.GetCols());
     }
     GoBackToBookmark(Mark);
     if (!Token.GridAlive()) return true;

@@ -273,9 +273,4 @@ auto TGridDataBinding::WithRecord(int RecIndex, F&& Read) const -> decltype(Read
   return Read();
 }
 
-template <class F>
-auto TCustomVeltGrid::WithRecord(int RecIndex, F&& Read) const -> decltype(Read()) {
-  return FData->WithRecord(RecIndex, std::forward<F>(Read));
-}
-
 }  // namespace velt

@@ -17,8 +17,6 @@ plat::TDataSource* TCustomVeltGrid::GetDataSource() const { return FData->GetDat
 void TCustomVeltGrid::SetDataSource(plat::TDataSource* Value) { FData->SetDataSource(Value); }
 plat::TDataSource* TCustomVeltGrid::GetMasterDataSource() const { return FData->GetMasterDataSource(); }
 void TCustomVeltGrid::SetMasterDataSource(plat::TDataSource* Value) { FData->SetMasterDataSource(Value); }
-TVeltGridDataLink* TCustomVeltGrid::GetDataLink() const { return FData->GetDataLink(); }
-TVeltGridDataLink* TCustomVeltGrid::GetMasterDataLink() const { return FData->GetMasterDataLink(); }
 void TCustomVeltGrid::LinkActive(TVeltGridDataLink* Link, bool Active) { FData->LinkActive(Link, Active); }
 void TCustomVeltGrid::DataChanged(TVeltGridDataLink* Link) { FData->DataChanged(Link); }
 void TCustomVeltGrid::InternalDataChanged(TVeltGridDataLink* Link, int OldTitleRows, int OldFooterRows) {
@@ -45,7 +43,6 @@ plat::TField* TCustomVeltGrid::GetSelectedField() const { return FData->GetSelec
 void TCustomVeltGrid::SetSelectedField(plat::TField* Field) { FData->SetSelectedField(Field); }
 int TCustomVeltGrid::RealRows() const { return FData->RealRows(); }
 void TCustomVeltGrid::UpdateFields() { FData->UpdateFields(); }
-plat::TDataSet* TCustomVeltGrid::BodyDataSet() const { return FData->BodyDataSet(); }
 
 UnicodeString TCustomVeltGrid::GetFieldText(plat::TField* Field) const { return TGridDataBinding::GetFieldText(Field); }
 void TCustomVeltGrid::SetFieldText(plat::TField* Field, const UnicodeString& Text) {

@@ -126,7 +126,8 @@ void TGridDocumentFiles::Loaded(TCustomVeltGrid& Grid) {
   // out over the loaded title and footer rows.
   try {
     Grid.UpdateFields();
-    if (Token.GridAlive() && Grid.BodyDataSet() && Grid.GetDataLink()) Grid.LinkActive(Grid.GetDataLink(), true);
+    if (Token.GridAlive() && Grid.DataBinding().BodyDataSet() && Grid.DataBinding().GetDataLink())
+      Grid.LinkActive(Grid.DataBinding().GetDataLink(), true);
   } catch (...) {
     // The data set's own failure (not the form's): the grid keeps its
     // document and shows the records as far as they came.

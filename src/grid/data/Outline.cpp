@@ -313,7 +313,7 @@ void TOutline::CancelGroup() {
       const auto At = std::find(Order.begin(), Order.begin() + Kept, View.Row());
       if (At != Order.begin() + Kept) {
         TGridInternals::View(FGrid).MoveToRow(First + static_cast<int>(At - Order.begin()));
-        TGridInternals::FocusIndex(FGrid) = View.Row() * FGrid.GetCols() + View.Col();
+        TGridInternals::View(FGrid).FocusCurrent(FGrid.GetCols());
       }
     }
     if (!Grouping.empty()) TGridInternals::DropRows(FGrid, First + Kept, static_cast<int>(Grouping.size()));

@@ -546,7 +546,7 @@ void TRowOrder::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
   const int FollowRow = Editing ? Run.RowAfterPlace(CurrentRow) : -1;
   if (FollowRow >= 0 && G.ColOfIdentity(CurrentCol) >= 0) {
     TGridInternals::View(G).MoveTo(FollowRow, G.ColOfIdentity(CurrentCol));
-    TGridInternals::FocusIndex(G) = G.ViewState().Row() * G.GetCols() + G.ViewState().Col();
+    TGridInternals::View(G).FocusCurrent(G.GetCols());
   }
   Rows = G.GetRows();
   if (!Run.Footers(Changed)) return;

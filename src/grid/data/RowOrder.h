@@ -46,13 +46,16 @@ class TRowOrder {
   TRowOrder& operator=(const TRowOrder&) = delete;
 
   // ---- Sorting (RowSort.cpp) ----
-  // Reorders the rows of the sort range by the texts of column ACol: as
-  // numbers when every text is a number or empty, else as locale-aware,
-  // case-sensitive text; OnSortCompareFunc may overrule each comparison.
-  // Rows with equal keys keep their order; a merged block in the sort
-  // column moves whole with its first row; a grouped grid is grouped again
-  // with ACol as the order inside the innermost groups. An invalid column or
-  // a run already going does nothing; unequal merged blocks give a message.
+  // Reorders the rows of the sort range (SortBeginRow .. SortEndRow) by the
+  // texts of column ACol: as numbers when every text is a number or empty,
+  // else as locale-aware, case-sensitive text; OnSortCompareFunc may
+  // overrule each comparison. Rows with equal keys keep their order. Rows
+  // move by swapping row records and cell pointers; a merged block in the
+  // sort column moves whole with its first row. On a grouped grid the rows
+  // are grouped again with ACol as the order inside the innermost groups.
+  // An invalid column or a sort already running does nothing; merged blocks
+  // of unequal size in the range give a message and no change. Then
+  // SortingColIndex and SortingColASC are ACol and ASC and OnSorted fires.
   // A handler that frees the grid or changes its counts ends the sort
   // without rearranging anything.
   void Sort(int ACol, bool ASC);
@@ -102,7 +105,15 @@ class TRowOrder {
 
   // ---- Grouping (RowGrouping.cpp) ----
   // Groups the sort range by the levels of Spec ("col[:ASC|DESC[:True|
-  // False]];..."); see TCustomVeltGrid::Group. While the current cell
+  // False]];..."): sorts the rows by the level columns (and SortCol inside
+  // the innermost groups, when valid and no level), moves the level columns
+  // to the front, puts a header row before every group and, per level with
+  // footers, a footer row after it with the columns' footer formulas, adds a
+  // grand-total row when ShowGroupFooter is set, and leaves only the level-1
+  // headers visible. Nothing happens for a malformed, out-of-range or
+  // repeated column, an empty Spec, fewer than two rows in the range, or a
+  // sort or grouping already running; unequal merged blocks give a message.
+  // While the current cell
   // follows its row (TEditSession::CurrentFollowsItsRow) it goes with its
   // row and column, and the groups around it open.
   void Group(const plat::UnicodeString& Spec, int SortCol, bool SortASC);

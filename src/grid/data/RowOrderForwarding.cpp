@@ -72,7 +72,7 @@ void TCustomVeltGrid::DropRows(int ARow, int Count) {
     FView.MoveToRow(FView.Row() - Count);
   else if (FView.Row() >= ARow)
     FView.MoveToRow(ARow - 1);
-  FFocusIndex = FView.Row() >= 0 && FView.Col() >= 0 ? FView.Row() * FCols + FView.Col() : -1;
+  FView.SetFocusIndex(FView.Row() >= 0 && FView.Col() >= 0 ? FView.Row() * FCols + FView.Col() : -1);
   ResetFormula(ARow, Count, 3);
 }
 

@@ -20,6 +20,7 @@
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
 #include "grid/InnerPanel.h"
+#include "grid/data/GridDataBinding.h"
 #include "grid/data/RowOrder.h"
 #include "grid/data/RowWork.h"
 #include "grid/VeltGrid.h"
@@ -461,7 +462,7 @@ bool TRowOrder::GatherKeys(int ACol, int Begin, int End, TSortKeys& Keys, TMovin
   // the text is read in place, and a cell without a record of its own has
   // its column's type. Only handlers open one, and a handler ran when a
   // text came through SortKeyText.
-  auto NoDataSets = [&G] { return !G.MasterDataSetActive() && !G.BodyDataSet(); };
+  auto NoDataSets = [&G] { return !G.MasterDataSetActive() && !G.DataBinding().BodyDataSet(); };
   bool Plain = NoDataSets();
   int ColumnRich = -1;  // not yet asked
   auto RichColumn = [&] {
@@ -680,7 +681,7 @@ void TRowOrder::Sort(int ACol, bool ASC) {
     const auto At = std::find(Order.begin(), Order.end(), G.ViewState().Row());
     if (At != Order.end()) {
       TGridInternals::View(G).MoveToRow(First + static_cast<int>(At - Order.begin()));
-      TGridInternals::FocusIndex(G) = G.ViewState().Row() * G.GetCols() + G.ViewState().Col();
+      TGridInternals::View(G).FocusCurrent(G.GetCols());
     }
   }
   G.CalTotalWH(1, Begin);

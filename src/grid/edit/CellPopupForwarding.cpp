@@ -17,35 +17,24 @@ void TCustomVeltGrid::PaintButton(plat::TCanvas* Canvas, const TRect& Rect, TEdi
 void TCustomVeltGrid::PaintSpinButton(plat::TCanvas* Canvas, const TRect& Rect, bool UpPressed, bool DownPressed) {
   FPopups->PaintSpinButton(Canvas, Rect, UpPressed, DownPressed);
 }
-TRect TCustomVeltGrid::CellButtonRect(const TRect& Rect) const { return FPopups->CellButtonRect(Rect); }
-TRect TCustomVeltGrid::CellSpinButtonRect(const TRect& Rect) const { return FPopups->CellSpinButtonRect(Rect); }
 bool TCustomVeltGrid::OverCellButton(const TRect& Rect, const TPoint& Point) const {
   return FPopups->OverCellButton(Rect, Point);
 }
 bool TCustomVeltGrid::OverCellSpinButton(const TRect& Rect, const TPoint& Point, bool& Up, bool& Down) const {
   return FPopups->OverCellSpinButton(Rect, Point, Up, Down);
 }
-int TCustomVeltGrid::GetButtonWidth() const { return FPopups->ButtonWidth(); }
 
 // ---- Spin values and the held button ----
 long double TCustomVeltGrid::GetCellValue(TCellInfo* Cell) { return TCellPopups::GetCellValue(Cell); }
 void TCustomVeltGrid::SetCellValue(TCellInfo* Cell, long double Value) { TCellPopups::SetCellValue(Cell, Value); }
 void TCustomVeltGrid::IncCellText(TCellInfo* Cell) { TCellPopups::IncCellText(Cell); }
 void TCustomVeltGrid::DecCellText(TCellInfo* Cell) { TCellPopups::DecCellText(Cell); }
-void TCustomVeltGrid::BeginCellSpinPress(int ARow, int ACol, bool Up) { FPopups->BeginSpinPress(ARow, ACol, Up); }
-bool TCustomVeltGrid::GetCellButtonPress() const { return FPopups->Pressed(); }
-int TCustomVeltGrid::GetCellPressRow() const { return FPopups->PressRow(); }
-int TCustomVeltGrid::GetCellPressCol() const { return FPopups->PressCol(); }
 
 // ---- The calendar ----
 void TCustomVeltGrid::CreatePopupCalendar() { FPopups->CreatePopupCalendar(); }
-TPopupMonthCalendar* TCustomVeltGrid::GetPopupCalendar() const { return FPopups->Calendar(); }
-bool TCustomVeltGrid::GetPopupCalendarVisible() const { return FPopups->CalendarVisible(); }
-void TCustomVeltGrid::DropDownPopupCalendar(int ARow, int ACol) { FPopups->DropDownPopupCalendar(ARow, ACol); }
 
 // ---- The pick list ----
 TPopupEditListbox* TCustomVeltGrid::GetPickList(int ARow, int ACol) { return FPopups->GetPickList(ARow, ACol); }
-TPopupEditListbox* TCustomVeltGrid::GetPopupList() const { return FPopups->PickList(); }
 void TCustomVeltGrid::InitPopupList(int ARow, int ACol) { FPopups->InitPopupList(ARow, ACol); }
 void TCustomVeltGrid::DropDownPopupList() { FPopups->DropDownPopupList(); }
 void TCustomVeltGrid::CloseUp(bool Accept) { FPopups->CloseUp(Accept); }
@@ -54,11 +43,11 @@ void TCustomVeltGrid::ListMouseUp(plat::TObject* Sender, plat::TMouseButton Butt
                                   int Y) {
   FPopups->ListMouseUp(Sender, Button, Shift, X, Y);
 }
-bool TCustomVeltGrid::GetListVisible() const { return FPopups->ListVisible(); }
-plat::TWinControl* TCustomVeltGrid::GetActiveList() const { return FPopups->ActiveList(); }
 void TCustomVeltGrid::DoDropDownKeys(plat::WORD& Key, plat::TShiftState Shift) { FPopups->DoDropDownKeys(Key, Shift); }
 void TCustomVeltGrid::DoPopupListKeyDown(plat::WORD& Key, plat::TShiftState Shift) {
   FPopups->DoPopupListKeyDown(Key, Shift);
 }
+// Nothing: the pick list acts on the key going down.
+void TCustomVeltGrid::DoPopupListKeyUp(plat::WORD&, plat::TShiftState) {}
 
 }  // namespace velt

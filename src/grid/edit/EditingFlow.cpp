@@ -241,9 +241,6 @@ void TCustomVeltGrid::SetMemoText(int ACol, int ARow, const UnicodeString& Value
 }
 void TCustomVeltGrid::SetRichEditText(int ACol, int ARow) { FEditing->SetRichEditText(ACol, ARow); }
 bool TCustomVeltGrid::GetEditorMode() const { return FEditing->EditorMode(); }
-bool TCustomVeltGrid::GetKeyFired() const { return FEditing->KeyFired(); }
-bool TCustomVeltGrid::GetDirectInputEdit() const { return FEditing->DirectInputEdit(); }
-bool TCustomVeltGrid::GetLoadText() const { return FEditing->LoadText(); }
 TInplaceEditor* TCustomVeltGrid::GetEditor() const { return FEditing->Editor(); }
 TInplaceMemo* TCustomVeltGrid::GetMemoEdit() const { return FEditing->MemoEditor(); }
 TEditControlType TCustomVeltGrid::GetEditType() const { return FEditing->EditType(); }

@@ -142,36 +142,4 @@ void TEditSession::EditorTakesFont(int ARow, int ACol, plat::TFont* Font) {
     M->GetFont()->Assign(Font);
 }
 
-// ---- The grid's members ----
-
-TInplaceEditor* TCustomVeltGrid::PlainEditorOn(int ARow, int ACol) const { return FEditing->PlainEditorOn(ARow, ACol); }
-TInplaceMemo* TCustomVeltGrid::MemoEditorOn(int ARow, int ACol) const { return FEditing->MemoEditorOn(ARow, ACol); }
-TInplaceRichEdit* TCustomVeltGrid::RichEditorOn(int ARow, int ACol) const { return FEditing->RichEditorOn(ARow, ACol); }
-int TCustomVeltGrid::EditorRowInColumn(int ACol) { return FEditing->EditorRowInColumn(ACol); }
-void TCustomVeltGrid::EditorTakesText(int ARow, int ACol, const UnicodeString& Text) {
-  FEditing->EditorTakesText(ARow, ACol, Text);
-}
-bool TCustomVeltGrid::RichEditorTakesText(int ARow, int ACol, const UnicodeString& Text) {
-  return FEditing->RichEditorTakesText(ARow, ACol, Text);
-}
-void TCustomVeltGrid::EditorTakesColor(int ARow, int ACol, plat::TColor Color) {
-  FEditing->EditorTakesColor(ARow, ACol, Color);
-}
-void TCustomVeltGrid::EditorTakesMaxLength(int ARow, int ACol, int Length) {
-  FEditing->EditorTakesMaxLength(ARow, ACol, Length);
-}
-bool TCustomVeltGrid::EditorTakesPasswordChar(int ARow, int ACol, char Ch) {
-  return FEditing->EditorTakesPasswordChar(ARow, ACol, Ch);
-}
-void TCustomVeltGrid::EditorTakesWordWrap(int ARow, int ACol, bool Wrap) {
-  FEditing->EditorTakesWordWrap(ARow, ACol, Wrap);
-}
-void TCustomVeltGrid::EditorTakesMask(int ARow, int ACol, const UnicodeString& Mask) {
-  FEditing->EditorTakesMask(ARow, ACol, Mask);
-}
-void TCustomVeltGrid::EditorTakesFont(int ARow, int ACol, plat::TFont* Font) {
-  FEditing->EditorTakesFont(ARow, ACol, Font);
-}
-void TCustomVeltGrid::EditorTakesItems(TCellInfo* Cell) { FEditing->EditorTakesItems(Cell); }
-
 }  // namespace velt

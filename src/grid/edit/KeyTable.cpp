@@ -8,6 +8,7 @@
 #include "grid/GridInternals.h"
 #include "grid/edit/EditSession.h"
 #include "grid/InnerPanel.h"
+#include "grid/input/GridPointer.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
 #include "platform/windows/WinApi.h"
@@ -185,7 +186,7 @@ void TKeyTable::FocusByKey(WORD Key, int ARow, int ACol, bool Found) {
     if ((ARow != OldR || ACol != OldC) && !TGridInternals::HideEditorStaying(G, ARow, ACol)) return;
     G.InternalClearSelection();
     TGridInternals::View(G).MoveTo(ARow, ACol);
-    TGridInternals::FocusIndex(G) = ARow * G.GetCols() + ACol;
+    TGridInternals::View(G).SetFocusIndex(ARow * G.GetCols() + ACol);
   }
   G.GetNearSelectCell(false);
   G.SelectRow();
@@ -336,7 +337,7 @@ void TKeyTable::EscapeKey() {
     }
   }
   if (!Token.GridAlive()) return;
-  if (G.GetState() == gsRowSizing || G.GetState() == gsColSizing)
+  if (G.Pointer().State == gsRowSizing || G.Pointer().State == gsColSizing)
     G.CancelMode();
   else if (!G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col()))
     G.ShowCell(G.ViewState().Row(), G.ViewState().Col());

@@ -107,7 +107,7 @@ void TCustomVeltGrid::DoKeyDown(WORD& Key, TShiftState Shift, bool FromEnter) {
 // ---- Characters and the dialog code ----
 
 void TCustomVeltGrid::WMChar(plat::TMessage& Message) {
-  int R = GetRowByIndex(FFocusIndex), C = GetColByIndex(FFocusIndex);
+  int R = GetRowByIndex(FView.FocusIndex()), C = GetColByIndex(FView.FocusIndex());
   auto Ch = static_cast<plat::WideChar>(Message.WParam);
   // A key typed while another opens the editor (its handlers pumped
   // messages) follows that one into the editor.
@@ -120,7 +120,7 @@ void TCustomVeltGrid::WMChar(plat::TMessage& Message) {
   const TEventToken Token = EventToken();
   const THeldCurrentRow Held(Token, *FEditing);
   std::optional<TOperationScope> Scope(std::in_place, *this);
-  TCellInfo* Cell = FFocusIndex < 0 ? nullptr : EditCell(R, C);
+  TCellInfo* Cell = FView.FocusIndex() < 0 ? nullptr : EditCell(R, C);
   bool Default = !Cell;
   int CellRow = -1, CellCol = -1;
   if (Cell) {
@@ -136,7 +136,7 @@ void TCustomVeltGrid::WMChar(plat::TMessage& Message) {
     plat::TCustomControl::Dispatch(Message);
     return;
   }
-  if (FFocusIndex >= 0) RestoreFocus();
+  if (FView.FocusIndex() >= 0) RestoreFocus();
   ShowCell(CellRow, CellCol);
   if (!Token.GridAlive()) return;
   ShowEditorChar(Ch, [&Scope] { Scope.reset(); });

@@ -119,8 +119,8 @@ plat::TField* ListField(TCustomVeltGrid& Grid, int ARow, int ACol) {
   plat::TField* F = BoundField(Grid, ARow, ACol, Master);
   if (!F || F->GetFieldKind() != plat::fkLookup || F->GetReadOnly()) return nullptr;
   if (!AllModifiable(KeyFieldsOf(F))) return nullptr;
-  plat::TDataLink* Link = Master ? static_cast<plat::TDataLink*>(Grid.GetMasterDataLink())
-                                 : static_cast<plat::TDataLink*>(Grid.GetDataLink());
+  plat::TDataLink* Link = Master ? static_cast<plat::TDataLink*>(Grid.DataBinding().GetMasterDataLink())
+                                 : static_cast<plat::TDataLink*>(Grid.DataBinding().GetDataLink());
   if (!Link || !Link->GetActive() || Link->GetReadOnly() || Grid.DataBinding().RecordsReadOnly()) return nullptr;
   return F;
 }
@@ -138,7 +138,7 @@ bool Fill(TCustomVeltGrid& Grid, int ARow, int ACol, plat::TDBLookupListBox* Lis
       for (plat::TField* Key : Keys) KeyValues.push_back(Key->GetValue());
     };
     if (Rec >= 0)
-      Grid.WithRecord(Rec, [&] {
+      Grid.DataBinding().WithRecord(Rec, [&] {
         Read();
         return 0;
       });
@@ -232,8 +232,8 @@ bool WriteKey(TCustomVeltGrid& Grid, int ARow, int ACol, const std::vector<plat:
       Field && Field->GetFieldKind() == plat::fkLookup ? KeyFieldsOf(Field) : std::vector<plat::TField*>();
   if (!AllModifiable(Keys) || Grid.DataBinding().RecordsReadOnly()) return false;
   if (!KeyValues.empty() && KeyValues.size() != Keys.size()) return false;
-  plat::TDataLink* Link = Master ? static_cast<plat::TDataLink*>(Grid.GetMasterDataLink())
-                                 : static_cast<plat::TDataLink*>(Grid.GetDataLink());
+  plat::TDataLink* Link = Master ? static_cast<plat::TDataLink*>(Grid.DataBinding().GetMasterDataLink())
+                                 : static_cast<plat::TDataLink*>(Grid.DataBinding().GetDataLink());
   plat::TDataSet* DS = Keys.front()->GetDataSet();
   if (!Link || !Link->GetActive() || Link->GetReadOnly() || Link->GetDataSet() != DS) return false;
   plat::TDataSource* Source = Link->GetDataSource();

@@ -4,7 +4,7 @@
 // hyperlink), the size hint panel of a border drag and the cell whose hint
 // the balloon shows, with the logic that changes them: a press selects a
 // cell with its events, starts a drag selection (growing every 60 ms under
-// vgoMultiSelect), a border sizing or an in-cell button press, toggles check
+// vgoMultiSelect, the view scrolling after the pointer), a border sizing or an in-cell button press, toggles check
 // boxes and radio items and opens the editor; a release acts on the cell
 // that was pressed and ends what the press began; the cursor and the cell
 // hint follow the pointer. The grid owns it and forwards its mouse members
@@ -67,6 +67,43 @@ class TGridPointer {
   bool MouseDowned() const { return FMouseDowned; }
   plat::TPoint MouseDownPoint() const { return FMouseDownPoint; }
   plat::TPoint LinkDownPoint() const { return FLinkDownPoint; }
+  // Starts a drag selection at (Row, Col): its anchor, with nothing painted
+  // selected yet (the press calls it).
+  void StartMoveSelection(int ARow, int ACol);
+
+  // ---- Hit testing (input/HitTest.cpp) ----
+  // The cell object under the client point Pt: the owner of a merged area
+  // for a covered position, nil where the position has no cell object; Row
+  // and Col receive the position (the owner's), -1, -1 when none. A point
+  // outside the cell area is first kept inside it; nothing is created.
+  TCellInfo* InternalCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
+  // The same, creating the cell object when the slot is empty; nil only
+  // when no position is found or the grid has no cells.
+  TCellInfo* CellFromPoint(const plat::TPoint& Pt);
+  // As InternalCellFromPoint, but a point outside the cell area finds none
+  // (the cell hint and anchored objects ask it).
+  TCellInfo* HintCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
+  // The position under Pt, never redirected to a merge owner; -1, -1 when
+  // none.
+  void RealCellFromPoint(const plat::TPoint& Pt, int& Row, int& Col);
+  // True when InternalCellFromPoint finds a cell object under Pt (the
+  // grid's PeekCell of a point).
+  bool CellObjectAt(const plat::TPoint& Pt);
+  // The effective cell type of a position as it is shown, and its
+  // rectangle (the whole merged area for an owner) in Rect; ctEdit and an
+  // empty Rect outside the grid.
+  TCellType TestCellType(int ARow, int ACol, plat::TRect& Rect);
+  // True when Pt lies within 2 pixels of a column border that may be
+  // dragged; ACol receives the column the drag sizes (-1 when no border is
+  // found; still set when OnBeforeColumnWidthChange refuses).
+  bool ToMoveCol(const plat::TPoint& Pt, int& ACol);
+  // The row twin of ToMoveCol.
+  bool ToMoveRow(const plat::TPoint& Pt, int& ARow);
+  // The column a border drag at X really sizes when collapsed columns meet
+  // at the right edge of Col: right of the edge the last collapsed column
+  // after Col, left of it the nearest shown column when Col is collapsed.
+  int MoveColIndex(int X, int Col, int Row);
+  int MoveRowIndex(int Y, int Row, int Col);
 
   // ---- Sizing rows and columns (input/BorderSizing.cpp) ----
   // Creates the size hint panel when absent: a child of the grid's foreign
@@ -100,6 +137,12 @@ class TGridPointer {
   // A drag selection is being extended at this moment.
   bool Selecting() const { return FSelecting; }
   void SetSelecting(bool Value) { FSelecting = Value; }
+
+  // ---- Automatic scrolling (input/AutoScroll.cpp) ----
+  // One step of the automatic scrolling while the mouse selects past an
+  // edge (the grid's Timer, every WM_TIMER): the view scrolls towards the
+  // pointer and the drag selection follows it.
+  void AutoScroll();
 
   // ---- The cursor and cell hints (input/CellHints.cpp) ----
   // The cursor under the pointer (split over a border, the hand over a
@@ -136,6 +179,12 @@ class TGridPointer {
   int FPtIndex = -1;
 
  private:
+  // The one search behind the point operations, and the offsets of the
+  // border bands (the scroll offsets where no heading band takes their
+  // place).
+  enum class TPointSearch { Internal, Create, Hint, Real };
+  TCellInfo* SearchPoint(plat::TPoint Pt, int& Row, int& Col, TPointSearch Mode);
+  void BorderBandOffsets(int& Dx, int& Dy) const;
   // MouseDown's steps: the press on the current cell, the in-cell button
   // press, the press on another cell and its editor or toggle action, the
   // drag selection's start.
@@ -166,6 +215,8 @@ class TGridPointer {
   bool PositionFixed(int ARow, int ACol);
   bool OverFrozenCellAbove(int Row, int Col, int R, int C) const;
   bool PressFixedCell(int ARow, int ACol, plat::TMouseButton Button, plat::TShiftState Shift, const plat::TPoint& P);
+  // AutoScroll's step at the client point P.
+  void AutoScrollStep(const plat::TPoint& P);
   // Border sizing's steps: where the line's coordinates start, and the size
   // hint at a client point.
   int SizingBase() const;
@@ -190,6 +241,11 @@ class TGridPointer {
   int FResizeColOnRow = 0;
   int FResizeRowOnCol = 0;
   bool FSelecting = false;
+  // Automatic scrolling: a step is running; the pointer at the last step,
+  // and where it stood when the view last scrolled.
+  bool FTimerUpdate = false;
+  plat::TPoint FMoveDownPoint{-1, -1};
+  plat::TPoint FOldMovingPoint{-1, -1};
 };
 
 }  // namespace velt

@@ -221,11 +221,16 @@ bool TGridPointer::PressFixedCell(int ARow, int ACol, plat::TMouseButton Button,
   return true;
 }
 
+void TGridPointer::StartMoveSelection(int ARow, int ACol) {
+  OldMoveSelRowCol = TRowCol{ARow, ACol};
+  OldMinMoveSelRowCol = OldMaxMoveSelRowCol = TRowCol{-1, -1};
+}
+
 void TGridPointer::BeginDragSelection(int ARow, int ACol, const TPoint& P) {
-  G.StartMoveSelection(ARow, ACol);
+  StartMoveSelection(ARow, ACol);
   MoveDownRowCol = TRowCol{ARow, ACol};
   FOldSelectionArea = TCellArea{ARow, ACol, ARow, ACol};
-  G.MoveDownPoint = G.OldMovingPoint = P;
+  FMoveDownPoint = FOldMovingPoint = P;
   State = gsSelecting;
 }
 
@@ -239,7 +244,7 @@ void TGridPointer::PressCurrentCell(plat::TMouseButton Button, TShiftState Shift
   const bool Held = Shift.Contains(plat::ssLeft);
   if (Held) BeginDragSelection(G.ViewState().Row(), G.ViewState().Col(), P);
   FPtInRect = true;
-  FPtIndex = G.FFocusIndex;
+  FPtIndex = G.FView.FocusIndex();
   G.plat::TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
   if (!*Alive) return;
   G.SelectRow();
@@ -287,7 +292,7 @@ void TGridPointer::PressCell(plat::TMouseButton Button, TShiftState Shift, const
     if (!*Alive || G.ErrorRowCol(ARow, ACol)) return;
   }
   if (HadCell) G.RestoreFocus();
-  G.FFocusIndex = ARow * G.FCols + ACol;
+  G.FView.SetFocusIndex(ARow * G.FCols + ACol);
   TGridInternals::View(G).MoveTo(ARow, ACol);
   G.SelectRow();
   G.GetNearSelectCell(true);
@@ -343,7 +348,7 @@ void TGridPointer::ActOnEnteredCell(TShiftState Shift, const TPoint& P) {
       default: G.ShowEditor(); break;
     }
   }
-  G.FSaveIndex = G.FFocusIndex;
+  G.FView.SetFocusLookIndex(G.FView.FocusIndex());
 }
 
 void TGridPointer::InsertCellReference(int ARow, int ACol) {
@@ -452,7 +457,7 @@ bool TGridPointer::ReleaseCellButton(const TPoint& P) {
       if (G.OnButtonClick) G.OnButtonClick(&G, R, C);
       break;
     default:
-      G.DropDownPopupCalendar(R, C);
+      G.Popups().DropDownPopupCalendar(R, C);
       if (G.HandleAllocated()) plat::SetFocus(G.GetHandle());
       break;
   }

@@ -221,13 +221,13 @@ void TCustomVeltGrid::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int To
         FView.MoveToRow(IndexAfterMove(FView.Row(), FromIndex, Count, ToIndex));
       else
         FView.MoveToCol(IndexAfterMove(FView.Col(), FromIndex, Count, ToIndex));
-      FFocusIndex = FView.Row() * FCols + FView.Col();
+      FView.FocusCurrent(FCols);
     }
-    if (FFocusIndex >= 0 && !ErrorRowCol(FView.Row(), FView.Col())) {
+    if (FView.FocusIndex() >= 0 && !ErrorRowCol(FView.Row(), FView.Col())) {
       int R = FView.Row(), C = FView.Col();
       GetRealRowCol(R, C);
       FView.MoveTo(R, C);
-      FFocusIndex = FView.Row() * FCols + FView.Col();
+      FView.FocusCurrent(FCols);
     }
     if (FView.SelBegin().Row != -1) {
       TCellArea A = InternalGetSelection(FView.SelBegin().Row, FView.SelBegin().Col, FView.SelEnd().Row, FView.SelEnd().Col);

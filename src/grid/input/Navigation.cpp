@@ -115,7 +115,7 @@ void TCustomVeltGrid::GetNearSelectCell(bool Flag) {
       FView.MoveTo(Row, Col);
     }
   }
-  if (Flag) FFocusIndex = FView.Row() * FCols + FView.Col();
+  if (Flag) FView.FocusCurrent(FCols);
 }
 
 void TCustomVeltGrid::SetRow(int Value) {
@@ -138,11 +138,11 @@ void TCustomVeltGrid::SetRow(int Value) {
   ClearSelection();
   FView.MoveToRow(Value);
   // Without a current column there is no focused slot yet.
-  FFocusIndex = FView.Col() >= 0 ? Value * FCols + FView.Col() : -1;
+  FView.SetFocusIndex(FView.Col() >= 0 ? Value * FCols + FView.Col() : -1);
   GetNearSelectCell(false);
   if (FView.Row() == -1) {
     FView.MoveToCol(-1);
-    FFocusIndex = -1;
+    FView.SetFocusIndex(-1);
   }
   SelectRow();
   InternalSetRow(true);
@@ -161,19 +161,19 @@ void TCustomVeltGrid::SetCol(int Value) {
   if (FRows < 1 || FCols < 1 || Value > FCols - 1) return;
   if (!AskEnterCell(FView.Row(), Value)) return;
   FView.MoveToCol(Value);
-  FFocusIndex = FView.Row() >= 0 ? FView.Row() * FCols + Value : -1;
+  FView.SetFocusIndex(FView.Row() >= 0 ? FView.Row() * FCols + Value : -1);
   ClearSelection();
-  if (FFocusIndex >= 0) RestoreFocus();
+  if (FView.FocusIndex() >= 0) RestoreFocus();
   if (Value == -1) {
     FView.MoveToRow(-1);
-    FFocusIndex = -1;
+    FView.SetFocusIndex(-1);
   }
   if (FView.Row() == -1) return;
-  FFocusIndex = FView.Row() * FCols + FView.Col();
+  FView.FocusCurrent(FCols);
   FView.MoveTo(GetRealRow(), GetRealCol());
   GetNearSelectCell(true);
   SelectRow();
-  FSaveIndex = -1;
+  FView.SetFocusLookIndex(-1);
   DrawFocusAfterMove();
   UpdateBoldText();
   if (!ErrorRowCol(FView.Row(), FView.Col())) EnteredCell();
@@ -259,28 +259,29 @@ void TCustomVeltGrid::AfterFocusMove(int OldIndex) {
       plat::SendMessage(GetHandle(), plat::WM_HSCROLL, plat::SB_LINERIGHT, 0);
   }
   UpdateBoldText();
-  if (FFocusIndex != OldIndex && !ErrorRowCol(FView.Row(), FView.Col())) EnteredCell();
+  if (FView.FocusIndex() != OldIndex && !ErrorRowCol(FView.Row(), FView.Col())) EnteredCell();
 }
 
 void TCustomVeltGrid::SelectNext() { InternalSelectNext(); }
 
 void TCustomVeltGrid::InternalSelectNext() {
   if (ErrorRowCol(FView.Row(), FView.Col())) return;
-  const int OldIndex = FFocusIndex;
-  if (FFocusIndex < FCellList->GetCount() - 1) {
+  const int OldIndex = FView.FocusIndex();
+  if (FView.FocusIndex() < FCellList->GetCount() - 1) {
     int R = FView.Row(), C = FView.Col();
     if (FindRightEnterCell(R, C)) {
-      if (!LeaveCell(GetRowByIndex(FFocusIndex), GetColByIndex(FFocusIndex)) || !AskEnterCell(R, C)) return;
+      const int Left = FView.FocusIndex();
+      if (!LeaveCell(GetRowByIndex(Left), GetColByIndex(Left)) || !AskEnterCell(R, C)) return;
       InternalClearSelection();
-      if (FFocusIndex >= 0) RestoreFocus();
+      if (FView.FocusIndex() >= 0) RestoreFocus();
       if (R != FView.Row()) {
         const TEventToken Token = EventToken();
         FollowRecord(R, C);
         if (!Token.GridAlive() || ErrorRowCol(R, C)) return;
       }
       const int Index = R * FCols + C;
-      if (Index != FFocusIndex && !HideEditorStaying(R, C)) return;
-      FFocusIndex = Index;
+      if (Index != FView.FocusIndex() && !HideEditorStaying(R, C)) return;
+      FView.SetFocusIndex(Index);
       FView.MoveTo(R, C);
       SelectRow();
     }
@@ -292,7 +293,7 @@ void TCustomVeltGrid::InternalSelectNext() {
 
 void TCustomVeltGrid::SetFocusCell(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return;
-  const int OldIndex = FFocusIndex;
+  const int OldIndex = FView.FocusIndex();
   if (!LeaveCell(GetRowByIndex(OldIndex), GetColByIndex(OldIndex)) || !AskEnterCell(ARow, ACol)) return;
   ClearSelection();
   if (OldIndex >= 0) RestoreFocus();
@@ -302,8 +303,8 @@ void TCustomVeltGrid::SetFocusCell(int ARow, int ACol) {
     if (!Token.GridAlive() || ErrorRowCol(ARow, ACol)) return;
   }
   const int Index = ARow * FCols + ACol;
-  if (Index != FFocusIndex && !HideEditorStaying(ARow, ACol)) return;
-  FFocusIndex = Index;
+  if (Index != FView.FocusIndex() && !HideEditorStaying(ARow, ACol)) return;
+  FView.SetFocusIndex(Index);
   FView.MoveTo(ARow, ACol);
   SelectRow();
   RestoreFocus();

@@ -20,21 +20,6 @@ void TCustomVeltGrid::Click() { FPointer->Click(); }
 
 void TCustomVeltGrid::DblClick() { FPointer->DblClick(); }
 
-bool TCustomVeltGrid::FormulaPointMode() { return FPointer->FormulaPointMode(); }
-
-TState TCustomVeltGrid::GetState() const { return FPointer->State; }
-
-TCellArea TCustomVeltGrid::GetOldSelectionArea() const { return FPointer->FOldSelectionArea; }
-
-void TCustomVeltGrid::StartMoveSelection(int ARow, int ACol) {
-  FPointer->OldMoveSelRowCol = TRowCol{ARow, ACol};
-  FPointer->OldMinMoveSelRowCol = FPointer->OldMaxMoveSelRowCol = TRowCol{-1, -1};
-}
-
-int TCustomVeltGrid::GetMovingCol() const { return FPointer->FMovingCol; }
-
-int TCustomVeltGrid::GetMovingRow() const { return FPointer->FMovingRow; }
-
 bool TCustomVeltGrid::GetHorzScrollTracking() const { return FPointer->FHorzTracking; }
 
 void TCustomVeltGrid::SetHorzScrollTracking(bool Value) { FPointer->FHorzTracking = Value; }
@@ -43,31 +28,11 @@ bool TCustomVeltGrid::GetVertScrollTracking() const { return FPointer->FVertTrac
 
 void TCustomVeltGrid::SetVertScrollTracking(bool Value) { FPointer->FVertTracking = Value; }
 
-bool TCustomVeltGrid::GetMouseDowned() const { return FPointer->MouseDowned(); }
-
-plat::TPoint TCustomVeltGrid::GetMouseDownPoint() const { return FPointer->MouseDownPoint(); }
-
-plat::TPoint TCustomVeltGrid::GetLinkDownPoint() const { return FPointer->LinkDownPoint(); }
-
 void TCustomVeltGrid::CheckHintPanel() { FPointer->CheckHintPanel(); }
-
-THintPanel* TCustomVeltGrid::GetHintPanel() const { return FPointer ? FPointer->HintPanel() : nullptr; }
-
-bool TCustomVeltGrid::GetOwnerHintPanel() const { return FPointer->OwnerHintPanel(); }
 
 plat::UnicodeString TCustomVeltGrid::WidthInfo(int Pixels) const { return FPointer->WidthInfo(Pixels); }
 
 plat::UnicodeString TCustomVeltGrid::HeightInfo(int Pixels) const { return FPointer->HeightInfo(Pixels); }
-
-void TCustomVeltGrid::BeginSizing(bool IsCol, int Index, const plat::TPoint& P) {
-  FPointer->BeginSizing(IsCol, Index, P);
-}
-
-void TCustomVeltGrid::TrackSizing(int X, int Y) { FPointer->TrackSizing(X, Y); }
-
-bool TCustomVeltGrid::FinishSizing(int X, int Y) { return FPointer->FinishSizing(X, Y); }
-
-TRowCol TCustomVeltGrid::GetHintCell() const { return FPointer->HintCell(); }
 
 void TCustomVeltGrid::WMSetCursor(plat::TMessage& Message) { FPointer->WMSetCursor(Message); }
 

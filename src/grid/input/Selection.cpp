@@ -97,7 +97,7 @@ void TCustomVeltGrid::SelectCells(int Row1, int Col1, int Row2, int Col2) {
   if (!Inside) {
     // The current cell moves into the area without cell events.
     FView.MoveTo(A.Row1, A.Col1);
-    FFocusIndex = FView.Row() * FCols + FView.Col();
+    FView.FocusCurrent(FCols);
     if (!IsMasterDBCell(FView.Row(), FView.Col()) && InDBBody(FView.Row())) {
       // The data set's handlers (a post, a scroll) may free the grid or
       // change its rows.

@@ -36,7 +36,8 @@ namespace anchor {
 void Reanchor(TCustomVeltGrid* Grid, plat::TWinControl* Control, int& Row, int& Col, int& X, int& Y) {
   TPoint P(Control->GetLeft(), Control->GetTop());
   int R = -1, C = -1;
-  Grid->AnchorCellFromPoint(P, R, C);
+  // Unlike the mouse's hit test, a point beyond the cells finds no cell.
+  Grid->HintCellFromPoint(P, R, C);
   if (R < 0 || C < 0) {
     Row = Col = -1;
     X = Y = 0;
@@ -93,7 +94,7 @@ TInnerControl::TInnerControl(TCustomVeltGrid* Grid, plat::TWinControl* Control, 
 
 TInnerControl::TInnerControl(TCustomVeltGrid* Grid, plat::TWinControl* Control, const TPoint& P)
     : FGrid(Grid), FControl(Control) {
-  Grid->AnchorCellFromPoint(P, FRow, FCol);
+  Grid->HintCellFromPoint(P, FRow, FCol);
   if (FRow >= 0 && FCol >= 0) {
     TRect Cell = Grid->CellRect(FRow, FCol);
     X = P.X - Cell.Left;

@@ -116,7 +116,7 @@ TVeltOleContainer* TAnchoredObjects::InsertOleObject(int ARow, int ACol, int X, 
 
 TVeltOleContainer* TAnchoredObjects::InsertOleObjectByPos(int X, int Y, const UnicodeString& Name, bool ShowDialog) {
   int R = -1, C = -1;
-  FGrid.AnchorCellFromPoint(TPoint(X, Y), R, C);
+  FGrid.HintCellFromPoint(TPoint(X, Y), R, C);
   if (R < 0 || C < 0) return InsertOleObject(-1, -1, 0, 0, Name, ShowDialog);
   TRect Cell = FGrid.CellRect(R, C);
   return InsertOleObject(R, C, X - Cell.Left, Y - Cell.Top, Name, ShowDialog);

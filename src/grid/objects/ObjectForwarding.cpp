@@ -12,13 +12,6 @@ namespace velt {
 
 using plat::UnicodeString;
 
-TCellInfo* TCustomVeltGrid::AnchorCellFromPoint(const plat::TPoint& P, int& ARow, int& ACol) {
-  // Unlike the mouse's hit test, a point beyond the cells finds no cell.
-  return HintCellFromPoint(P, ARow, ACol);
-}
-
-void TCustomVeltGrid::ParentOwnPart(plat::TWinControl* Control) { FObjects->ParentOwnPart(Control); }
-
 void TCustomVeltGrid::InsertUserControl(plat::TWinControl* Control, int ARow, int ACol, bool FixPosSize) {
   FObjects->InsertUserControl(Control, ARow, ACol, FixPosSize);
 }

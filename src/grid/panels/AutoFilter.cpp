@@ -1,8 +1,10 @@
 // The automatic filter of the grid: the filter range, the text a row is
-// filtered by, and the filtering of rows (DoFilter).
+// filtered by, and the filtering of rows (TAutoFilter).
 
 #include <algorithm>
 #include <vector>
+
+#include "grid/panels/AutoFilter.h"
 
 #include "grid/VeltGrid.h"
 #include "grid/GridAxis.h"
@@ -25,51 +27,51 @@ void TCustomVeltGrid::SetFilterEndRow(int Value) {
   FFilterEndRow = Value < 0 ? -1 : std::min(Value, FRows - 1);
 }
 
-void TCustomVeltGrid::GetFilterRange(int& First, int& Last) const {
-  First = std::max(FFilterBeginRow, 0);
-  Last = FFilterEndRow < 0 ? FRows - 1 : std::min(FFilterEndRow, FRows - 1);
+void TAutoFilter::GetFilterRange(int& First, int& Last) const {
+  First = std::max(FGrid.FFilterBeginRow, 0);
+  Last = FGrid.FFilterEndRow < 0 ? FGrid.FRows - 1 : std::min(FGrid.FFilterEndRow, FGrid.FRows - 1);
 }
 
-UnicodeString TCustomVeltGrid::GetFilterText(int ARow, int ACol) {
+UnicodeString TAutoFilter::GetFilterText(int ARow, int ACol) {
   UnicodeString Text;
-  if (TCellInfo* Cell = PeekCell(ARow, ACol)) {
+  if (TCellInfo* Cell = FGrid.PeekCell(ARow, ACol)) {
     if (Cell->GetNeedDraw()) Text = Cell->GetText();
-  } else if (IsBodyDBCell(ARow, ACol)) {
-    Text = GetCellText(ARow, ACol);
-  } else if (OnGetText) {
-    OnGetText(this, ARow, ACol, Text);
+  } else if (FGrid.IsBodyDBCell(ARow, ACol)) {
+    Text = FGrid.GetCellText(ARow, ACol);
+  } else if (FGrid.OnGetText) {
+    FGrid.OnGetText(&FGrid, ARow, ACol, Text);
   }
   return Text;
 }
 
-bool TCustomVeltGrid::ResetFilter() {
+bool TAutoFilter::ResetFilter() {
   bool Any = false;
-  for (int I = 0; I < FCols; ++I)
-    if (TVeltColumn* Column = Columns(I); Column && Column->FilterType != ftAll) {
+  for (int I = 0; I < FGrid.FCols; ++I)
+    if (TVeltColumn* Column = FGrid.Columns(I); Column && Column->FilterType != ftAll) {
       Column->FilterType = ftAll;
       Any = true;
     }
   return Any;
 }
 
-void TCustomVeltGrid::FillTop10List(TVeltColumn* Column, int ACol) {
+void TAutoFilter::FillTop10List(TVeltColumn* Column, int ACol) {
   Column->ClearSortData();
   if (!Column->FSortDataList) Column->FSortDataList = std::make_unique<TObjList>();
   // Largest first for the largest entries: the list runs descending. The
   // filter reads the list up to the last entry it keeps, so only those
   // entries are made.
-  const TEventToken Token = EventToken();  // OnGetText may free the grid
-  const bool AllDigits =
-      RowOrder().GetSortData(ACol, !Column->Top10Filter.MaxTop, Column->FSortDataList.get(), std::max(Column->GetTop10Count(), 0));
+  const TEventToken Token = FGrid.EventToken();  // OnGetText may free the grid
+  const bool AllDigits = FGrid.RowOrder().GetSortData(ACol, !Column->Top10Filter.MaxTop, Column->FSortDataList.get(),
+                                                      std::max(Column->GetTop10Count(), 0));
   if (Token.GridAlive()) Column->FIsAllDigits = AllDigits;
 }
 
-bool TCustomVeltGrid::DoFilter() {
-  if (GetGrouped()) return false;
+bool TAutoFilter::DoFilter() {
+  if (FGrid.GetGrouped()) return false;
   bool CanFilter = true;
-  if (OnBeforeFilter) {
-    const TEventToken Token = EventToken();  // the handler may free the grid
-    OnBeforeFilter(this, CanFilter);
+  if (FGrid.OnBeforeFilter) {
+    const TEventToken Token = FGrid.EventToken();  // the handler may free the grid
+    FGrid.OnBeforeFilter(&FGrid, CanFilter);
     if (!Token.GridAlive()) return false;
   }
   if (!CanFilter) return false;
@@ -79,7 +81,7 @@ bool TCustomVeltGrid::DoFilter() {
   // are held by index and read again, and nothing is touched once the
   // grid has gone. The pass is an operation scope: structure edits the
   // handlers ask for run after it, once everything is restored.
-  TOperationScope Scope(*this);
+  TOperationScope Scope(FGrid);
   struct TRestore {
     TCustomVeltGrid& G;
     TEventToken Token;
@@ -98,13 +100,13 @@ bool TCustomVeltGrid::DoFilter() {
         if (G.FTopPanel) G.FTopPanel->Invalidate();
       }
     }
-  } Pass{*this, EventToken(), plat::Screen ? plat::Screen->GetCursor() : plat::crDefault, {}};
+  } Pass{FGrid, FGrid.EventToken(), plat::Screen ? plat::Screen->GetCursor() : plat::crDefault, {}};
   if (plat::Screen) plat::Screen->SetCursor(plat::crHourGlass);
-  ++FUpdateCount;
+  ++FGrid.FUpdateCount;
   int First, Last;
   GetFilterRange(First, Last);
-  for (int I = 0; I < FCols; ++I) {
-    TVeltColumn* Column = Columns(I);
+  for (int I = 0; I < FGrid.FCols; ++I) {
+    TVeltColumn* Column = FGrid.Columns(I);
     if (!Column || Column->FilterType == ftAll) continue;
     Pass.Filtered.push_back(I);
     if (Column->FilterType == ftTop10) {
@@ -112,17 +114,17 @@ bool TCustomVeltGrid::DoFilter() {
       if (!Pass.Token.GridAlive()) return true;
     }
   }
-  for (int Row = First; Row <= Last && Row < FRows; ++Row) {
-    if (FRowAxis->RowType(Row) > 0) continue;
+  for (int Row = First; Row <= Last && Row < FGrid.FRows; ++Row) {
+    if (FGrid.FRowAxis->RowType(Row) > 0) continue;
     bool Pass1 = true;
     for (int I : Pass.Filtered) {
-      TVeltColumn* Column = Columns(I);
+      TVeltColumn* Column = FGrid.Columns(I);
       if (!Column || Column->FilterType == ftAll) continue;
       const TFilterType Type = Column->FilterType;
       const UnicodeString Text = GetFilterText(Row, I);  // may raise OnGetText
       if (!Pass.Token.GridAlive()) return true;
-      Column = Columns(I);
-      if (Row >= FRows || !Column || Column->FilterType != Type) continue;
+      Column = FGrid.Columns(I);
+      if (Row >= FGrid.FRows || !Column || Column->FilterType != Type) continue;
       const bool Passes = Column->Filter(Text, Column->FIsAllDigits);  // may raise OnSortCompareFunc
       if (!Pass.Token.GridAlive()) return true;
       if (!Passes) {
@@ -130,36 +132,41 @@ bool TCustomVeltGrid::DoFilter() {
         break;
       }
     }
-    if (Row >= FRows) break;
-    if (Pass1 == FRowAxis->Visible(Row)) continue;
-    FRowAxis->SetVisible(Row, Pass1, TUnitConverter{FUnitType}, true);
+    if (Row >= FGrid.FRows) break;
+    if (Pass1 == FGrid.FRowAxis->Visible(Row)) continue;
+    FGrid.FRowAxis->SetVisible(Row, Pass1, TUnitConverter{FGrid.FUnitType}, true);
   }
-  CalTotalWH(1, 0);
-  FGridHeight = GetGridHeight();
-  UpdateScrollRangeInUpdate();
-  CalViewRegion();
-  UpdateControlPos();
-  if (FShowPagesLine) GetPages();
-  if (FUpdateCount < 2) {
+  FGrid.CalTotalWH(1, 0);
+  FGrid.FGridHeight = FGrid.GetGridHeight();
+  FGrid.UpdateScrollRangeInUpdate();
+  FGrid.CalViewRegion();
+  FGrid.UpdateControlPos();
+  if (FGrid.FShowPagesLine) FGrid.GetPages();
+  if (FGrid.FUpdateCount < 2) {
     // The recalculation waits for the update count to fall: run it with the
     // count as the caller left it.
     // Its handlers (OnEvaluate) may free the grid: the count is raised
     // again only on a grid that stands.
-    --FUpdateCount;
+    --FGrid.FUpdateCount;
     try {
-      UpdateFormula(false);
+      FGrid.UpdateFormula(false);
     } catch (...) {
-      if (Pass.Token.GridAlive()) ++FUpdateCount;
+      if (Pass.Token.GridAlive()) ++FGrid.FUpdateCount;
       throw;
     }
     if (!Pass.Token.GridAlive()) return true;
-    ++FUpdateCount;
+    ++FGrid.FUpdateCount;
   }
-  ++FFilterRuns;
-  if (OnFiltered) RaiseAfter([this] {
-    if (OnFiltered) OnFiltered(this);
+  ++FRuns;
+  if (FGrid.OnFiltered) FGrid.RaiseAfter([G = &FGrid] {
+    if (G->OnFiltered) G->OnFiltered(G);
   });
   return true;
 }
+
+// ---- The grid's members ----
+
+bool TCustomVeltGrid::DoFilter() { return FFilter->DoFilter(); }
+bool TCustomVeltGrid::ResetFilter() { return FFilter->ResetFilter(); }
 
 }  // namespace velt

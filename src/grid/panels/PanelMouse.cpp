@@ -128,7 +128,7 @@ bool TInnerPanel::StartBorderSizing(plat::TMouseButton Button, const TPoint& GP)
   bool Col = G.FOptions.Contains(vgoColSizing) && G.ToMoveCol(GP, Index) && Index >= 0;
   if (!Col && !(G.FOptions.Contains(vgoRowSizing) && G.ToMoveRow(GP, Index) && Index >= 0)) return false;
   // The grid draws the line and shows the size hint until the release.
-  G.BeginSizing(Col, Index, GP);
+  G.Pointer().BeginSizing(Col, Index, GP);
   return true;
 }
 
@@ -184,7 +184,7 @@ void TInnerPanel::MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, 
   // editor is left over a cell that moves, changes size or is filtered out.
   // While a formula is typed its editor stays, and the bands, like the
   // borders on the cells, neither size, select, sort nor filter.
-  const bool PointMode = G.FormulaPointMode();
+  const bool PointMode = G.Pointer().FormulaPointMode();
   G.Pointer().ClosePopupsOnPress();
   if (!PointMode) G.HideEditor();
   if (!*Alive) return;
@@ -317,7 +317,7 @@ bool TInnerPanel::EndMove(int X, int Y) {
 
 bool TInnerPanel::EndSizing(plat::TMouseButton Button, const TPoint& GP) {
   TCustomVeltGrid& G = *FGrid;
-  if (G.Pointer().State == gsRowSizing || G.Pointer().State == gsColSizing) return G.FinishSizing(GP.X, GP.Y);
+  if (G.Pointer().State == gsRowSizing || G.Pointer().State == gsColSizing) return G.Pointer().FinishSizing(GP.X, GP.Y);
   if (G.Pointer().State == 3 || Button != plat::mbLeft) return true;
   G.Pointer().FMovingCol = G.Pointer().FMovingRow = -1;
   G.Pointer().FDownPoint = G.Pointer().OldPoint = TPoint(-1, -1);
