@@ -75,6 +75,17 @@ void DrawClosedShape(HDC hdc, TRect dev, Shape shape) {
   PaintRegion(hdc, ring, SolidSource(hdc, pen->IsDcPen ? st.DcPenColor : pen->Color), st.Rop2);
 }
 
+// The pixels of a rectangle with whole sides pulled in by `shrink`: what the
+// round rectangle without corners rasterises to, made without a raster.
+Region RectShape(double l, double t, double r, double b, double shrink, RowWindow rows) {
+  l += shrink, t += shrink, r -= shrink, b -= shrink;
+  if (r <= l || b <= t) return {};
+  const auto px = [](double v) { return int(std::clamp(v, -double(1 << 17), double(1 << 17))); };
+  const int x0 = px(l), x1 = px(r), y0 = std::max(px(t), rows.Top), y1 = std::min(px(b), rows.Bottom);
+  if (x0 >= x1 || y0 >= y1) return {};
+  return Region(TRect(x0, y0, x1, y1));
+}
+
 Region RoundShape(double l, double t, double r, double b, double rx, double ry, double shrink,
                   RowWindow rows) {
   return RasterRoundRect(l + shrink, t + shrink, r - shrink, b - shrink, std::max(0.0, rx - shrink),
@@ -156,7 +167,7 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   if (dev.IsEmpty()) return TRUE_;
   if (IsRecording(hdc)) return MetaShape(hdc, dev, MetaShapeKind::Rectangle), TRUE_;
   DrawClosedShape(hdc, dev, [rows = VisibleRows(hdc)](double l, double t, double r, double b, double s) {
-    return RoundShape(l, t, r, b, 0, 0, s, rows);
+    return RectShape(l, t, r, b, s, rows);
   });
   return TRUE_;
 }
