@@ -51,9 +51,15 @@ class TMarkNumberTexts {
   // The entry stays where it is for the life of this object.
   TEntry& Of(double Value) {
     long long key = 0;
-    auto [it, added] = FPlain && Key(Value, key) ? FTexts.try_emplace(static_cast<std::uint64_t>(key))
-                                                 : FExact.try_emplace(std::bit_cast<std::uint64_t>(Value));
+    const bool rounded = FPlain && Key(Value, key);
+    // Neighbouring points often round alike: the last entry is kept at hand.
+    if (FLast && rounded && FLastRounded && key == FLastKey) return *FLast;
+    auto [it, added] = rounded ? FTexts.try_emplace(static_cast<std::uint64_t>(key))
+                               : FExact.try_emplace(std::bit_cast<std::uint64_t>(Value));
     if (added) it->second.Text = FormatFloat(FFormat, Value);
+    FLast = &it->second;
+    FLastRounded = rounded;
+    FLastKey = key;
     return it->second;
   }
 
@@ -77,6 +83,9 @@ class TMarkNumberTexts {
   double FScale = 1;
   std::unordered_map<std::uint64_t, TEntry> FTexts;  // by rounded value
   std::unordered_map<std::uint64_t, TEntry> FExact;  // by the double's bits
+  TEntry* FLast = nullptr;
+  bool FLastRounded = false;
+  long long FLastKey = 0;
 };
 
 // The text of each mark and its size on the canvas, as MarkText gives it.
@@ -196,40 +205,54 @@ class TMarkCover {
   // True when every pixel of R inside the area is painted over (so also
   // when R lies wholly outside).
   bool Hidden(const TRect& R) const {
-    TRect r;
-    if (!Clip(R, r)) return true;
-    for (int y = r.Top; y < r.Bottom; ++y)
-      if (!Walk(y, r.Left, r.Right, [](std::uint64_t& w, std::uint64_t m) { return (w & m) == m; })) return false;
+    TSpan span;
+    if (!Span(R, span)) return true;
+    const std::uint64_t* row = FBits.data() + static_cast<size_t>(span.Top) * FWords;
+    for (int y = span.Top; y < span.Bottom; ++y, row += FWords) {
+      if (span.First == span.Last) {
+        if ((row[span.First] & (span.Head & span.Tail)) != (span.Head & span.Tail)) return false;
+        continue;
+      }
+      if ((row[span.First] & span.Head) != span.Head || (row[span.Last] & span.Tail) != span.Tail) return false;
+      for (size_t w = span.First + 1; w < span.Last; ++w)
+        if (row[w] != ~std::uint64_t(0)) return false;
+    }
     return true;
   }
 
   void Cover(const TRect& R) {
-    TRect r;
-    if (!Clip(R, r)) return;
-    for (int y = r.Top; y < r.Bottom; ++y)
-      Walk(y, r.Left, r.Right, [](std::uint64_t& w, std::uint64_t m) {
-        w |= m;
-        return true;
-      });
+    TSpan span;
+    if (!Span(R, span)) return;
+    std::uint64_t* row = FBits.data() + static_cast<size_t>(span.Top) * FWords;
+    for (int y = span.Top; y < span.Bottom; ++y, row += FWords) {
+      if (span.First == span.Last) {
+        row[span.First] |= span.Head & span.Tail;
+        continue;
+      }
+      row[span.First] |= span.Head;
+      row[span.Last] |= span.Tail;
+      for (size_t w = span.First + 1; w < span.Last; ++w) row[w] = ~std::uint64_t(0);
+    }
   }
 
  private:
-  bool Clip(const TRect& R, TRect& Out) const {
-    Out = TRect(std::max(R.Left, FArea.Left) - FArea.Left, std::max(R.Top, FArea.Top) - FArea.Top,
-                std::min(R.Right, FArea.Right) - FArea.Left, std::min(R.Bottom, FArea.Bottom) - FArea.Top);
-    return Out.Left < Out.Right && Out.Top < Out.Bottom;
-  }
+  // The rows of a rectangle within the area, the words its columns fall in
+  // and the masks of its columns in the first and the last word.
+  struct TSpan {
+    int Top, Bottom;
+    size_t First, Last;
+    std::uint64_t Head, Tail;
+  };
 
-  // Applies Step to the words of row y holding columns [x0, x1) with the
-  // mask of those columns; stops at the first false.
-  template <class Step>
-  bool Walk(int y, int x0, int x1, Step&& step) const {
-    auto* row = const_cast<std::uint64_t*>(FBits.data()) + static_cast<size_t>(y) * FWords;
-    for (int w = x0 / 64; w * 64 < x1; ++w) {
-      const int lo = std::max(x0 - w * 64, 0), hi = std::min(x1 - w * 64, 64);
-      const std::uint64_t mask = (hi == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << hi) - 1) & ~((std::uint64_t(1) << lo) - 1);
-      if (!step(row[w], mask)) return false;
-    }
+  bool Span(const TRect& R, TSpan& Out) const {
+    const int left = std::max(R.Left, FArea.Left) - FArea.Left, right = std::min(R.Right, FArea.Right) - FArea.Left;
+    Out.Top = std::max(R.Top, FArea.Top) - FArea.Top;
+    Out.Bottom = std::min(R.Bottom, FArea.Bottom) - FArea.Top;
+    if (left >= right || Out.Top >= Out.Bottom) return false;
+    Out.First = static_cast<size_t>(left) / 64;
+    Out.Last = static_cast<size_t>(right - 1) / 64;
+    Out.Head = ~std::uint64_t(0) << (left % 64);
+    Out.Tail = ~std::uint64_t(0) >> (63 - (right - 1) % 64);
     return true;
   }
 
@@ -244,6 +267,7 @@ struct TPlacedMark {
   TPoint At;
   TRect Box;
   const UnicodeString* Text;
+  int TextWidth;
   bool Arrow = true, Frame = true, Label = true;
 };
 
@@ -257,6 +281,55 @@ TRect OpaquePart(const TSeriesMarks& Marks, const TRect& Box) {
   const int w = std::max(frame->GetWidth(), 1);
   if (w == 1 && frame->GetStyle() == psSolid) return Box;
   return TRect(Box.Left + w, Box.Top + w, Box.Right - w, Box.Bottom - w);  // inside any pen
+}
+
+// Draws the marks in their order, each as drawing it on its own through the
+// canvas does: its arrow, its framed box, its text over the box. The frame
+// pen and the box's brush stay selected throughout and the arrow's pen is
+// selected around each arrow, so that no tool is made again for each mark.
+template <class It>
+void DrawPlacedMarks(TSeriesMarks& Marks, TCanvas* C, It First, It Last) {
+  TChartPen* arrowPen = Marks.GetArrow();
+  const bool transparent = Marks.GetTransparent(), framed = Marks.GetFrame()->GetVisible();
+  Marks.GetFrame()->ApplyTo(C);
+  C->GetBrush()->SetStyle(transparent ? bsClear : bsSolid);
+  C->GetBrush()->SetColor(Marks.GetBackColor());
+  C->Changing();
+  HDC dc = C->GetHandle();
+  const HGDIOBJ framePen = GetCurrentObject(dc, OBJ_PEN);
+  const int frameRop = GetROP2(dc), arrowRop = PenModeToRop2(arrowPen->GetMode()), bkMode = GetBkMode(dc);
+  const HGDIOBJ arrowHandle = arrowPen->GetVisible() ? arrowPen->GetHandle() : nullptr;
+  const bool rtl = C->GetCanvasOrientation() == coRightToLeft;
+  const UINT textFlags = static_cast<UINT>(C->GetTextFlags());
+  TPoint end;
+  bool moved = false;
+  for (It it = First; it != Last; ++it) {
+    const TRect& box = it->Box;
+    if (it->Arrow && Marks.GetArrowLength() > 0) {
+      MoveToEx(dc, it->At.X, it->At.Y, nullptr);
+      if (arrowHandle) {
+        SelectObject(dc, arrowHandle);
+        SetROP2(dc, arrowRop);
+        LineTo(dc, it->At.X, box.Bottom);
+        SelectObject(dc, framePen);
+        SetROP2(dc, frameRop);
+      }
+    }
+    if (!it->Frame) continue;
+    if (!transparent || framed) Rectangle(dc, box.Left, box.Top, box.Right, box.Bottom);
+    if (!it->Label) continue;
+    const UnicodeString& text = *it->Text;
+    const int width = it->TextWidth;
+    const int x = box.Left + 2 + (rtl ? width + 1 : 0);
+    SetBkMode(dc, TRANSPARENT);
+    ExtTextOutW(dc, x, box.Top + 1, textFlags, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+    SetBkMode(dc, bkMode);
+    end = TPoint(x + width, box.Top + 1);
+    moved = true;
+  }
+  if (moved) MoveToEx(dc, end.X, end.Y, nullptr);
+  C->Changed();
+  C->GetBrush()->SetStyle(bsClear);
 }
 
 }  // namespace
@@ -298,7 +371,7 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
     if (slot < positions.size() && positions[slot].Custom) box = TRect(positions[slot].LeftTop.X, positions[slot].LeftTop.Y, 0, 0);
     box.Right = box.Left + size.cx + 4;
     box.Bottom = box.Top + size.cy + 2;
-    TPlacedMark mark{at, box, &text.Text};
+    TPlacedMark mark{at, box, &text.Text, size.cx};
     if (cull) {
       // A part that the marks after it paint over is left out; a box shows
       // under its text.
@@ -306,32 +379,22 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
       const int top = std::min(at.Y, box.Bottom), bottom = std::max(at.Y, box.Bottom);
       const TRect arrow = thinArrow ? TRect(at.X, top - 1, at.X + 1, bottom + 2)
                                     : TRect(at.X - arrowWidth, top - arrowWidth, at.X + arrowWidth + 1, bottom + arrowWidth + 1);
-      const TRect* ink = texts.Ink(text);
       mark.Arrow = arrowLength > 0 && !cover.Hidden(arrow);
-      mark.Label = !ink || !cover.Hidden(TRect(ink->Left + box.Left + 2, ink->Top + box.Top + 1, ink->Right + box.Left + 2,
-                                               ink->Bottom + box.Top + 1));
-      mark.Frame = mark.Label || !cover.Hidden(frame);
+      const bool frameShown = !cover.Hidden(frame);
+      const TRect* ink = texts.Ink(text);
+      const TRect inked = ink ? TRect(ink->Left + box.Left + 2, ink->Top + box.Top + 1, ink->Right + box.Left + 2, ink->Bottom + box.Top + 1)
+                              : TRect();
+      const bool inside = ink && inked.Left >= frame.Left && inked.Top >= frame.Top && inked.Right <= frame.Right &&
+                          inked.Bottom <= frame.Bottom;
+      mark.Label = !ink || (inside ? frameShown && !cover.Hidden(inked) : !cover.Hidden(inked));
+      mark.Frame = frameShown || mark.Label;
       if (!mark.Arrow && !mark.Frame) continue;
       cover.Cover(OpaquePart(*FMarks, box));
     }
     shown.push_back(mark);
   }
 
-  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-    const TRect& box = it->Box;
-    if (arrowLength > 0 && it->Arrow) {
-      FMarks->GetArrow()->ApplyTo(c);
-      c->MoveTo(it->At.X, it->At.Y);
-      c->LineTo(it->At.X, box.Bottom);
-    }
-    if (!it->Frame) continue;
-    FMarks->GetFrame()->ApplyTo(c);
-    c->GetBrush()->SetStyle(FMarks->GetTransparent() ? bsClear : bsSolid);
-    c->GetBrush()->SetColor(FMarks->GetBackColor());
-    if (!FMarks->GetTransparent() || FMarks->GetFrame()->GetVisible()) c->Rectangle(box);
-    c->GetBrush()->SetStyle(bsClear);
-    if (it->Label) c->TextOut(box.Left + 2, box.Top + 1, *it->Text);
-  }
+  if (!shown.empty()) DrawPlacedMarks(*FMarks, c, shown.rbegin(), shown.rend());
 }
 
 }  // namespace plat

@@ -109,9 +109,16 @@ bool PaintPlainRectangle(HDC hdc, const TRect& dev) {
     b += (w - 1) / 2;
   }
   const TRect outer = RectPixels(l, t, r, b, 0, rows), inner = RectPixels(l, t, r, b, w, rows);
-  if (auto src = BrushSource(hdc, st.Brush); src && !inner.IsEmpty()) PaintRect(hdc, inner, *src, st.Rop2);
-  if (outer.IsEmpty()) return true;
+  const auto fill = BrushSource(hdc, st.Brush);
   const PaintSource line = SolidSource(hdc, pen->IsDcPen ? st.DcPenColor : pen->Color);
+  if (st.Rop2 == R2_COPYPEN && fill && fill->Solid && !inner.IsEmpty()) {
+    // Copied colours: the inside painted over the whole leaves the outline.
+    PaintRect(hdc, outer, line, R2_COPYPEN);
+    PaintRect(hdc, inner, *fill, R2_COPYPEN);
+    return true;
+  }
+  if (fill && !inner.IsEmpty()) PaintRect(hdc, inner, *fill, st.Rop2);
+  if (outer.IsEmpty()) return true;
   if (inner.IsEmpty()) {
     PaintRect(hdc, outer, line, st.Rop2);
     return true;
