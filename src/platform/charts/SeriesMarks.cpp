@@ -355,6 +355,7 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
   const TChartPen* arrowPen = FMarks->GetArrow();
   const int arrowWidth = std::clamp(arrowPen->GetWidth(), 1, 1000);
   const bool thinArrow = arrowWidth == 1 && arrowPen->GetStyle() == psSolid;
+  const bool opaqueArrow = arrowLength > 0 && thinArrow && arrowPen->GetVisible() && arrowPen->GetMode() == pmCopy;
   const int frameWidth = std::clamp(FMarks->GetFrame()->GetWidth(), 1, 1000);
   const int frameReach = frameWidth > 1 ? frameWidth / 2 + 1 : 0;  // a wide pen's stroke centres on the box's edge
 
@@ -376,9 +377,11 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
       // A part that the marks after it paint over is left out; a box shows
       // under its text.
       const TRect frame(box.Left - frameReach, box.Top - frameReach, box.Right + frameReach, box.Bottom + frameReach);
+      // A thin solid line takes its first pixel and leaves its last.
       const int top = std::min(at.Y, box.Bottom), bottom = std::max(at.Y, box.Bottom);
-      const TRect arrow = thinArrow ? TRect(at.X, top - 1, at.X + 1, bottom + 2)
-                                    : TRect(at.X - arrowWidth, top - arrowWidth, at.X + arrowWidth + 1, bottom + arrowWidth + 1);
+      const TRect arrow = !thinArrow        ? TRect(at.X - arrowWidth, top - arrowWidth, at.X + arrowWidth + 1, bottom + arrowWidth + 1)
+                          : at.Y > box.Bottom ? TRect(at.X, box.Bottom + 1, at.X + 1, at.Y + 1)
+                                              : TRect(at.X, at.Y, at.X + 1, box.Bottom);
       mark.Arrow = arrowLength > 0 && !cover.Hidden(arrow);
       const bool frameShown = !cover.Hidden(frame);
       const TRect* ink = texts.Ink(text);
@@ -390,6 +393,7 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
       mark.Frame = frameShown || mark.Label;
       if (!mark.Arrow && !mark.Frame) continue;
       cover.Cover(OpaquePart(*FMarks, box));
+      if (opaqueArrow) cover.Cover(arrow);
     }
     shown.push_back(mark);
   }

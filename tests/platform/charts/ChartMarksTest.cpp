@@ -172,6 +172,16 @@ const MarksCase kMarksCases[] = {
        s.GetMarks()->GetArrow()->SetWidth(3);
        s.GetMarks()->GetArrow()->SetColor(clGreen);
      }},
+    {"dense_dark_arrows", 4000, smsValue,
+     [](TChartSeries& s) {
+       s.GetMarks()->SetArrowLength(12);
+       s.GetMarks()->GetArrow()->SetColor(clNavy);
+     }},
+    {"xor_arrows", 1500, smsPercent,
+     [](TChartSeries& s) {
+       s.GetMarks()->GetArrow()->SetColor(clBlue);
+       s.GetMarks()->GetArrow()->SetMode(pmXor);
+     }},
     {"custom_places", 300, smsValue,
      [](TChartSeries& s) {
        auto& places = s.GetMarks()->Positions();
