@@ -67,6 +67,8 @@ struct MarksCase {
   bool Bars = false;
   // The axes show this part of the values' range (1: all of it).
   double Zoom = 1;
+  // The points' values, in place of a random walk.
+  double (*Y)(int) = nullptr;
 };
 
 void PrintTo(const MarksCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -88,11 +90,11 @@ class ChartMarksTest : public ::testing::TestWithParam<MarksCase> {
     series = k.Bars ? static_cast<TChartSeries*>(new TBarSeries(chart.get())) : new TLineSeries(chart.get());
     chart->AddSeries(series);
     series->SetSeriesColor(clRed);
-    double y = 500, lo = y, hi = y;
+    double y = 500, lo = 1e300, hi = -1e300;
     unsigned seed = 11;
     for (int i = 0; i < k.Points; ++i) {
       seed = seed * 1103515245u + 12345u;
-      y += static_cast<double>((seed >> 16) % 201) / 10.0 - 10.0;
+      y = k.Y ? k.Y(i) : y + static_cast<double>((seed >> 16) % 201) / 10.0 - 10.0;
       lo = std::min(lo, y);
       hi = std::max(hi, y);
       series->AddXY(i, y, i % 3 == 1 ? u"p" + Utf8ToUnicode(std::to_string(i)) : UnicodeString());
@@ -200,6 +202,14 @@ const MarksCase kMarksCases[] = {
        s.GetMarks()->SetBackColor(clYellow);
      }},
     {"bars", 60, smsValue, nullptr, true},
+    // Values on and beside the halves between two roundings of the picture,
+    // of either sign, and their shares.
+    {"rounding_halves", 24, smsValue,
+     [](TChartSeries& s) { s.SetValueFormat(u"0.00"); }, false, 1,
+     [](int i) { return (i % 2 ? -1 : 1) * (0.005 * i + (i % 3 == 0 ? 1e-12 : 0) + 0.125); }},
+    {"percent_halves", 40, smsPercent,
+     [](TChartSeries& s) { s.SetPercentFormat(u"0.0 %"); }, false, 1,
+     [](int i) { return i % 4 == 0 ? 0.5 : 1.0 + (i % 5) * 0.25; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Marks, ChartMarksTest, ::testing::ValuesIn(kMarksCases),
