@@ -128,7 +128,9 @@ class TMarkTexts {
     FTotalKnown = true;
     return FTotalText;
   }
-  TEntry& Joined(const UnicodeString& Text) { return FJoined.try_emplace(Text, TEntry{Text, TSize(-1, -1), TRect(), 0}).first->second; }
+  TEntry& Joined(const UnicodeString& Text) {
+    return FJoined.try_emplace(Text, TEntry{Text, TSize(-1, -1), TRect(), 0}).first->second;
+  }
 
   TEntry& Compose(int Index) {
     const UnicodeString label = FSeries.HasLabels() ? FSeries.GetXLabel(Index) : UnicodeString();
@@ -160,6 +162,7 @@ class TMarkTexts {
     TBitmap& b = *FScratch;
     if (b.GetWidth() < w || b.GetHeight() < h) b.SetSize(std::max<int>(b.GetWidth(), static_cast<int>(w)), std::max<int>(b.GetHeight(), static_cast<int>(h)));
     TCanvas* c = b.GetCanvas();
+    if (c->TextExtent(E.Text) != E.Size) return false;  // the font differs there (another resolution)
     c->GetBrush()->SetStyle(bsSolid);
     c->GetBrush()->SetColor(clWhite);
     c->FillRect(TRect(0, 0, static_cast<int>(w), static_cast<int>(h)));
@@ -344,12 +347,13 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
   TMarkTexts texts(*this, c);
 
   // Marks are left out only on a canvas that paints pixels straight away
-  // (not on one that records what is drawn for playing it back elsewhere)
-  // in colour (a text's ink is measured in colour).
+  // (not on one that records what is drawn for playing it back elsewhere),
+  // in colour and with plain text settings: a text's ink is measured so.
   HDC dc = c->GetHandle();
   const DWORD kind = GetObjectType(reinterpret_cast<HGDIOBJ>(dc));
   const TRect clip = c->GetClipRect();
-  const bool cull = (kind == OBJ_DC || kind == OBJ_MEMDC) && GetDeviceCaps(dc, BITSPIXEL) >= 24 &&
+  const bool cull = (kind == OBJ_DC || kind == OBJ_MEMDC) && GetDeviceCaps(dc, BITSPIXEL) >= 24 && GetTextAlign(dc) == 0 &&
+                    GetTextCharacterExtra(dc) == 0 && c->GetTextFlags() == 0 && c->GetCanvasOrientation() == coLeftToRight &&
                     static_cast<long long>(clip.Width()) * clip.Height() <= 64LL * 1024 * 1024;
   TMarkCover cover(cull ? clip : TRect());
   const TChartPen* arrowPen = FMarks->GetArrow();
