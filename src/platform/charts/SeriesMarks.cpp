@@ -376,7 +376,7 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
     if (slot < positions.size() && positions[slot].Custom) box = TRect(positions[slot].LeftTop.X, positions[slot].LeftTop.Y, 0, 0);
     box.Right = box.Left + size.cx + 4;
     box.Bottom = box.Top + size.cy + 2;
-    TPlacedMark mark{at, box, &text.Text, size.cx};
+    TPlacedMark mark{at, box, &text.Text, size.cx, true, true, true};
     if (cull) {
       // A part that the marks after it paint over is left out; a box shows
       // under its text.
