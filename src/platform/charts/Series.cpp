@@ -262,25 +262,25 @@ void TChartSeries::DrawLegendSymbol(TCanvas* Canvas, const TRect& Rect, int Valu
 UnicodeString TChartSeries::MarkText(int Index) const { return MarkText(Index, GetMandatoryValueList()->Total()); }
 
 // A mark's text with the series' total given: a paint sums the series once
-// for all its marks.
+// for all its marks. Only the numbers that the style shows are formatted.
 UnicodeString TChartSeries::MarkText(int Index, double total) const {
   const double value = GetMandatoryValueList()->Value(Index);
   const UnicodeString label = GetXLabel(Index);
-  const UnicodeString valueText = FormatFloat(FValueFormat, value);
-  const UnicodeString percent = FormatFloat(FPercentFormat, total == 0 ? 0.0 : value * 100.0 / total);
+  auto valueText = [&] { return FormatFloat(FValueFormat, value); };
+  auto percent = [&] { return FormatFloat(FPercentFormat, total == 0 ? 0.0 : value * 100.0 / total); };
   switch (FMarks->GetStyle()) {
-    case smsValue: return valueText;
-    case smsPercent: return percent;
-    case smsLabel: return label.empty() ? valueText : label;
-    case smsLabelPercent: return label.empty() ? percent : label + u" " + percent;
-    case smsLabelValue: return label.empty() ? valueText : label + u" " + valueText;
-    case smsLegend: return label.empty() ? valueText : label;
-    case smsPercentTotal: return percent + u" of " + FormatFloat(FValueFormat, total);
+    case smsValue: return valueText();
+    case smsPercent: return percent();
+    case smsLabel: return label.empty() ? valueText() : label;
+    case smsLabelPercent: return label.empty() ? percent() : label + u" " + percent();
+    case smsLabelValue: return label.empty() ? valueText() : label + u" " + valueText();
+    case smsLegend: return label.empty() ? valueText() : label;
+    case smsPercentTotal: return percent() + u" of " + FormatFloat(FValueFormat, total);
     case smsLabelPercentTotal:
-      return (label.empty() ? UnicodeString() : label + u" ") + percent + u" of " + FormatFloat(FValueFormat, total);
+      return (label.empty() ? UnicodeString() : label + u" ") + percent() + u" of " + FormatFloat(FValueFormat, total);
     case smsXValue: return FormatFloat(FValueFormat, GetNotMandatoryValueList()->Value(Index));
   }
-  return valueText;
+  return valueText();
 }
 
 TRect TChartSeries::AxisMargins(TCanvas* Canvas) const {
@@ -294,37 +294,6 @@ TRect TChartSeries::AxisMargins(TCanvas* Canvas) const {
 
 TPoint TChartSeries::MarkAnchor(int Index, const TSeriesPaintContext& Context) const {
   return TPoint(CalcXPos(Index, Context), CalcYPos(Index, Context));
-}
-
-void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
-  if (!FMarks->GetVisible() || !GetHorizAxisObject()) return;
-  TCanvas* c = Context.Canvas;
-  c->SetFont(FMarks->GetFont());
-  const int n = Count();
-  const auto& positions = FMarks->Positions();
-  const double total = GetMandatoryValueList()->Total();
-  for (int i = 0; i < n; ++i) {
-    if (IsNull(i)) continue;
-    const UnicodeString text = MarkText(i, total);
-    const TSize size = c->TextExtent(text);
-    const TPoint at = MarkAnchor(i, Context);
-    TRect box(at.X - size.cx / 2 - 2, at.Y - FMarks->GetArrowLength() - size.cy - 2, 0, 0);
-    const auto slot = static_cast<size_t>(i);
-    if (slot < positions.size() && positions[slot].Custom) box = TRect(positions[slot].LeftTop.X, positions[slot].LeftTop.Y, 0, 0);
-    box.Right = box.Left + size.cx + 4;
-    box.Bottom = box.Top + size.cy + 2;
-    if (FMarks->GetArrowLength() > 0) {
-      FMarks->GetArrow()->ApplyTo(c);
-      c->MoveTo(at.X, at.Y);
-      c->LineTo(at.X, box.Bottom);
-    }
-    FMarks->GetFrame()->ApplyTo(c);
-    c->GetBrush()->SetStyle(FMarks->GetTransparent() ? bsClear : bsSolid);
-    c->GetBrush()->SetColor(FMarks->GetBackColor());
-    if (!FMarks->GetTransparent() || FMarks->GetFrame()->GetVisible()) c->Rectangle(box);
-    c->GetBrush()->SetStyle(bsClear);
-    c->TextOut(box.Left + 2, box.Top + 1, text);
-  }
 }
 
 void TCircledSeries::Rotate(int Angle) {

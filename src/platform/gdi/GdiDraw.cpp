@@ -75,6 +75,61 @@ void DrawClosedShape(HDC hdc, TRect dev, Shape shape) {
   PaintRegion(hdc, ring, SolidSource(hdc, pen->IsDcPen ? st.DcPenColor : pen->Color), st.Rop2);
 }
 
+// The pixels of a rectangle with whole sides pulled in by `shrink`: what the
+// round rectangle without corners rasterises to, made without a raster.
+TRect RectPixels(double l, double t, double r, double b, double shrink, RowWindow rows) {
+  l += shrink, t += shrink, r -= shrink, b -= shrink;
+  if (r <= l || b <= t) return {};
+  const auto px = [](double v) { return int(std::clamp(v, -double(1 << 17), double(1 << 17))); };
+  const int x0 = px(l), x1 = px(r), y0 = std::max(px(t), rows.Top), y1 = std::min(px(b), rows.Bottom);
+  if (x0 >= x1 || y0 >= y1) return {};
+  return TRect(x0, y0, x1, y1);
+}
+
+// A rectangle with a solid pen or none: its interior and the four sides of
+// its outline are rectangles, painted straight, the pixels DrawClosedShape
+// paints through regions. False for other pens.
+bool PaintPlainRectangle(HDC hdc, const TRect& dev) {
+  DCState& st = hdc->St;
+  const PenObj* pen = st.Pen;
+  const RowWindow rows = VisibleRows(hdc);
+  if (!pen || pen->DashStyle() == PS_NULL) {
+    // Without a pen the interior reaches one pixel less to the right and bottom.
+    const TRect fill = RectPixels(dev.Left, dev.Top, dev.Right - 1, dev.Bottom - 1, 0, rows);
+    if (auto src = BrushSource(hdc, st.Brush); src && !fill.IsEmpty()) PaintRect(hdc, fill, *src, st.Rop2);
+    return true;
+  }
+  if (pen->DashStyle() != PS_SOLID && pen->DashStyle() != PS_INSIDEFRAME) return false;
+  const int w = PenWidth(pen);
+  double l = dev.Left, t = dev.Top, r = dev.Right, b = dev.Bottom;
+  if (w > 1 && pen->DashStyle() != PS_INSIDEFRAME) {
+    l -= w / 2;
+    t -= w / 2;
+    r += (w - 1) / 2;
+    b += (w - 1) / 2;
+  }
+  const TRect outer = RectPixels(l, t, r, b, 0, rows), inner = RectPixels(l, t, r, b, w, rows);
+  const auto fill = BrushSource(hdc, st.Brush);
+  const PaintSource line = SolidSource(hdc, pen->IsDcPen ? st.DcPenColor : pen->Color);
+  if (st.Rop2 == R2_COPYPEN && fill && fill->Solid && !inner.IsEmpty()) {
+    // Copied colours: the inside painted over the whole leaves the outline.
+    PaintRect(hdc, outer, line, R2_COPYPEN);
+    PaintRect(hdc, inner, *fill, R2_COPYPEN);
+    return true;
+  }
+  if (fill && !inner.IsEmpty()) PaintRect(hdc, inner, *fill, st.Rop2);
+  if (outer.IsEmpty()) return true;
+  if (inner.IsEmpty()) {
+    PaintRect(hdc, outer, line, st.Rop2);
+    return true;
+  }
+  PaintRect(hdc, TRect(outer.Left, outer.Top, outer.Right, inner.Top), line, st.Rop2);
+  PaintRect(hdc, TRect(outer.Left, inner.Bottom, outer.Right, outer.Bottom), line, st.Rop2);
+  PaintRect(hdc, TRect(outer.Left, inner.Top, inner.Left, inner.Bottom), line, st.Rop2);
+  PaintRect(hdc, TRect(inner.Right, inner.Top, outer.Right, inner.Bottom), line, st.Rop2);
+  return true;
+}
+
 Region RoundShape(double l, double t, double r, double b, double rx, double ry, double shrink,
                   RowWindow rows) {
   return RasterRoundRect(l + shrink, t + shrink, r - shrink, b - shrink, std::max(0.0, rx - shrink),
@@ -155,8 +210,10 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   }
   if (dev.IsEmpty()) return TRUE_;
   if (IsRecording(hdc)) return MetaShape(hdc, dev, MetaShapeKind::Rectangle), TRUE_;
+  if (PaintPlainRectangle(hdc, dev)) return TRUE_;
   DrawClosedShape(hdc, dev, [rows = VisibleRows(hdc)](double l, double t, double r, double b, double s) {
-    return RoundShape(l, t, r, b, 0, 0, s, rows);
+    const TRect px = RectPixels(l, t, r, b, s, rows);
+    return px.IsEmpty() ? Region() : Region(px);
   });
   return TRUE_;
 }

@@ -308,3 +308,55 @@ TEST(FastPaths, GlyphRunsMatchCairosTextDrawing) {
       }
   EXPECT_EQ(cases, 75);
 }
+
+// Rectangles with a solid pen or none are painted as rectangles of pixels;
+// the round rectangle without corners still takes the raster, and both give
+// the same pixels: pens of every width (inside the frame or centred on it),
+// solid, hatched and hollow brushes, raster operations, rectangles too small
+// for an inside, beyond the surface and under clips simple and complex.
+TEST(FastPaths, RectanglesMatchTheRoundRectWithoutCorners) {
+  const RECT rects[] = {{4, 5, 30, 19}, {10, 10, 11, 11}, {6, 20, 8, 22}, {12, 3, 15, 34},
+                        {-20, -6, 9, 8}, {25, 30, 70, 55}, {33, 2, 31, 12}, {3, 25, 38, 26}};
+  const RECT clips[] = {{0, 0, 0, 0}, {5, 4, 27, 33}, {50, 50, 60, 60}};
+  const POINT hole{6, 6};
+  struct PenCase {
+    int Style, Width;
+  } const pens[] = {{PS_SOLID, 1}, {PS_SOLID, 0}, {PS_SOLID, 2}, {PS_SOLID, 3}, {PS_SOLID, 6},
+                    {PS_INSIDEFRAME, 3}, {PS_NULL, 1}, {PS_DOT, 1}};
+  const int rops[] = {R2_COPYPEN, R2_XORPEN};
+  for (const PenCase& p : pens)
+    for (int brushKind = 0; brushKind < 3; ++brushKind)
+      for (std::size_t c = 0; c < std::size(clips) * 2; ++c)
+        for (int rop : rops) {
+          const bool complex = c >= std::size(clips);
+          SCOPED_TRACE(testing::Message() << "pen " << p.Style << "/" << p.Width << " brush " << brushKind << " clip " << c
+                                          << " rop " << rop);
+          ImageDC fast(40, 40, kBlue), ref(40, 40, kBlue);
+          HPEN pen = CreatePen(p.Style, p.Width, kRed);
+          HBRUSH brush = brushKind == 0   ? CreateSolidBrush(RGB(0, 200, 0))
+                         : brushKind == 1 ? CreateHatchBrush(HS_DIAGCROSS, RGB(0, 200, 0))
+                                          : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+          for (HDC dc : {fast.dc(), ref.dc()}) {
+            if (c % std::size(clips) > 0 || complex) ClipTo(dc, clips[c % std::size(clips)], complex ? &hole : nullptr);
+            SelectObject(dc, pen);
+            SelectObject(dc, brush);
+            SetROP2(dc, rop);
+          }
+          for (const RECT& r : rects) {
+            Rectangle(fast, r.Left, r.Top, r.Right, r.Bottom);
+            RoundRect(ref, r.Left, r.Top, r.Right, r.Bottom, 0, 0);
+          }
+          for (HDC dc : {fast.dc(), ref.dc()}) {
+            SelectObject(dc, GetStockObject(BLACK_PEN));
+            SelectObject(dc, GetStockObject(WHITE_BRUSH));
+          }
+          DeleteObject(pen);
+          if (brushKind < 2) DeleteObject(brush);
+          EXPECT_EQ(Differences(fast, ref), 0);
+          if (c == 0 && rop == R2_COPYPEN && p.Style == PS_SOLID && p.Width <= 1) {
+            EXPECT_EQ(fast.At(20, 5), kRed);
+            EXPECT_EQ(fast.At(29, 18), kRed);
+            EXPECT_EQ(fast.At(30, 18), kBlue);
+          }
+        }
+}
