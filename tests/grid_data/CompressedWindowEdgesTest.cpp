@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include <zlib.h>
+
 #include "foundation/zlib_Veltlib.h"
 #include "grid_data/DocumentFixture.h"
 #include "platform/system/Exceptions.h"
@@ -187,6 +189,50 @@ TEST_F(CompressedWindowEdgesTest, ALoadFromTheHandlersOfALoadEndsWithTheInnerDoc
     } else {
       EXPECT_EQ(Grid->Cells(399, 11)->GetText(), u"last") << "the damaged inner load changed nothing";
     }
+  }
+}
+
+// Zlib data of N zeros, deflated a piece at a time (never held whole).
+Bytes DeflatedZeros(std::int64_t N) {
+  z_stream Z{};
+  EXPECT_EQ(deflateInit(&Z, 9), Z_OK);
+  std::vector<unsigned char> In(1 << 20, 0), Out(1 << 16);
+  Bytes Data;
+  for (std::int64_t Left = N;;) {
+    const auto Piece = static_cast<uInt>(std::min<std::int64_t>(Left, static_cast<std::int64_t>(In.size())));
+    Z.next_in = In.data();
+    Z.avail_in = Piece;
+    Left -= Piece;
+    const int Flush = Left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    int Code;
+    do {
+      Z.next_out = Out.data();
+      Z.avail_out = static_cast<uInt>(Out.size());
+      Code = deflate(&Z, Flush);
+      Data.insert(Data.end(), Out.data(), Out.data() + (Out.size() - Z.avail_out));
+    } while (Z.avail_out == 0);
+    if (Code == Z_STREAM_END) break;
+  }
+  deflateEnd(&Z);
+  return Data;
+}
+
+// A bomb: a third of a gigabyte of zeros in some 300 KB of zlib data,
+// claiming its true size or a small one. Refused (it is no document)
+// without memory taken for what it inflates to.
+TEST_F(CompressedWindowEdgesTest, ABombIsRefusedWithoutMemoryForWhatItInflatesTo) {
+  constexpr std::int64_t Zeros = std::int64_t{320} << 20;
+  const Bytes Data = DeflatedZeros(Zeros);
+  ASSERT_LT(Data.size(), 1u << 20);
+  for (std::int64_t Claim : {Zeros, std::int64_t{1000}, Zeros - 1}) {
+    SCOPED_TRACE(Claim);
+    Bytes B;
+    for (int I = 0; I < 4; ++I) B.push_back(static_cast<std::uint8_t>(Claim >> (8 * I)));
+    B.insert(B.end(), Data.begin(), Data.end());
+    B.insert(B.end(), PackedTrailer, PackedTrailer + sizeof PackedTrailer - 1);
+    const long Peak = PeakResident();
+    EXPECT_EQ(Outcome(B), "refused");
+    EXPECT_LT(PeakResident() - Peak, 64L << 20);
   }
 }
 
