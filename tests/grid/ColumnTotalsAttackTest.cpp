@@ -294,3 +294,54 @@ TEST_F(ColumnTotalsAttackTest, AHandlerThatFreesTheGridWhenTheShrunkSheetMovesTh
     EXPECT_EQ(Peer->GetColsW(1), Peer->GetColWidth(0) + 44);
   }
 }
+
+// OnColWidthChanged and OnColVisibleChanged raised inside a block change
+// other widths, delete and insert columns, load the grid's own document or
+// free the grid: what runs on is sound, and the totals agree with the
+// widths at the block's end.
+TEST_F(ColumnTotalsAttackTest, WidthHandlersInsideABlockThatChangeTheColumns) {
+  enum TAttack { Widths, Deletes, Inserts, Loads, Frees };
+  for (TAttack Attack : {Widths, Deletes, Inserts, Loads, Frees}) {
+    SCOPED_TRACE(static_cast<int>(Attack));
+    Prepare(150);
+    int Calls = 0;
+    auto Handler = [&](int Col) {
+      if (++Calls > 20 || !Grid) return;
+      switch (Attack) {
+        case Widths: Grid->SetColWidth((Col * 7 + 3) % Grid->GetCols(), 11 + Calls); break;
+        case Deletes: Grid->DeleteCol(std::min(Col, Grid->GetCols() - 1)); break;
+        case Inserts: Grid->InsertCol(Col, 2); break;
+        case Loads:
+          if (Calls == 3) {
+            plat::TMemoryStream S;
+            Grid->SaveToStream(&S, true, true);
+            S.SetPosition(0);
+            Grid->LoadFromStream(&S);
+          }
+          break;
+        case Frees:
+          if (Calls == 5) {
+            delete Grid;
+            Grid = nullptr;
+          }
+          break;
+      }
+    };
+    Grid->OnColWidthChanged = [&](plat::TObject*, int Col) { Handler(Col); };
+    Grid->OnColVisibleChanged = [&](plat::TObject*, int Col) { Handler(Col); };
+    TVeltGrid* Target = Grid;
+    Target->BeginUpdate();
+    for (int C = 0; C < 140 && Grid; C += 3) {
+      Grid->SetColWidth(C, 30 + C % 40);
+      if (Grid && C % 9 == 0) Grid->SetColVisible(C + 1, false);
+    }
+    if (Grid) Grid->EndUpdate();
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_GT(Calls, 0);
+    if (!Grid) continue;
+    Grid->OnColWidthChanged = nullptr;
+    Grid->OnColVisibleChanged = nullptr;
+    while (Grid->GetUpdateCount() > 0) Grid->EndUpdate();
+    EXPECT_TRUE(TotalsConsistent(*Grid));
+  }
+}
