@@ -192,6 +192,33 @@ TEST_F(CompressedWindowEdgesTest, ALoadFromTheHandlersOfALoadEndsWithTheInnerDoc
   }
 }
 
+// A compressed document loaded from a paint's handler, from a stream gone
+// when the handler returns: the grid takes the document when the paint
+// ends, whole.
+TEST_F(CompressedWindowEdgesTest, ALoadAskedForDuringAPaintTakesTheWholeDocumentAfterIt) {
+  FillLarge(Other);
+  const Bytes Packed = Save(Other, true);
+  Load(Other, Packed);
+  const Bytes Loaded = Save(Other);
+  Other->SetVisible(false);
+  Grid->SetRows(5);
+  Grid->SetCols(4);
+  int Calls = 0;
+  Grid->OnGetText = [&](plat::TObject*, int, int, plat::UnicodeString&) {
+    if (Calls++ > 0) return;
+    plat::TMemoryStream S;
+    S.WriteBuffer(Packed.data(), static_cast<plat::Int64>(Packed.size()));
+    S.SetPosition(0);
+    Grid->LoadFromStream(&S);
+  };
+  Grid->Invalidate();
+  plat::HeadlessHost::RunUntilIdle();
+  Grid->OnGetText = nullptr;
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_GE(Calls, 1);
+  EXPECT_TRUE(Save(Grid) == Loaded);
+}
+
 // Zlib data of N zeros, deflated a piece at a time (never held whole).
 Bytes DeflatedZeros(std::int64_t N) {
   z_stream Z{};
