@@ -120,8 +120,9 @@ TEST_F(CompressedWindowEdgesTest, AHandlerRewritingTheCompressedStreamDoesNotRea
          S.SetPosition(4);
          S.WriteBuffer(Garbage.data(), S.GetSize() - 4);
        }}};
-  for (const auto& [Name, Rewrite] : Cases) {
-    SCOPED_TRACE(Name);
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.first);
+    const auto& Rewrite = Case.second;
     Grid->Clear();
     Grid->SetRows(5);
     Grid->SetCols(4);
