@@ -144,7 +144,7 @@ int TCustomVeltGrid::GetGridHeight() const {
 
 void TCustomVeltGrid::CalWidth(int ACol) {
   FGridWidth = GetGridWidth();
-  UpdateScrollRangeInUpdate();
+  if (!UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
   if (!CalViewRegion()) return;  // OnLeftTopChange deleted the grid
   if (FShowPagesLine) GetPages();
   if (FUpdateCount == 0 && GetVisible()) {
@@ -159,7 +159,7 @@ void TCustomVeltGrid::CalWidth(int ACol) {
 
 void TCustomVeltGrid::CalHeight(int ARow) {
   FGridHeight = GetGridHeight();
-  UpdateScrollRangeInUpdate();
+  if (!UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
   if (!CalViewRegion()) return;  // OnLeftTopChange deleted the grid
   if (FShowPagesLine) GetPages();
   if (FUpdateCount == 0 && GetVisible()) {
@@ -230,13 +230,32 @@ double TCustomVeltGrid::GetPhyColWidth(int ACol) const {
 
 // UpdateScrollRange with InUpdate set: the scroll messages it causes leave
 // the focus look alone.
-void TCustomVeltGrid::UpdateScrollRangeInUpdate() {
+// OnLeftTopChange is held back while the range is set and raised once
+// after, when the view moved: raised from inside, a handler that frees the
+// grid would leave the range setting on freed memory. False when a handler
+// freed the grid.
+bool TCustomVeltGrid::UpdateScrollRangeInUpdate() {
+  const TEventToken Token = EventToken();
+  const TRowCol Old = FView.LeftTop();
+  plat::TNotifyEvent Held;
+  std::swap(Held, OnLeftTopChange);
+  auto Restore = [&] {
+    InUpdate = false;
+    if (!OnLeftTopChange) OnLeftTopChange = std::move(Held);  // unless a handler set another
+  };
   InUpdate = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } Reset{InUpdate};
-  UpdateScrollRange();
+  try {
+    UpdateScrollRange();
+  } catch (...) {
+    if (Token.GridAlive()) Restore();
+    throw;
+  }
+  if (!Token.GridAlive()) return false;
+  Restore();
+  const TRowCol Now = FView.LeftTop();
+  if ((Old.Row == Now.Row && Old.Col == Now.Col) || !OnLeftTopChange) return true;
+  OnLeftTopChange(this);
+  return Token.GridAlive();
 }
 
 void TCustomVeltGrid::SetWidthHeight() {
@@ -293,8 +312,7 @@ void TCustomVeltGrid::InternalSetRowHeight(int ARow, int Value) {
   }
   CalTotalWH(1, ARow);
   FGridHeight = GetGridHeight();
-  UpdateScrollRangeInUpdate();
-  if (!CalViewRegion()) return;  // OnLeftTopChange deleted the grid
+  if (!UpdateScrollRangeInUpdate() || !CalViewRegion()) return;  // OnLeftTopChange deleted the grid
   if (FShowPagesLine) GetPages();
   RepaintFrom(*this, plat::TRect(0, GetMinRowsH(ARow) + FTopMargin + FTopOff, GetClientWidth(), GetClientHeight()),
               FLeftPanel);
@@ -415,7 +433,7 @@ void TCustomVeltGrid::InterSetRows(int Value) {
   FRows = Value;
   FRowAxis->AppendFresh(Value, FDefaultRowHeight, TUnitConverter{FUnitType});
   FGridHeight = GetShadowWidth() + FRows * FDefaultRowHeight + FTopMargin + FBottomMargin;
-  UpdateScrollRangeInUpdate();
+  if (!UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
   ClearItem();
   ResizeCellList();
   FinishCountChange();
@@ -446,7 +464,7 @@ void TCustomVeltGrid::SetCols(int Value) {
   FColumnUserDefined = false;
   AppendColumns(Value);
   FGridWidth = GetShadowWidth() + FCols * FDefaultColWidth + FLeftMargin + FRightMargin;
-  UpdateScrollRangeInUpdate();
+  if (!UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
   ClearItem();
   ResizeCellList();
   FinishCountChange();
@@ -581,7 +599,7 @@ void TCustomVeltGrid::ChangeTitleWH() {
   SetPosition(0, plat::SB_HORZ);
   SetPosition(0, plat::SB_VERT);
   PlaceHeadingPanels();
-  UpdateScrollRangeInUpdate();
+  if (!UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
   UpdateTitlePanelSize();
   CalViewRegion();
   if (FUpdateCount == 0) Invalidate();

@@ -100,8 +100,7 @@ void TCustomVeltGrid::RunDeferredWork(const plat::TRect* Rect, bool EndObjects) 
     if (FNeedReCalWidth) FGridWidth = GetGridWidth();
     const bool Pages = FNeedReCalWidth && FShowPagesLine;
     FNeedReCalHeight = FNeedReCalWidth = false;
-    UpdateScrollRangeInUpdate();
-    if (!CalViewRegion()) return;  // OnLeftTopChange deleted the grid
+    if (!UpdateScrollRangeInUpdate() || !CalViewRegion()) return;  // OnLeftTopChange deleted the grid
     if (Pages) GetPages();
     UpdateControlPos();
   }

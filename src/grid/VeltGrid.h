@@ -1100,7 +1100,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void FinishCountChange();
   void SetMargin(int Side, int Value, bool Physical, double Phy);
   void SetSpace(int Side, int Value);
-  void UpdateScrollRangeInUpdate();
+  bool UpdateScrollRangeInUpdate();
   void ResetScrollForFrozen();
   int NextStepIndex(bool Rows) const;
   int UpStepIndex(bool Rows) const;

@@ -228,13 +228,21 @@ int TMemoryStream::Write(const void* Buffer, int Count) {
   if (FPosition < 0 || Count <= 0) return 0;
   if (FPosition > std::numeric_limits<Int64>::max() - Count) return 0;
   Int64 end = FPosition + Count;
+  // Bytes written from this stream's own block (a stream saved into
+  // itself) are found again where the block moves when it grows.
+  const auto From = reinterpret_cast<std::uintptr_t>(Buffer), Block = reinterpret_cast<std::uintptr_t>(FMemory);
+  const bool Own = FMemory && From >= Block && From - Block < static_cast<std::uintptr_t>(FCapacity);
   if (end > FSize) {
     if (end > FCapacity) Grow(end);
+    if (Own) Buffer = FMemory + (From - Block);
     // A gap between the old end and the position reads as zeros.
     if (FPosition > FSize) std::memset(FMemory + FSize, 0, static_cast<std::size_t>(FPosition - FSize));
     FSize = end;
   }
-  std::memcpy(FMemory + FPosition, Buffer, static_cast<std::size_t>(Count));
+  if (Own)
+    std::memmove(FMemory + FPosition, Buffer, static_cast<std::size_t>(Count));
+  else
+    std::memcpy(FMemory + FPosition, Buffer, static_cast<std::size_t>(Count));
   FPosition = end;
   return Count;
 }
@@ -269,6 +277,10 @@ Int64 TMemoryStream::Seek(Int64 Offset, TSeekOrigin Origin) {
 }
 
 void TMemoryStream::LoadFromStream(TStream* Stream) {
+  if (Stream == this) {  // loaded from itself: its bytes stay
+    FPosition = 0;
+    return;
+  }
   Stream->SetPosition(0);
   Int64 count = Stream->GetSize();
   if (count < 0) throw EReadError(u"Stream read error");
