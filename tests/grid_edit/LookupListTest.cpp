@@ -91,6 +91,53 @@ class LookupListTest : public EditFixture {
     ClickCell(Row == 1 ? 2 : 1, 1);
     plat::HeadlessHost::RunUntilIdle();
   }
+  // The keys every case starts from: Li in Beijing, Wang without a city,
+  // Zhang in Guangzhou.
+  void ResetKeys() {
+    File.Exec("UPDATE person SET city_id = CASE id WHEN 1 THEN 1 WHEN 2 THEN NULL ELSE 3 END");
+    People->Refresh();
+  }
+  // A handler freed the form or the grid: a new one, bound, shown and
+  // focused, takes its place.
+  void RenewGrid() {
+    if (!Form) {
+      Form = new plat::TForm(nullptr);
+      Form->SetBounds(0, 0, 640, 480);
+    }
+    if (Grid) return;
+    Grid = new TVeltGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetRows(6);
+    Bind();
+    Show();
+    Grid->SetFocus();
+    plat::HeadlessHost::RunUntilIdle();
+  }
+  // Drops the lookup list of Row: the editor's (F2, then Alt+Down), or the
+  // grid's own by a click on the cell's drop-down button. Nil when none
+  // dropped.
+  plat::TDBLookupListBox* DropList(int Row, bool CellButton) {
+    Grid->Columns(CityCol)->SetCellType(CellButton ? ctCombo : ctEdit);
+    Option(vgoAlwaysShowButton, CellButton);
+    plat::HeadlessHost::RunUntilIdle();
+    if (CellButton) {
+      Focus(Row, 1);
+      const plat::TPoint P = ButtonPoint(Row);
+      plat::HeadlessHost::Click(Grid, P.X, P.Y);
+      return Grid && Grid->GetListVisible() ? Grid->Popups().DataList() : nullptr;
+    }
+    Focus(Row, CityCol);
+    Key(plat::VK_F2);
+    if (!ListEditor()) return nullptr;
+    plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+    return Grid && ListEditor()->GetListVisible() ? ListEditor()->GetDataList() : nullptr;
+  }
+  // A click in the middle of a row of a dropped list.
+  static void ClickListRow(plat::TDBLookupListBox* List, int Row) {
+    const plat::TRect R = List->ItemRect(Row);
+    plat::HeadlessHost::Click(List, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  }
+  std::string Names() { return Db("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"); }
 
   testsupport::TSQLiteFile File;
   std::unique_ptr<plat::TComponent> Data;
@@ -1048,6 +1095,70 @@ TEST_F(LookupListTest, APickTypedAheadThroughPumpingHandlersChoosesTheRecordType
   LeaveRow(1);
   EXPECT_EQ(Keys(), "3,NULL,3");
   EXPECT_EQ(Db("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"), "Li,Wang,Zhang");
+}
+
+// The lookup records' result field has a text handler, which the list runs
+// for every row it reads as it drops and the pick runs when it reads the
+// text of the record chosen; the handler frees the grid. Whether that comes
+// as the list drops, or at a pick by Enter or by a click on a row, from the
+// editor's list or the grid's own, it ends there: nothing of the freed
+// grid, its editor or its list is touched, the record keeps its key and
+// the data set goes on working.
+TEST_F(LookupListTest, AResultFieldTextHandlerThatFreesTheGridEndsThePick) {
+  enum TWhen { Dropping, Enter, Click };
+  struct TCase {
+    const char* What;
+    bool CellButton;
+    TWhen When;
+  };
+  const std::vector<TCase> Cases = {
+      {"the editor's list, as it drops", false, Dropping},
+      {"the editor's list, Enter", false, Enter},
+      {"the editor's list, a click on a row", false, Click},
+      {"the grid's own list, as it drops", true, Dropping},
+      {"the grid's own list, Enter", true, Enter},
+      {"the grid's own list, a click on a row", true, Click},
+  };
+  plat::TField* Result = Cities->FieldByName(u"name");
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    RenewGrid();
+    ResetKeys();
+    bool Armed = false;
+    Result->OnGetText = [this, &Armed](plat::TField* F, plat::UnicodeString& Text, bool) {
+      Text = F->GetAsString();
+      if (!Armed || !Grid) return;
+      Armed = false;
+      TVeltGrid* Doomed = Grid;
+      Grid = nullptr;
+      delete Doomed;
+    };
+    Armed = C.When == Dropping;
+    plat::TDBLookupListBox* List = DropList(1, C.CellButton);
+    if (C.When == Dropping) {
+      EXPECT_EQ(List, nullptr);
+    } else {
+      ASSERT_NE(List, nullptr);
+      if (C.When == Enter) Key(plat::VK_DOWN);
+      Armed = true;
+      if (C.When == Click)
+        ClickListRow(List, 1);
+      else
+        Key(plat::VK_RETURN);
+    }
+    plat::HeadlessHost::RunUntilIdle();
+    Result->OnGetText = nullptr;
+    EXPECT_EQ(Grid, nullptr);
+    if (People->GetState() != plat::dsBrowse) People->Cancel();
+    EXPECT_EQ(Keys(), "1,NULL,3");
+    People->First();
+    People->Edit();
+    People->FieldByName(u"city_id")->SetAsInteger(4);
+    People->Post();
+    EXPECT_EQ(Keys(), "4,NULL,3");
+    EXPECT_EQ(Names(), "Li,Wang,Zhang");
+    if (HasFailure()) return;
+  }
 }
 
 }  // namespace

@@ -149,7 +149,11 @@ bool Fill(TCustomVeltGrid& Grid, int ARow, int ACol, plat::TDBLookupListBox* Lis
   Source->SetDataSet(Field->GetLookupDataSet());
   List->SetKeyField(Field->GetLookupKeyFields());
   List->SetListField(Field->GetLookupResultField());
+  // The result field's OnGetText runs for every row read and may free the
+  // grid, and the list with it.
+  const TEventToken Token = Grid.EventToken();
   List->SetListSource(Source);
+  if (!Token.GridAlive()) return false;
   List->SetKeyValues(KeyValues);
   return true;
 }
