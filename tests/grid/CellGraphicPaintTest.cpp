@@ -178,6 +178,62 @@ TEST_F(CellGraphicPaint, RadioItemsGoIntoColumnsAndTheChosenOneIsCheckedWhereACl
   }
 }
 
+// The same items chosen by a click of the mouse at each item's circle of
+// the current cell: the item clicked becomes the cell's choice and its dot
+// is painted, a click beside the circles changes nothing, and the cell
+// below (with the same items) keeps its own choice.
+TEST_F(CellGraphicPaint, AClickOnARadioItemsCircleChoosesItAndPaintsItsDot) {
+  Cell->SetCellType(ctRadioButton);
+  TCellInfo* Below = Grid->Cells(2, 1);
+  Below->SetCellType(ctRadioButton);
+  for (const char16_t* S : {u"甲", u"乙", u"丙", u"丁", u"戊"}) {
+    Cell->GetItems()->Add(S);
+    Below->GetItems()->Add(S);
+  }
+  Below->SetItemIndex(1);
+  Repaint();
+  TRect R = CellRect(1, 1);
+  auto Circle = [&](int Item) {
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+      for (int X = R.Left; X < R.Right; ++X)
+        if (Grid->GetRadioButton(1, 1, plat::TPoint(X, Y)) == Item) return plat::TPoint(X, Y);
+    return plat::TPoint(-1, -1);
+  };
+  std::vector<plat::TPoint> At;
+  for (int I = 0; I < 5; ++I) At.push_back(Circle(I));
+  for (int I = 0; I < 5; ++I) ASSERT_GE(At[size_t(I)].X, R.Left) << "item " << I << " has a place";
+  int Changes = 0;
+  Grid->OnChange = [&Changes](plat::TObject*, int, int) { ++Changes; };
+  // The first click, beside the circles (the cell's bottom-right corner),
+  // makes the cell current; the clicks on a current cell choose.
+  plat::HeadlessHost::Click(Grid, R.Right - 2, R.Bottom - 2);
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_EQ(Grid->GetRow(), 1);
+  ASSERT_EQ(Grid->GetCol(), 1);
+  EXPECT_EQ(Cell->GetItemIndex(), -1);
+  for (int Item : {3, 0, 4, 2}) {
+    SCOPED_TRACE(Item);
+    const plat::TPoint P(At[size_t(Item)].X + 6, At[size_t(Item)].Y + 6);
+    plat::HeadlessHost::Click(Grid, P.X, P.Y);
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Cell->GetItemIndex(), Item);
+    Repaint();
+    for (int I = 0; I < 5; ++I) {
+      const long long C = PixelAt(At[size_t(I)].X + 6, At[size_t(I)].Y + 6);
+      if (I == Item)
+        EXPECT_LT(C & 0xFF, 0x60) << "the dot of item " << I;
+      else
+        EXPECT_GT(C & 0xFF, 0xA0) << "an empty circle at item " << I;
+    }
+    EXPECT_EQ(Below->GetItemIndex(), 1) << "the cell below keeps its choice";
+  }
+  EXPECT_EQ(Changes, 4);
+  plat::HeadlessHost::Click(Grid, R.Right - 2, R.Bottom - 2);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Cell->GetItemIndex(), 2);
+  EXPECT_EQ(Changes, 4);
+}
+
 TEST_F(CellGraphicPaint, APictureChangeRepaintsItsCellButNotWhileTheGridAssigns) {
   plat::TBitmap B;
   HalfAndHalf(B);
