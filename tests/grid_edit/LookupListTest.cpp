@@ -23,12 +23,90 @@
 namespace velt::testing {
 namespace {
 
+// What the lookup tests share: the SQLite file and the people's data set
+// shown in the grid with a lookup column, and how its list is dropped,
+// clicked and left.
+class LookupFixture : public EditFixture {
+ protected:
+  enum TOpen { ByAltDown, ByEditorButton, ByCellButton };
+  explicit LookupFixture(int Col) : LookupCol(Col) {}
+  void TearDown() override {
+    if (Grid) plat::PostMessage(Grid->GetHandle(), plat::WM_NULL, 0, 0);
+    plat::HeadlessHost::RunUntilIdle();
+    if (People->GetActive() && People->GetState() != plat::dsBrowse) People->Cancel();
+    EditFixture::TearDown();
+    Data.reset();
+  }
+  std::string Db(const std::string& Sql) { return File.Value(Sql); }
+  std::string Names() { return Db("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"); }
+  std::string Shown(int Row, int Col = -1) {
+    return plat::UnicodeToUtf8(Grid->GetCellText(Row, Col < 0 ? LookupCol : Col));
+  }
+  TInplaceEditorList* ListEditor() { return dynamic_cast<TInplaceEditorList*>(Editor()); }
+  // The point of the drop-down button at the lookup cell's right edge.
+  plat::TPoint ButtonPoint(int Row) {
+    plat::TRect R = CellRect(Row, LookupCol);
+    const int W = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
+    return plat::TPoint(R.Right - W / 2, (R.Top + R.Bottom) / 2);
+  }
+  // Another record's row is clicked: the record the list wrote is posted.
+  void LeaveRow(int Row) {
+    ClickCell(Row == 1 ? 2 : 1, 1);
+    plat::HeadlessHost::RunUntilIdle();
+  }
+  // Whether the list How opens is dropped.
+  bool Dropped(TOpen How) {
+    if (!Grid) return false;
+    return How == ByCellButton ? Grid->GetListVisible() : ListEditor() && ListEditor()->GetListVisible();
+  }
+  // Drops the lookup list of Row: the editor's (F2, then Alt+Down or a
+  // click on the editor's button), or the grid's own by a click on the
+  // cell's drop-down button (the column a combo column whose button always
+  // shows). Nil when none dropped.
+  TPopupDataList* DropList(int Row, TOpen How) {
+    TVeltColumn* Column = Grid->Columns(LookupCol);
+    const bool CellButton = How == ByCellButton;
+    if ((Column->GetCellType() == ctCombo) != CellButton) Column->SetCellType(CellButton ? ctCombo : ctEdit);
+    if (Grid->GetOptions().Contains(vgoAlwaysShowButton) != CellButton) Option(vgoAlwaysShowButton, CellButton);
+    plat::HeadlessHost::RunUntilIdle();
+    if (CellButton) {
+      Focus(Row, 1);
+      const plat::TPoint P = ButtonPoint(Row);
+      plat::HeadlessHost::Click(Grid, P.X, P.Y);
+      return Dropped(How) ? Grid->Popups().DataList() : nullptr;
+    }
+    Focus(Row, LookupCol);
+    Key(plat::VK_F2);
+    if (!ListEditor()) return nullptr;
+    if (How == ByAltDown) {
+      plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+    } else {
+      const plat::TPoint P = ButtonPoint(Row);
+      plat::HeadlessHost::Click(Grid, P.X, P.Y);
+    }
+    return Dropped(How) ? ListEditor()->GetDataList() : nullptr;
+  }
+  // A click in the middle of a row of a dropped list.
+  static void ClickListRow(plat::TDBLookupListBox* List, int Row) {
+    const plat::TRect R = List->ItemRect(Row);
+    plat::HeadlessHost::Click(List, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  }
+
+  const int LookupCol;
+  testsupport::TSQLiteFile File;
+  // The data sets outlive the form: handlers free it.
+  std::unique_ptr<plat::TComponent> Data = std::make_unique<plat::TComponent>(nullptr);
+  plat::TSQLiteDataSet* People = nullptr;
+  plat::TDataSource* Source = nullptr;
+};
+
 // Record rows 1 to 3 (a title row above): Li in Beijing, Wang without a
 // city, Zhang in Guangzhou. Columns: id, name, city_id, City (the lookup).
 constexpr int CityCol = 3;
 
-class LookupListTest : public EditFixture {
+class LookupListTest : public LookupFixture {
  protected:
+  LookupListTest() : LookupFixture(CityCol) {}
   void SetUp() override {
     EditFixture::SetUp();
     File.Exec(
@@ -37,8 +115,6 @@ class LookupListTest : public EditFixture {
         "CREATE TABLE person(id INTEGER PRIMARY KEY, name TEXT, city_id INTEGER);"
         "INSERT INTO person VALUES (1, 'Li', 1), (2, 'Wang', NULL), (3, 'Zhang', 3);");
     const plat::UnicodeString Path = plat::Utf8ToUnicode(File.Path());
-    // The data sets outlive the form: handlers below free it.
-    Data = std::make_unique<plat::TComponent>(nullptr);
     Cities = new plat::TSQLiteDataSet(Data.get());
     Cities->SetDatabaseName(Path);
     Cities->SetTableName(u"city");
@@ -69,28 +145,7 @@ class LookupListTest : public EditFixture {
     Grid->SetDataSource(Source);
     plat::HeadlessHost::RunUntilIdle();
   }
-  void TearDown() override {
-    if (Grid) plat::PostMessage(Grid->GetHandle(), plat::WM_NULL, 0, 0);
-    plat::HeadlessHost::RunUntilIdle();
-    if (People->GetActive() && People->GetState() != plat::dsBrowse) People->Cancel();
-    EditFixture::TearDown();
-    Data.reset();
-  }
-  std::string Db(const std::string& Sql) { return File.Value(Sql); }
   std::string Keys() { return Db("SELECT group_concat(coalesce(city_id, 'NULL'), ',') FROM (SELECT city_id FROM person ORDER BY id)"); }
-  std::string Shown(int Row, int Col = CityCol) { return plat::UnicodeToUtf8(Grid->GetCellText(Row, Col)); }
-  TInplaceEditorList* ListEditor() { return dynamic_cast<TInplaceEditorList*>(Editor()); }
-  // The point of the drop-down button at the cell's right edge.
-  plat::TPoint ButtonPoint(int Row) {
-    plat::TRect R = CellRect(Row, CityCol);
-    const int W = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
-    return plat::TPoint(R.Right - W / 2, (R.Top + R.Bottom) / 2);
-  }
-  // Another record's row is clicked: the record the list wrote is posted.
-  void LeaveRow(int Row) {
-    ClickCell(Row == 1 ? 2 : 1, 1);
-    plat::HeadlessHost::RunUntilIdle();
-  }
   // The keys every case starts from: Li in Beijing, Wang without a city,
   // Zhang in Guangzhou.
   void ResetKeys() {
@@ -113,37 +168,8 @@ class LookupListTest : public EditFixture {
     Grid->SetFocus();
     plat::HeadlessHost::RunUntilIdle();
   }
-  // Drops the lookup list of Row: the editor's (F2, then Alt+Down), or the
-  // grid's own by a click on the cell's drop-down button. Nil when none
-  // dropped.
-  plat::TDBLookupListBox* DropList(int Row, bool CellButton) {
-    Grid->Columns(CityCol)->SetCellType(CellButton ? ctCombo : ctEdit);
-    Option(vgoAlwaysShowButton, CellButton);
-    plat::HeadlessHost::RunUntilIdle();
-    if (CellButton) {
-      Focus(Row, 1);
-      const plat::TPoint P = ButtonPoint(Row);
-      plat::HeadlessHost::Click(Grid, P.X, P.Y);
-      return Grid && Grid->GetListVisible() ? Grid->Popups().DataList() : nullptr;
-    }
-    Focus(Row, CityCol);
-    Key(plat::VK_F2);
-    if (!ListEditor()) return nullptr;
-    plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
-    return Grid && ListEditor()->GetListVisible() ? ListEditor()->GetDataList() : nullptr;
-  }
-  // A click in the middle of a row of a dropped list.
-  static void ClickListRow(plat::TDBLookupListBox* List, int Row) {
-    const plat::TRect R = List->ItemRect(Row);
-    plat::HeadlessHost::Click(List, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
-  }
-  std::string Names() { return Db("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"); }
 
-  testsupport::TSQLiteFile File;
-  std::unique_ptr<plat::TComponent> Data;
   plat::TSQLiteDataSet* Cities = nullptr;
-  plat::TSQLiteDataSet* People = nullptr;
-  plat::TDataSource* Source = nullptr;
 };
 
 TEST_F(LookupListTest, ALookupCellShowsTheResultAndOpensAnEditorWithADropDownButton) {
@@ -169,7 +195,6 @@ TEST_F(LookupListTest, ALookupCellShowsTheResultAndOpensAnEditorWithADropDownBut
 
 // How the list drops, what is done in it, and what the file holds after.
 TEST_F(LookupListTest, TheChosenKeyLandsInTheKeyFieldAndNothingElseChanges) {
-  enum TOpen { ByAltDown, ByEditorButton, ByCellButton };
   enum TChoose { DownEnter, MouseOnRow, Escape, EnterUnmoved };
   struct TCase {
     const char* What;
@@ -192,36 +217,11 @@ TEST_F(LookupListTest, TheChosenKeyLandsInTheKeyFieldAndNothingElseChanges) {
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);
-    File.Exec("UPDATE person SET city_id = CASE id WHEN 1 THEN 1 WHEN 2 THEN NULL ELSE 3 END");
-    People->Refresh();
-    Grid->Columns(CityCol)->SetCellType(C.Open == ByCellButton ? ctCombo : ctEdit);
-    Option(vgoAlwaysShowButton, C.Open == ByCellButton);
-    plat::HeadlessHost::RunUntilIdle();
-    plat::TWinControl* List = nullptr;
-    auto Dropped = [&] {
-      return C.Open == ByCellButton ? Grid->GetListVisible() : ListEditor() && ListEditor()->GetListVisible();
-    };
-    if (C.Open == ByCellButton) {
-      Focus(C.Row, 1);
-      const plat::TPoint P = ButtonPoint(C.Row);
-      plat::HeadlessHost::Click(Grid, P.X, P.Y);
-      EXPECT_FALSE(Grid->GetEditorMode());
-      List = Grid->Popups().DataList();
-    } else {
-      Focus(C.Row, CityCol);
-      Key(plat::VK_F2);
-      ASSERT_NE(ListEditor(), nullptr);
-      if (C.Open == ByAltDown) {
-        plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
-      } else {
-        const plat::TPoint P = ButtonPoint(C.Row);
-        plat::HeadlessHost::Click(Grid, P.X, P.Y);
-      }
-      List = ListEditor()->GetDataList();
-    }
-    ASSERT_TRUE(Dropped());
-    ASSERT_NE(List, nullptr);
-    auto* Data = static_cast<TPopupDataList*>(List);
+    ResetKeys();
+    TPopupDataList* Data = DropList(C.Row, C.Open);
+    ASSERT_NE(Data, nullptr);
+    // The grid's own list drops without an editor.
+    EXPECT_EQ(Grid->GetEditorMode(), C.Open != ByCellButton);
     ASSERT_EQ(Data->GetCount(), 4);
     EXPECT_EQ(plat::UnicodeToUtf8(Data->GetItems()->Get(3)), "Shenzhen");
     // The list opens on the record's key (none for a null key).
@@ -229,19 +229,15 @@ TEST_F(LookupListTest, TheChosenKeyLandsInTheKeyFieldAndNothingElseChanges) {
     switch (C.Choose) {
       case DownEnter:
         Key(plat::VK_DOWN);
-        EXPECT_TRUE(Dropped());
+        EXPECT_TRUE(Dropped(C.Open));
         Key(plat::VK_RETURN);
         break;
-      case MouseOnRow: {
-        const plat::TRect R = Data->ItemRect(C.MouseRow);
-        plat::HeadlessHost::Click(Data, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
-        break;
-      }
+      case MouseOnRow: ClickListRow(Data, C.MouseRow); break;
       case Escape: Key(plat::VK_ESCAPE); break;
       case EnterUnmoved: Key(plat::VK_RETURN); break;
     }
     plat::HeadlessHost::RunUntilIdle();
-    EXPECT_FALSE(Dropped());
+    EXPECT_FALSE(Dropped(C.Open));
     EXPECT_EQ(Shown(C.Row), C.ShownAfter);
     if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
     LeaveRow(C.Row);
@@ -249,7 +245,7 @@ TEST_F(LookupListTest, TheChosenKeyLandsInTheKeyFieldAndNothingElseChanges) {
     EXPECT_EQ(Keys(), C.KeysAfter);
     EXPECT_EQ(Shown(C.Row), C.ShownAfter);
     // The people's names never move.
-    EXPECT_EQ(Db("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"), "Li,Wang,Zhang");
+    EXPECT_EQ(Names(), "Li,Wang,Zhang");
     if (HasFailure()) return;
   }
 }
@@ -279,7 +275,7 @@ TEST_F(LookupListTest, AMasterBoundLookupCellWritesTheMasterRecordsKey) {
   People->Post();
   EXPECT_EQ(Keys(), "1,NULL,2");
   // The master record's other fields and the other records are untouched.
-  EXPECT_EQ(Db("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"), "Li,Wang,Zhang");
+  EXPECT_EQ(Names(), "Li,Wang,Zhang");
 }
 
 // A handler that frees the grid while a chosen key is being stored ends the
@@ -289,15 +285,7 @@ TEST_F(LookupListTest, AHandlerThatFreesTheGridEndsThePick) {
   enum TWhen { InChange, InSetText, InUpdateData };
   for (TWhen When : {InChange, InSetText, InUpdateData}) {
     SCOPED_TRACE(static_cast<int>(When));
-    if (!Grid) {
-      Grid = new TVeltGrid(Form);
-      Grid->SetParent(Form);
-      Grid->SetRows(6);
-      Bind();
-      Show();
-      Grid->SetFocus();
-      plat::HeadlessHost::RunUntilIdle();
-    }
+    RenewGrid();
     auto Free = [this](plat::TObject*, int, int) {
       // The handler goes with the grid: nothing of it is read after.
       TVeltGrid*& Slot = Grid;
@@ -305,11 +293,7 @@ TEST_F(LookupListTest, AHandlerThatFreesTheGridEndsThePick) {
       Slot = nullptr;
       delete Doomed;
     };
-    Focus(1, CityCol);
-    Key(plat::VK_F2);
-    ASSERT_NE(ListEditor(), nullptr);
-    plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
-    ASSERT_TRUE(ListEditor()->GetListVisible());
+    ASSERT_NE(DropList(1, ByAltDown), nullptr);
     if (When == InChange) Grid->OnChange = Free;
     if (When == InSetText) Grid->OnSetText = [Free](plat::TObject* S, int R, int C, plat::UnicodeString&) { Free(S, R, C); };
     if (When == InUpdateData) Grid->OnUpdateData = Free;
@@ -351,8 +335,7 @@ TEST_F(LookupListTest, ATypedResultTextStoresItsRecordsKey) {
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);
-    File.Exec("UPDATE person SET city_id = CASE id WHEN 1 THEN 1 WHEN 2 THEN NULL ELSE 3 END");
-    People->Refresh();
+    ResetKeys();
     plat::ClearMessageBoxCalls();
     Focus(C.Row, CityCol);
     if (*C.Typed) {
@@ -414,26 +397,9 @@ TEST_F(LookupListTest, TheLookupDataSetChangingUnderTheOpenListIsFollowed) {
               "UPDATE person SET city_id = CASE id WHEN 1 THEN 1 WHEN 2 THEN NULL ELSE 3 END");
     Cities->Refresh();
     People->Refresh();
-    Grid->Columns(CityCol)->SetCellType(C.CellButton ? ctCombo : ctEdit);
-    Option(vgoAlwaysShowButton, C.CellButton);
-    plat::HeadlessHost::RunUntilIdle();
-    auto Dropped = [&] {
-      return C.CellButton ? Grid->GetListVisible() : ListEditor() && ListEditor()->GetListVisible();
-    };
-    plat::TDBLookupListBox* List = nullptr;
-    if (C.CellButton) {
-      Focus(1, 1);
-      const plat::TPoint P = ButtonPoint(1);
-      plat::HeadlessHost::Click(Grid, P.X, P.Y);
-      List = Grid->Popups().DataList();
-    } else {
-      Focus(1, CityCol);
-      Key(plat::VK_F2);
-      ASSERT_NE(ListEditor(), nullptr);
-      plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
-      List = ListEditor()->GetDataList();
-    }
-    ASSERT_TRUE(Dropped());
+    const TOpen Open = C.CellButton ? ByCellButton : ByAltDown;
+    TPopupDataList* List = DropList(1, Open);
+    ASSERT_NE(List, nullptr);
     ASSERT_EQ(List->GetCount(), 4);
     switch (C.Do) {
       case Close: Cities->Close(); break;
@@ -453,7 +419,7 @@ TEST_F(LookupListTest, TheLookupDataSetChangingUnderTheOpenListIsFollowed) {
     Key(plat::VK_DOWN);
     Key(plat::VK_ESCAPE);
     plat::HeadlessHost::RunUntilIdle();
-    EXPECT_FALSE(Dropped());
+    EXPECT_FALSE(Dropped(Open));
     if (Grid->GetEditorMode()) Key(plat::VK_ESCAPE);
     if (People->GetState() != plat::dsBrowse) People->Cancel();
     EXPECT_EQ(Keys(), C.KeysAfter);
@@ -485,26 +451,9 @@ TEST_F(LookupListTest, HandlersThatFreeTheFormOrPumpDuringThePick) {
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);
-    if (!Form) {
-      Form = new plat::TForm(nullptr);
-      Form->SetBounds(0, 0, 640, 480);
-    }
-    if (!Grid) {
-      Grid = new TVeltGrid(Form);
-      Grid->SetParent(Form);
-      Grid->SetRows(6);
-      Bind();
-      Show();
-      Grid->SetFocus();
-      plat::HeadlessHost::RunUntilIdle();
-    }
-    File.Exec("UPDATE person SET city_id = CASE id WHEN 1 THEN 1 WHEN 2 THEN NULL ELSE 3 END");
-    People->Refresh();
-    Focus(1, CityCol);
-    Key(plat::VK_F2);
-    ASSERT_NE(ListEditor(), nullptr);
-    plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
-    ASSERT_TRUE(ListEditor()->GetListVisible());
+    RenewGrid();
+    ResetKeys();
+    ASSERT_NE(DropList(1, ByAltDown), nullptr);
     int Calls = 0;
     // The form is released (freed once the handlers are done); every later
     // call finds it gone.
@@ -744,17 +693,11 @@ TEST_F(LookupListTest, ALookupIntoTheBoundDataSetItself) {
 TEST_F(LookupListTest, EscapeAfterAPickUndoesItAndAPostKeepsTheKey) {
   for (bool ProgramPosts : {false, true}) {
     SCOPED_TRACE(ProgramPosts ? "the program posts" : "the row is left");
-    File.Exec("UPDATE person SET city_id = CASE id WHEN 1 THEN 1 WHEN 2 THEN NULL ELSE 3 END");
-    People->Refresh();
+    ResetKeys();
     plat::ClearMessageBoxCalls();
-    Focus(1, CityCol);
-    Key(plat::VK_F2);
-    ASSERT_NE(ListEditor(), nullptr);
-    plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
-    ASSERT_TRUE(ListEditor()->GetListVisible());
-    TPopupDataList* Data = ListEditor()->GetDataList();
-    const plat::TRect R = Data->ItemRect(3);
-    plat::HeadlessHost::Click(Data, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+    TPopupDataList* Data = DropList(1, ByAltDown);
+    ASSERT_NE(Data, nullptr);
+    ClickListRow(Data, 3);
     ASSERT_TRUE(Grid->GetEditorMode());
     EXPECT_EQ(plat::UnicodeToUtf8(ListEditor()->GetText()), "Shenzhen");
     Key(plat::VK_ESCAPE);
@@ -775,9 +718,10 @@ TEST_F(LookupListTest, EscapeAfterAPickUndoesItAndAPostKeepsTheKey) {
 // country and city number are the person's. The list shows the places'
 // names; choosing one writes both key fields of the record, which the file
 // holds, read through a second connection.
-class TwoKeyLookupListTest : public EditFixture {
+class TwoKeyLookupListTest : public LookupFixture {
  protected:
   static constexpr int PlaceCol = 4;
+  TwoKeyLookupListTest() : LookupFixture(PlaceCol) {}
   void SetUp() override {
     EditFixture::SetUp();
     File.Exec(
@@ -812,37 +756,28 @@ class TwoKeyLookupListTest : public EditFixture {
     Grid->SetDataSource(Source);
     plat::HeadlessHost::RunUntilIdle();
   }
-  void TearDown() override {
-    if (Grid) plat::PostMessage(Grid->GetHandle(), plat::WM_NULL, 0, 0);
-    plat::HeadlessHost::RunUntilIdle();
-    if (People->GetActive() && People->GetState() != plat::dsBrowse) People->Cancel();
-    EditFixture::TearDown();
-  }
   // Each person's country and city number, from the file.
   std::string Keys() {
     return File.Value(
         "SELECT group_concat(coalesce(country, 'NULL') || ':' || coalesce(city, 'NULL'), ',') "
         "FROM (SELECT country, city FROM person ORDER BY id)");
   }
-  std::string Shown(int Row) { return plat::UnicodeToUtf8(Grid->GetCellText(Row, PlaceCol)); }
-  TInplaceEditorList* ListEditor() { return dynamic_cast<TInplaceEditorList*>(Editor()); }
-  plat::TPoint ButtonPoint(int Row) {
-    plat::TRect R = CellRect(Row, PlaceCol);
-    const int W = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
-    return plat::TPoint(R.Right - W / 2, (R.Top + R.Bottom) / 2);
+  // The keys every case starts from: Li in Beijing, Wang without a place,
+  // Marie in Paris.
+  void ResetKeys() {
+    File.Exec(
+        "UPDATE person SET country = CASE id WHEN 1 THEN 'CN' WHEN 3 THEN 'FR' END,"
+        " city = CASE id WHEN 1 THEN 1 WHEN 3 THEN 3 END");
+    People->Refresh();
   }
 
-  testsupport::TSQLiteFile File;
   plat::TSQLiteDataSet* Places = nullptr;
-  plat::TSQLiteDataSet* People = nullptr;
-  plat::TDataSource* Source = nullptr;
 };
 
 TEST_F(TwoKeyLookupListTest, TheChosenPlaceWritesBothKeyFields) {
   ASSERT_EQ(Shown(1), "Beijing");
   ASSERT_EQ(Shown(2), "");
   ASSERT_EQ(Shown(3), "Paris");
-  enum TOpen { ByAltDown, ByEditorButton, ByCellButton };
   enum TChoose { DownEnter, MouseOnRow, Escape };
   struct TCase {
     const char* What;
@@ -866,38 +801,12 @@ TEST_F(TwoKeyLookupListTest, TheChosenPlaceWritesBothKeyFields) {
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);
-    File.Exec(
-        "UPDATE person SET country = CASE id WHEN 1 THEN 'CN' WHEN 3 THEN 'FR' END,"
-        " city = CASE id WHEN 1 THEN 1 WHEN 3 THEN 3 END");
-    People->Refresh();
-    Grid->Columns(PlaceCol)->SetCellType(C.Open == ByCellButton ? ctCombo : ctEdit);
-    Option(vgoAlwaysShowButton, C.Open == ByCellButton);
-    plat::HeadlessHost::RunUntilIdle();
-    plat::TWinControl* List = nullptr;
-    auto Dropped = [&] {
-      return C.Open == ByCellButton ? Grid->GetListVisible() : ListEditor() && ListEditor()->GetListVisible();
-    };
-    if (C.Open == ByCellButton) {
-      Focus(C.Row, 1);
-      const plat::TPoint P = ButtonPoint(C.Row);
-      plat::HeadlessHost::Click(Grid, P.X, P.Y);
-      List = Grid->Popups().DataList();
-    } else {
-      Focus(C.Row, PlaceCol);
-      Key(plat::VK_F2);
-      ASSERT_NE(ListEditor(), nullptr);
+    ResetKeys();
+    TPopupDataList* Data = DropList(C.Row, C.Open);
+    ASSERT_NE(Data, nullptr);
+    if (C.Open != ByCellButton) {
       EXPECT_EQ(ListEditor()->GetEditStyle(), esPickList);
-      if (C.Open == ByAltDown) {
-        plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
-      } else {
-        const plat::TPoint P = ButtonPoint(C.Row);
-        plat::HeadlessHost::Click(Grid, P.X, P.Y);
-      }
-      List = ListEditor()->GetDataList();
     }
-    ASSERT_TRUE(Dropped());
-    ASSERT_NE(List, nullptr);
-    auto* Data = static_cast<TPopupDataList*>(List);
     ASSERT_EQ(Data->GetCount(), 4);
     EXPECT_EQ(plat::UnicodeToUtf8(Data->GetItems()->Get(2)), "Lyon");
     EXPECT_EQ(Data->GetItemIndex(), C.OpenIndex);
@@ -906,24 +815,18 @@ TEST_F(TwoKeyLookupListTest, TheChosenPlaceWritesBothKeyFields) {
         Key(plat::VK_DOWN);
         Key(plat::VK_RETURN);
         break;
-      case MouseOnRow: {
-        const plat::TRect R = Data->ItemRect(C.MouseRow);
-        plat::HeadlessHost::Click(Data, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
-        break;
-      }
+      case MouseOnRow: ClickListRow(Data, C.MouseRow); break;
       case Escape: Key(plat::VK_ESCAPE); break;
     }
     plat::HeadlessHost::RunUntilIdle();
-    EXPECT_FALSE(Dropped());
+    EXPECT_FALSE(Dropped(C.Open));
     EXPECT_EQ(Shown(C.Row), C.ShownAfter);
     if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
-    ClickCell(C.Row == 1 ? 2 : 1, 1);  // another record: the chosen one is posted
-    plat::HeadlessHost::RunUntilIdle();
+    LeaveRow(C.Row);
     EXPECT_EQ(People->GetState(), plat::dsBrowse);
     EXPECT_EQ(Keys(), C.KeysAfter);
     EXPECT_EQ(Shown(C.Row), C.ShownAfter);
-    EXPECT_EQ(File.Value("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"),
-              "Li,Wang,Marie");
+    EXPECT_EQ(Names(), "Li,Wang,Marie");
     if (HasFailure()) return;
   }
 }
@@ -954,11 +857,7 @@ TEST_F(TwoKeyLookupListTest, APlaceDeletedByAnotherConnectionBeforeThePick) {
     Places->Refresh();
     People->Refresh();
     plat::HeadlessHost::RunUntilIdle();
-    Focus(1, PlaceCol);
-    Key(plat::VK_F2);
-    ASSERT_NE(ListEditor(), nullptr);
-    plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
-    ASSERT_TRUE(ListEditor()->GetListVisible());
+    ASSERT_NE(DropList(1, ByAltDown), nullptr);
     File.Exec("DELETE FROM place WHERE country = 'CN' AND city_no = 2");
     if (Refreshed) Places->Refresh();
     plat::HeadlessHost::RunUntilIdle();
@@ -966,8 +865,7 @@ TEST_F(TwoKeyLookupListTest, APlaceDeletedByAnotherConnectionBeforeThePick) {
     Key(plat::VK_RETURN);
     plat::HeadlessHost::RunUntilIdle();
     if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
-    ClickCell(2, 1);
-    plat::HeadlessHost::RunUntilIdle();
+    LeaveRow(1);
     if (People->GetState() != plat::dsBrowse) People->Cancel();
     const std::string Li = File.Value("SELECT coalesce(country, 'NULL') || ':' || coalesce(city, 'NULL') FROM person WHERE id = 1");
     const std::string Held = File.Value(
@@ -977,7 +875,7 @@ TEST_F(TwoKeyLookupListTest, APlaceDeletedByAnotherConnectionBeforeThePick) {
       EXPECT_TRUE(Held == "1" || Li == "CN:1") << Li;
     else
       EXPECT_EQ(Li, "CN:2");
-    EXPECT_EQ(File.Value("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"), "Li,Wang,Marie");
+    EXPECT_EQ(Names(), "Li,Wang,Marie");
     EXPECT_EQ(Shown(3), "Paris");
     if (HasFailure()) return;
   }
@@ -1006,9 +904,7 @@ TEST_F(TwoKeyLookupListTest, KeyListsThatDoNotPairUp) {
   plat::TField* Place = People->FieldByName(u"Place");
   for (const TCase& C : Cases) {
     SCOPED_TRACE(std::string(C.Keys) + " / " + C.LookupKeys);
-    File.Exec("UPDATE person SET country = CASE id WHEN 1 THEN 'CN' WHEN 3 THEN 'FR' END,"
-              " city = CASE id WHEN 1 THEN 1 WHEN 3 THEN 3 END");
-    People->Refresh();
+    ResetKeys();
     Place->SetKeyFields(plat::Utf8ToUnicode(C.Keys));
     Place->SetLookupKeyFields(plat::Utf8ToUnicode(C.LookupKeys));
     Grid->Invalidate();
@@ -1027,7 +923,7 @@ TEST_F(TwoKeyLookupListTest, KeyListsThatDoNotPairUp) {
     plat::HeadlessHost::RunUntilIdle();
     if (People->GetState() != plat::dsBrowse) People->Cancel();
     EXPECT_EQ(Keys(), C.KeysAfter);
-    EXPECT_EQ(File.Value("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"), "Li,Wang,Marie");
+    EXPECT_EQ(Names(), "Li,Wang,Marie");
   }
   // A key with a null part names no place; a pick fills both parts.
   Place->SetKeyFields(u"country;city");
@@ -1037,12 +933,9 @@ TEST_F(TwoKeyLookupListTest, KeyListsThatDoNotPairUp) {
   Grid->Invalidate();
   plat::HeadlessHost::RunUntilIdle();
   EXPECT_EQ(Shown(1), "");
-  Focus(1, PlaceCol);
-  Key(plat::VK_F2);
-  plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
-  ASSERT_NE(ListEditor(), nullptr);
-  ASSERT_TRUE(ListEditor()->GetListVisible());
-  EXPECT_EQ(ListEditor()->GetDataList()->GetItemIndex(), -1);
+  TPopupDataList* List = DropList(1, ByAltDown);
+  ASSERT_NE(List, nullptr);
+  EXPECT_EQ(List->GetItemIndex(), -1);
   Key(plat::VK_DOWN);
   Key(plat::VK_RETURN);
   plat::HeadlessHost::RunUntilIdle();
@@ -1094,7 +987,7 @@ TEST_F(LookupListTest, APickTypedAheadThroughPumpingHandlersChoosesTheRecordType
   EXPECT_EQ(Shown(1), "Guangzhou");
   LeaveRow(1);
   EXPECT_EQ(Keys(), "3,NULL,3");
-  EXPECT_EQ(Db("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"), "Li,Wang,Zhang");
+  EXPECT_EQ(Names(), "Li,Wang,Zhang");
 }
 
 // The lookup records' result field has a text handler, which the list runs
@@ -1134,7 +1027,7 @@ TEST_F(LookupListTest, AResultFieldTextHandlerThatFreesTheGridEndsThePick) {
       delete Doomed;
     };
     Armed = C.When == Dropping;
-    plat::TDBLookupListBox* List = DropList(1, C.CellButton);
+    TPopupDataList* List = DropList(1, C.CellButton ? ByCellButton : ByAltDown);
     if (C.When == Dropping) {
       EXPECT_EQ(List, nullptr);
     } else {
