@@ -315,6 +315,150 @@ TEST_F(LookupListTest, AHandlerThatFreesTheGridEndsThePick) {
   }
 }
 
+// The people's own data set handlers, raised as the pick from the grid's
+// own list (no editor: the record is in browse state) puts the record into
+// edit state and writes its key, free the grid or close the people (which
+// frees the key field they had): the pick ends there, touching neither,
+// the file keeps every key, and the people open and post again.
+TEST_F(LookupListTest, DataSetHandlersThatFreeTheGridOrCloseThePeopleDuringThePick) {
+  enum TDo { FreeGridAfterEdit, CloseAfterEdit, CloseBeforeEdit, CloseInKeyChange };
+  struct TCase {
+    const char* What;
+    TDo Do;
+  };
+  const std::vector<TCase> Cases = {
+      {"AfterEdit frees the grid", FreeGridAfterEdit},
+      {"AfterEdit closes the people", CloseAfterEdit},
+      {"BeforeEdit closes the people", CloseBeforeEdit},
+      {"the key field's OnChange closes the people", CloseInKeyChange},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    RenewGrid();
+    if (!People->GetActive()) People->Open();
+    ResetKeys();
+    TPopupDataList* List = DropList(1, ByCellButton);
+    ASSERT_NE(List, nullptr);
+    ASSERT_EQ(People->GetState(), plat::dsBrowse);
+    int Calls = 0;
+    auto Close = [this, &Calls](plat::TDataSet*) {
+      ++Calls;
+      People->Close();
+    };
+    switch (C.Do) {
+      case FreeGridAfterEdit:
+        People->AfterEdit = [this, &Calls](plat::TDataSet*) {
+          ++Calls;
+          TVeltGrid* Doomed = Grid;
+          Grid = nullptr;
+          delete Doomed;
+        };
+        break;
+      case CloseAfterEdit: People->AfterEdit = Close; break;
+      case CloseBeforeEdit: People->BeforeEdit = Close; break;
+      case CloseInKeyChange:
+        People->FieldByName(u"city_id")->OnChange = [Close, this](plat::TField*) { Close(People); };
+        break;
+    }
+    Key(plat::VK_DOWN);
+    try {
+      Key(plat::VK_RETURN);
+    } catch (const plat::Exception&) {
+      // A data set closed under its own edit may refuse it.
+    }
+    plat::HeadlessHost::RunUntilIdle();
+    People->AfterEdit = nullptr;
+    People->BeforeEdit = nullptr;
+    if (People->GetActive()) People->FieldByName(u"city_id")->OnChange = nullptr;
+    EXPECT_EQ(Calls, 1);
+    if (People->GetActive() && People->GetState() != plat::dsBrowse) People->Cancel();
+    EXPECT_EQ(Keys(), "1,NULL,3");
+    EXPECT_EQ(Names(), "Li,Wang,Zhang");
+    if (!People->GetActive()) People->Open();
+    People->First();
+    People->Edit();
+    People->FieldByName(u"city_id")->SetAsInteger(4);
+    People->Post();
+    EXPECT_EQ(Keys(), "4,NULL,3");
+    if (Grid) {
+      // The grid shows the people again.
+      Grid->SetDataSource(nullptr);
+      Grid->SetDataSource(Source);
+      plat::HeadlessHost::RunUntilIdle();
+      EXPECT_EQ(Shown(1), "Shenzhen");
+    }
+    if (HasFailure()) return;
+  }
+}
+
+// The same handlers for cells bound to the master data source's fields: a
+// pick in the lookup list and a name typed over the name cell, whichever
+// of the editor's opening, the pick or the store puts the record into edit
+// state: nothing of a freed grid or a closed record's fields is touched, and
+// the file keeps every name and key.
+TEST_F(LookupListTest, MasterBoundCellsOutliveHandlersThatFreeTheGridOrCloseTheRecord) {
+  enum TEdit { Pick, TypeName };
+  enum TDo { FreeGridAfterEdit, CloseAfterEdit, CloseBeforeEdit };
+  for (TEdit Edit : {Pick, TypeName})
+    for (TDo Do : {FreeGridAfterEdit, CloseAfterEdit, CloseBeforeEdit}) {
+      SCOPED_TRACE(std::string(Edit == Pick ? "pick" : "typed name") + " / " + std::to_string(static_cast<int>(Do)));
+      RenewGrid();
+      if (!People->GetActive()) People->Open();
+      ResetKeys();
+      Grid->SetDataSource(nullptr);
+      People->SetRecNo(1);
+      Grid->SetMasterDataSource(Source);
+      Grid->Cells(1, 1)->SetFieldName(u"City");
+      Grid->Cells(2, 1)->SetFieldName(u"name");
+      plat::HeadlessHost::RunUntilIdle();
+      ASSERT_EQ(plat::UnicodeToUtf8(Text(1, 1)), "Beijing");
+      int Calls = 0;
+      auto Close = [this, &Calls](plat::TDataSet*) {
+        ++Calls;
+        People->Close();
+      };
+      if (Do == FreeGridAfterEdit)
+        People->AfterEdit = [this, &Calls](plat::TDataSet*) {
+          ++Calls;
+          TVeltGrid* Doomed = Grid;
+          Grid = nullptr;
+          delete Doomed;
+        };
+      if (Do == CloseAfterEdit) People->AfterEdit = Close;
+      if (Do == CloseBeforeEdit) People->BeforeEdit = Close;
+      try {
+        if (Edit == Pick) {
+          Focus(1, 1);
+          Key(plat::VK_F2);
+          if (Grid) plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+          if (Grid) Key(plat::VK_DOWN);
+          if (Grid) Key(plat::VK_RETURN);
+        } else {
+          Focus(2, 1);
+          Type(u"Wu");
+        }
+        if (Grid && Grid->GetEditorMode()) Key(plat::VK_RETURN);
+      } catch (const plat::Exception&) {
+        // A data set closed under its own edit may refuse it.
+      }
+      plat::HeadlessHost::RunUntilIdle();
+      People->AfterEdit = nullptr;
+      People->BeforeEdit = nullptr;
+      EXPECT_GE(Calls, 1);
+      if (Grid && Grid->GetEditorMode()) Key(plat::VK_ESCAPE);
+      if (People->GetActive() && People->GetState() != plat::dsBrowse) People->Cancel();
+      EXPECT_EQ(Keys(), "1,NULL,3");
+      EXPECT_EQ(Names(), "Li,Wang,Zhang");
+      if (Grid) {
+        Grid->SetMasterDataSource(nullptr);
+        Grid->Cells(1, 1)->SetFieldName(u"");
+        Grid->Cells(2, 1)->SetFieldName(u"");
+        Bind();
+      }
+      if (HasFailure()) return;
+    }
+}
+
 // A text typed over the cell names a lookup record: its key is stored; an
 // emptied cell clears the key; a text no record shows is refused with the
 // field's message and the key stays.
@@ -826,6 +970,37 @@ TEST_F(TwoKeyLookupListTest, TheChosenPlaceWritesBothKeyFields) {
     EXPECT_EQ(People->GetState(), plat::dsBrowse);
     EXPECT_EQ(Keys(), C.KeysAfter);
     EXPECT_EQ(Shown(C.Row), C.ShownAfter);
+    EXPECT_EQ(Names(), "Li,Wang,Marie");
+    if (HasFailure()) return;
+  }
+}
+
+// The first key field's OnChange closes the people as the pick writes the
+// two key fields one after the other: the close frees both, and the pick
+// stops before the second; the file keeps every place.
+TEST_F(TwoKeyLookupListTest, ClosingThePeopleBetweenTheTwoKeyFieldsEndsThePick) {
+  for (TOpen Open : {ByAltDown, ByCellButton}) {
+    SCOPED_TRACE(Open == ByAltDown ? "the editor's list" : "the grid's own list");
+    if (!People->GetActive()) {
+      People->Open();
+      Grid->SetDataSource(nullptr);
+      Grid->SetDataSource(Source);
+    }
+    ResetKeys();
+    TPopupDataList* List = DropList(1, Open);
+    ASSERT_NE(List, nullptr);
+    int Calls = 0;
+    People->FieldByName(u"country")->OnChange = [this, &Calls](plat::TField*) {
+      ++Calls;
+      People->Close();
+    };
+    ClickListRow(List, 2);  // Lyon: both fields change
+    plat::HeadlessHost::RunUntilIdle();
+    if (People->GetActive()) People->FieldByName(u"country")->OnChange = nullptr;
+    EXPECT_EQ(Calls, 1);
+    if (Grid->GetEditorMode()) Key(plat::VK_ESCAPE);
+    if (People->GetActive() && People->GetState() != plat::dsBrowse) People->Cancel();
+    EXPECT_EQ(Keys(), "CN:1,NULL:NULL,FR:3");
     EXPECT_EQ(Names(), "Li,Wang,Marie");
     if (HasFailure()) return;
   }
