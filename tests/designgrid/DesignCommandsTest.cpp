@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "designgrid/FileDesigner.h"
+#include "designgrid/DesignDialogs.h"
 #include "designgrid/DocumentBytes.h"
 
 #include "controls/ColorForm.h"
@@ -81,14 +82,7 @@ class DesignCommandsTest : public ::testing::Test {
   }
   // Runs a command whose count dialog is answered with Text.
   void WithCount(plat::TMenuItem* Item, const UnicodeString& Text) {
-    TScriptedSession S;
-    S.Answer([Text](plat::TCustomForm* F) {
-      auto* Dlg = dynamic_cast<TdlgInsertCount*>(F);
-      ASSERT_NE(Dlg, nullptr);
-      Dlg->edtCount->SetText(Text);
-      Dlg->btnOK->Click();
-    });
-    Item->Click();
+    RunWithCount(Item, Text);
   }
   static void ClickSpeed(plat::TSpeedButton* B) {
     HeadlessHost::Click(static_cast<plat::TWinControl*>(B->GetParent()), B->GetLeft() + 5, B->GetTop() + 5);
