@@ -91,6 +91,31 @@ class LookupFixture : public EditFixture {
     const plat::TRect R = List->ItemRect(Row);
     plat::HeadlessHost::Click(List, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
   }
+  enum TChoose { DownEnter, MouseOnRow, Escape, EnterUnmoved };
+  // Chooses in the list How dropped for Row (Down then Enter, a click on
+  // list row MouseRow, Escape, or Enter with nothing moved), then leaves
+  // the row: the list has closed, the cell shows ShownAfter before and
+  // after its record is posted.
+  void ChooseAndPost(TPopupDataList* List, TOpen How, TChoose Choose, int MouseRow, int Row,
+                     const char* ShownAfter) {
+    switch (Choose) {
+      case DownEnter:
+        Key(plat::VK_DOWN);
+        EXPECT_TRUE(Dropped(How));
+        Key(plat::VK_RETURN);
+        break;
+      case MouseOnRow: ClickListRow(List, MouseRow); break;
+      case Escape: Key(plat::VK_ESCAPE); break;
+      case EnterUnmoved: Key(plat::VK_RETURN); break;
+    }
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_FALSE(Dropped(How));
+    EXPECT_EQ(Shown(Row), ShownAfter);
+    if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
+    LeaveRow(Row);
+    EXPECT_EQ(People->GetState(), plat::dsBrowse);
+    EXPECT_EQ(Shown(Row), ShownAfter);
+  }
 
   const int LookupCol;
   testsupport::TSQLiteFile File;
@@ -195,7 +220,6 @@ TEST_F(LookupListTest, ALookupCellShowsTheResultAndOpensAnEditorWithADropDownBut
 
 // How the list drops, what is done in it, and what the file holds after.
 TEST_F(LookupListTest, TheChosenKeyLandsInTheKeyFieldAndNothingElseChanges) {
-  enum TChoose { DownEnter, MouseOnRow, Escape, EnterUnmoved };
   struct TCase {
     const char* What;
     int Row;
@@ -226,24 +250,8 @@ TEST_F(LookupListTest, TheChosenKeyLandsInTheKeyFieldAndNothingElseChanges) {
     EXPECT_EQ(plat::UnicodeToUtf8(Data->GetItems()->Get(3)), "Shenzhen");
     // The list opens on the record's key (none for a null key).
     EXPECT_EQ(Data->GetItemIndex(), C.Row == 1 ? 0 : C.Row == 2 ? -1 : 2);
-    switch (C.Choose) {
-      case DownEnter:
-        Key(plat::VK_DOWN);
-        EXPECT_TRUE(Dropped(C.Open));
-        Key(plat::VK_RETURN);
-        break;
-      case MouseOnRow: ClickListRow(Data, C.MouseRow); break;
-      case Escape: Key(plat::VK_ESCAPE); break;
-      case EnterUnmoved: Key(plat::VK_RETURN); break;
-    }
-    plat::HeadlessHost::RunUntilIdle();
-    EXPECT_FALSE(Dropped(C.Open));
-    EXPECT_EQ(Shown(C.Row), C.ShownAfter);
-    if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
-    LeaveRow(C.Row);
-    EXPECT_EQ(People->GetState(), plat::dsBrowse);
+    ChooseAndPost(Data, C.Open, C.Choose, C.MouseRow, C.Row, C.ShownAfter);
     EXPECT_EQ(Keys(), C.KeysAfter);
-    EXPECT_EQ(Shown(C.Row), C.ShownAfter);
     // The people's names never move.
     EXPECT_EQ(Names(), "Li,Wang,Zhang");
     if (HasFailure()) return;
@@ -922,7 +930,6 @@ TEST_F(TwoKeyLookupListTest, TheChosenPlaceWritesBothKeyFields) {
   ASSERT_EQ(Shown(1), "Beijing");
   ASSERT_EQ(Shown(2), "");
   ASSERT_EQ(Shown(3), "Paris");
-  enum TChoose { DownEnter, MouseOnRow, Escape };
   struct TCase {
     const char* What;
     int Row;
@@ -954,22 +961,8 @@ TEST_F(TwoKeyLookupListTest, TheChosenPlaceWritesBothKeyFields) {
     ASSERT_EQ(Data->GetCount(), 4);
     EXPECT_EQ(plat::UnicodeToUtf8(Data->GetItems()->Get(2)), "Lyon");
     EXPECT_EQ(Data->GetItemIndex(), C.OpenIndex);
-    switch (C.Choose) {
-      case DownEnter:
-        Key(plat::VK_DOWN);
-        Key(plat::VK_RETURN);
-        break;
-      case MouseOnRow: ClickListRow(Data, C.MouseRow); break;
-      case Escape: Key(plat::VK_ESCAPE); break;
-    }
-    plat::HeadlessHost::RunUntilIdle();
-    EXPECT_FALSE(Dropped(C.Open));
-    EXPECT_EQ(Shown(C.Row), C.ShownAfter);
-    if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
-    LeaveRow(C.Row);
-    EXPECT_EQ(People->GetState(), plat::dsBrowse);
+    ChooseAndPost(Data, C.Open, C.Choose, C.MouseRow, C.Row, C.ShownAfter);
     EXPECT_EQ(Keys(), C.KeysAfter);
-    EXPECT_EQ(Shown(C.Row), C.ShownAfter);
     EXPECT_EQ(Names(), "Li,Wang,Marie");
     if (HasFailure()) return;
   }
