@@ -108,18 +108,21 @@ void TDBLookupListBox::SetListSource(TDataSource* Value) {
   // The rows the link reads as it becomes active run the list field's
   // OnGetText, which may free this list.
   const std::shared_ptr<const bool> Alive = AliveToken();
+  const bool WasActive = FListLink->GetActive();
   FListLink->SetDataSource(Value);
   if (!*Alive) return;
   if (Value) Value->FreeNotification(this);
-  ReadRows();
+  // A link that became active or inactive has read the rows already.
+  if (FListLink->GetActive() == WasActive) ReadRows();
 }
 
 void TDBLookupListBox::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomListBox::Notification(AComponent, Operation);
   if (Operation == opRemove && FListLink && AComponent == GetListSource()) {
     const std::shared_ptr<const bool> Alive = AliveToken();
+    const bool WasActive = FListLink->GetActive();
     FListLink->SetDataSource(nullptr);
-    if (*Alive) ReadRows();
+    if (*Alive && FListLink->GetActive() == WasActive) ReadRows();
   }
 }
 
