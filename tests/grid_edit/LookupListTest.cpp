@@ -86,6 +86,13 @@ class LookupFixture : public EditFixture {
     }
     return Dropped(How) ? ListEditor()->GetDataList() : nullptr;
   }
+  // What a handler that frees the grid does (nothing of the handler's
+  // closure is read after).
+  void FreeGrid() {
+    TVeltGrid* Doomed = Grid;
+    Grid = nullptr;
+    delete Doomed;
+  }
   // A click in the middle of a row of a dropped list.
   static void ClickListRow(plat::TDBLookupListBox* List, int Row) {
     const plat::TRect R = List->ItemRect(Row);
@@ -357,9 +364,7 @@ TEST_F(LookupListTest, DataSetHandlersThatFreeTheGridOrCloseThePeopleDuringThePi
       case FreeGridAfterEdit:
         People->AfterEdit = [this, &Calls](plat::TDataSet*) {
           ++Calls;
-          TVeltGrid* Doomed = Grid;
-          Grid = nullptr;
-          delete Doomed;
+          FreeGrid();
         };
         break;
       case CloseAfterEdit: People->AfterEdit = Close; break;
@@ -428,9 +433,7 @@ TEST_F(LookupListTest, MasterBoundCellsOutliveHandlersThatFreeTheGridOrCloseTheR
       if (Do == FreeGridAfterEdit)
         People->AfterEdit = [this, &Calls](plat::TDataSet*) {
           ++Calls;
-          TVeltGrid* Doomed = Grid;
-          Grid = nullptr;
-          delete Doomed;
+          FreeGrid();
         };
       if (Do == CloseAfterEdit) People->AfterEdit = Close;
       if (Do == CloseBeforeEdit) People->BeforeEdit = Close;
@@ -1190,9 +1193,7 @@ TEST_F(LookupListTest, AResultFieldTextHandlerThatFreesTheGridEndsThePick) {
       Text = F->GetAsString();
       if (!Armed || !Grid) return;
       Armed = false;
-      TVeltGrid* Doomed = Grid;
-      Grid = nullptr;
-      delete Doomed;
+      FreeGrid();
     };
     Armed = C.When == Dropping;
     TPopupDataList* List = DropList(1, C.CellButton ? ByCellButton : ByAltDown);
