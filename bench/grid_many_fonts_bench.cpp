@@ -7,7 +7,7 @@
 // same fonts (one layout per font, given each cell's text). Printing: 18
 // pages of a report whose cells take the same fonts, into a PDF job, beside
 // Pango + Cairo showing the same texts in the same fonts on an 18-page PDF
-// surface of its own.
+// surface of its own, each page holding the rows the report's page holds.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KeptSheets.h"
@@ -225,6 +226,23 @@ struct Report : velt::bench::TReportBenchForm {
     Close();
     ResetWindowSystem();
   }
+  // The rows each of the first Pages pages prints: [first, end).
+  std::vector<std::pair<int, int>> PageRows(int Pages) {
+    std::vector<std::pair<int, int>> Out;
+    const std::vector<TRect>& List = Print->GetPageList();
+    for (int I = 0; I < Pages && I < static_cast<int>(List.size()); ++I) {
+      const TRect& Page = List[static_cast<std::size_t>(I)];
+      int First = -1, End = -1;
+      for (int R = 0; R < kPrintRows; ++R) {
+        const int Top = Grid->GetCellPrintRect(R, 0).Top;
+        if (Top < Page.Top || Top >= Page.Bottom) continue;
+        if (First < 0) First = R;
+        End = R + 1;
+      }
+      Out.emplace_back(First, End);
+    }
+    return Out;
+  }
   void PrintPages(int Pages) {
     TPrinter* P = Printer();
     P->SetTitle(u"bench");
@@ -242,31 +260,38 @@ struct Report : velt::bench::TReportBenchForm {
   }
 };
 
+// The rows of the report's first pages, found once per font count (the
+// report paginates the same for every count): the peer prints those.
+std::vector<std::pair<int, int>> gPageRows;
+
 void BM_PrintPages(benchmark::State& State) {
   const int Fonts = static_cast<int>(State.range(0));
   Report R(Fonts);
   const int Pages = std::min(kPages, R.Print->GetPageCount());
+  gPageRows = R.PageRows(Pages);
   R.PrintPages(Pages);  // the fonts met once
   for (auto _ : State) R.PrintPages(Pages);
   State.counters["fonts"] = Fonts;
   State.counters["pages"] = Pages;
+  int Rows = 0;
+  for (const auto& P : gPageRows) Rows += P.second - P.first;
+  State.counters["rows"] = Rows;
   std::filesystem::remove_all(gFolder);
 }
 
-// The peer's pages: the same cells' texts in their fonts, one layout per
-// font, on A4 pages of a PDF surface at 600 dots per inch, each text clipped
-// to its cell.
+// The peer's pages: the cells the report's pages print (its pages' rows, all
+// columns), their texts in their fonts, one layout per font, on A4 pages of
+// a PDF surface at 600 dots per inch, each text clipped to its cell.
 void PeerPages(int Fonts, const std::string& File) {
   const double Scale = 600.0 / 96.0, Pt = 72.0 / 600.0;
-  const int RowsPerPage = 60;
   cairo_surface_t* S = cairo_pdf_surface_create(File.c_str(), 595, 842);
   cairo_t* Cr = cairo_create(S);
   cairo_scale(Cr, Pt, Pt);
   std::vector<PangoLayout*> L = Layouts(Cr, Fonts, 600.0 / 72.0);
-  for (int Page = 0; Page < kPages; ++Page) {
-    for (int R = Page * RowsPerPage; R < (Page + 1) * RowsPerPage; ++R)
+  for (const auto& [First, End] : gPageRows) {
+    for (int R = First; R < End; ++R)
       for (int C = 0; C < kPrintCols; ++C) {
-        const double X = 240 + C * 70 * Scale, Y = 240 + (R - Page * RowsPerPage) * 20 * Scale;
+        const double X = 240 + C * 70 * Scale, Y = 240 + (R - First) * 20 * Scale;
         PangoLayout* Layout = L[FontIndex(R, C, Fonts, kPrintCols)];
         const std::string T = UnicodeToUtf8(CellText(R, C));
         pango_layout_set_text(Layout, T.data(), int(T.size()));
@@ -287,12 +312,20 @@ void PeerPages(int Fonts, const std::string& File) {
 
 void BM_PangoPrintPages(benchmark::State& State) {
   const int Fonts = static_cast<int>(State.range(0));
+  if (gPageRows.empty()) {
+    // Run alone: the report's pagination is found first.
+    Report R(Fonts);
+    gPageRows = R.PageRows(std::min(kPages, R.Print->GetPageCount()));
+  }
   const std::string File =
       (std::filesystem::temp_directory_path() / ("velt_many_fonts_peer_" + std::to_string(::getpid()) + ".pdf")).string();
   PeerPages(Fonts, File);  // the fonts met once
   for (auto _ : State) PeerPages(Fonts, File);
   std::filesystem::remove(File);
   State.counters["fonts"] = Fonts;
+  int Rows = 0;
+  for (const auto& P : gPageRows) Rows += P.second - P.first;
+  State.counters["rows"] = Rows;
 }
 
 }  // namespace

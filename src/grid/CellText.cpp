@@ -16,6 +16,7 @@
 #include "grid/VeltGrid.h"
 #include "grid/edit/EditSession.h"
 #include "grid/data/GridDataBinding.h"
+#include "grid/data/GridDataLink.h"
 #include "platform/db/Fields.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Clipbrd.h"
@@ -102,8 +103,14 @@ void TCellInfo::WriteText(const UnicodeString& Value, unsigned How) {
       SetNumber(false);
       if (!FOwner->GetAssigning()) {
         if (plat::TField* F = FOwner->MasterDBField(GetRow(), FCol)) {
+          // The edit's handlers may free the grid (this cell with it), or
+          // close the data set and free the field.
+          const plat::TDataSet* DS = F->GetDataSet();
           EnsureEditing(F);
-          FOwner->SetFieldText(F, Value);
+          if (!Held()) return;
+          if (!TGridDataBinding::FieldStands(Grid->DataBinding().GetMasterDataLink(), DS, F)) return;
+          Grid->SetFieldText(F, Value);
+          if (!Held()) return;
         } else if (const int Rec = FOwner->GetDBNo(GetRow(), FCol); Rec >= 0) {
           plat::TField* BodyField = FOwner->Columns(FCol)->GetField();
           const std::shared_ptr<bool> Alive = FOwner->FAliveFlag.Alive;

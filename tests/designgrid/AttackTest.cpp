@@ -9,6 +9,7 @@
 
 #include "designgrid/DocumentBytes.h"
 #include "designgrid/FileDesigner.h"
+#include "designgrid/DesignDialogs.h"
 
 #include "controls/Package.h"
 #include "platform/dialogs/CommDlg.h"
@@ -56,15 +57,7 @@ class AttackDesigner : public ::testing::Test {
     plat::ResetWindowSystem();
   }
   void New(const UnicodeString& Rows, const UnicodeString& Cols) {
-    TScriptedSession S;
-    S.Answer([&](plat::TCustomForm* F) {
-      auto* Dlg = dynamic_cast<TfrmTableRC*>(F);
-      ASSERT_NE(Dlg, nullptr);
-      Dlg->edtRows->SetText(Rows);
-      Dlg->edtCols->SetText(Cols);
-      Dlg->btnOK->Click();
-    });
-    D->menFileNew->Click();
+    NewSheetByDialog(D, Rows, Cols);
   }
   // Runs the format dialog of a command and presses OK.
   void FormatOk(plat::TMenuItem* Item, const std::function<void(TfrmEntityStyle*)>& Before = {}) {

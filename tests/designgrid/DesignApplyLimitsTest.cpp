@@ -6,6 +6,7 @@
 // OK applies it whole. The reader's limits are lowered for the test, so that
 // both sides of each are grids of a few hundred cells.
 #include "designgrid/DesignCellsFixture.h"
+#include "designgrid/DesignDialogs.h"
 #include "support/FileSizeLimit.h"
 #include "designer/InsertCountForm.h"
 #include "designer/TableRCForm.h"
@@ -42,25 +43,10 @@ class DesignApplyLimitsTest : public DesignCellsTest {
            Text.find(plat::IntToStr(kMaxCells)) != UnicodeString::npos;
   }
   void NewGrid(const UnicodeString& Rows, const UnicodeString& Cols) {
-    TScriptedSession S;
-    S.Answer([&](plat::TCustomForm* F) {
-      auto* Dlg = dynamic_cast<TfrmTableRC*>(F);
-      ASSERT_NE(Dlg, nullptr);
-      Dlg->edtRows->SetText(Rows);
-      Dlg->edtCols->SetText(Cols);
-      Dlg->btnOK->Click();
-    });
-    D->menFileNew->Click();
+    NewSheetByDialog(D, Rows, Cols);
   }
   void WithCount(plat::TMenuItem* Item, const UnicodeString& Text) {
-    TScriptedSession S;
-    S.Answer([Text](plat::TCustomForm* F) {
-      auto* Dlg = dynamic_cast<TdlgInsertCount*>(F);
-      ASSERT_NE(Dlg, nullptr);
-      Dlg->edtCount->SetText(Text);
-      Dlg->btnOK->Click();
-    });
-    Item->Click();
+    RunWithCount(Item, Text);
   }
   TGridDocumentLimits Saved;
 };

@@ -7,10 +7,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "designgrid/FileDesigner.h"
+#include "designgrid/DesignDialogs.h"
 #include "designgrid/DocumentBytes.h"
 
 #include "controls/ColorForm.h"
@@ -81,14 +84,7 @@ class DesignCommandsTest : public ::testing::Test {
   }
   // Runs a command whose count dialog is answered with Text.
   void WithCount(plat::TMenuItem* Item, const UnicodeString& Text) {
-    TScriptedSession S;
-    S.Answer([Text](plat::TCustomForm* F) {
-      auto* Dlg = dynamic_cast<TdlgInsertCount*>(F);
-      ASSERT_NE(Dlg, nullptr);
-      Dlg->edtCount->SetText(Text);
-      Dlg->btnOK->Click();
-    });
-    Item->Click();
+    RunWithCount(Item, Text);
   }
   static void ClickSpeed(plat::TSpeedButton* B) {
     HeadlessHost::Click(static_cast<plat::TWinControl*>(B->GetParent()), B->GetLeft() + 5, B->GetTop() + 5);
@@ -778,6 +774,52 @@ namespace {
 // The format bar's two palettes, clicked at screen points as a user does:
 // the arrow part drops the palette down, a click on the wide default bar or
 // on a swatch picks that colour for every cell of the block.
+// The same copy and paste the way a user gives them: the block chosen with
+// the mouse (a click on its first cell, a Shift+click on its last), Ctrl+C,
+// a click on the target cell, Ctrl+V, each key through the message queue
+// to the designer's menu. The copy holds the
+// block's texts and colour, the source keeps them, the cells around the
+// copy stay empty, and the design counts as changed.
+TEST_F(DesignCommandsTest, CopyAndPasteByTheirKeysOverABlockChosenWithTheMouse) {
+  const UnicodeString Texts[2][2] = {{u"甲", u"乙"}, {u"丙", u"丁"}};
+  for (int R = 0; R < 2; ++R)
+    for (int C = 0; C < 2; ++C) G->Cells(2 + R, 1 + C)->SetText(Texts[R][C]);
+  G->Cells(2, 2)->SetBackColor(plat::clYellow);
+  TVeltGridOptions O = G->GetOptions();
+  O.Include(vgoMultiSelect);
+  G->SetOptions(O);
+  G->SetFocus();
+  HeadlessHost::RunUntilIdle();
+  auto Middle = [this](int Row, int Col) {
+    const plat::TRect R = G->CellRect(Row, Col);
+    return plat::TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  };
+  const plat::TPoint From = Middle(2, 1), To = Middle(3, 2);
+  HeadlessHost::Click(G, From.X, From.Y);
+  HeadlessHost::Click(G, To.X, To.Y, plat::mbLeft, {plat::ssShift});
+  HeadlessHost::RunUntilIdle();
+  HeadlessHost::KeyPress('C', {plat::ssCtrl});
+  HeadlessHost::RunUntilIdle();
+  const plat::TPoint Target = Middle(6, 3);
+  HeadlessHost::Click(G, Target.X, Target.Y);
+  HeadlessHost::RunUntilIdle();
+  ASSERT_EQ(G->GetRow(), 6);
+  ASSERT_EQ(G->GetCol(), 3);
+  HeadlessHost::KeyPress('V', {plat::ssCtrl});
+  HeadlessHost::RunUntilIdle();
+  for (int R = 0; R < 2; ++R)
+    for (int C = 0; C < 2; ++C) {
+      SCOPED_TRACE(std::to_string(R) + "," + std::to_string(C));
+      ASSERT_NE(G->PeekCell(6 + R, 3 + C), nullptr);
+      EXPECT_EQ(G->PeekCell(6 + R, 3 + C)->GetText(), Texts[R][C]) << "the copy";
+      EXPECT_EQ(G->PeekCell(2 + R, 1 + C)->GetText(), Texts[R][C]) << "the source kept";
+    }
+  EXPECT_EQ(G->PeekCell(6, 4)->GetBackColor(), plat::clYellow);
+  for (const auto& [R, C] : std::vector<std::pair<int, int>>{{5, 3}, {6, 2}, {8, 3}, {6, 5}})
+    EXPECT_TRUE(!G->PeekCell(R, C) || G->PeekCell(R, C)->GetText().empty()) << R << "," << C;
+  EXPECT_TRUE(D->GetModified());
+}
+
 TEST_F(DesignCommandsTest, ThePalettesGiveTheCellsTheColourClicked) {
   Block(2, 1, 3, 2);
   struct TButtonCase {

@@ -59,6 +59,21 @@ class CellGraphicPaint : public testing::GridFixture {
     Grid->Invalidate();
     plat::HeadlessHost::RunUntilIdle();
   }
+  // Where each of the cell's Count radio items' circles starts: the
+  // top-left corner of what a click finds ((-1, -1) for an item without a
+  // place).
+  std::vector<plat::TPoint> Circles(int Count) {
+    const TRect R = CellRect(1, 1);
+    std::vector<plat::TPoint> At(static_cast<std::size_t>(Count), plat::TPoint(-1, -1));
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+      for (int X = R.Left; X < R.Right; ++X) {
+        const int Item = Grid->GetRadioButton(1, 1, plat::TPoint(X, Y));
+        if (Item < 0 || Item >= Count) continue;
+        plat::TPoint& P = At[static_cast<std::size_t>(Item)];
+        if (P.X < 0) P = plat::TPoint(X, Y);
+      }
+    return At;
+  }
   TCellInfo* Cell = nullptr;
 };
 
@@ -142,16 +157,8 @@ TEST_F(CellGraphicPaint, TheImageListsImageShowsWhenTheCellHasNoPicture) {
 TEST_F(CellGraphicPaint, RadioItemsGoIntoColumnsAndTheChosenOneIsCheckedWhereAClickFindsIt) {
   Cell->SetCellType(ctRadioButton);
   for (const char16_t* S : {u"甲", u"乙", u"丙", u"丁", u"戊"}) Cell->GetItems()->Add(S);
-  // Where each item's circle starts: the top-left corner of what a click finds.
   TRect R = CellRect(1, 1);
-  auto Circle = [&](int Item) {
-    for (int Y = R.Top; Y < R.Bottom; ++Y)
-      for (int X = R.Left; X < R.Right; ++X)
-        if (Grid->GetRadioButton(1, 1, plat::TPoint(X, Y)) == Item) return plat::TPoint(X, Y);
-    return plat::TPoint(-1, -1);
-  };
-  std::vector<plat::TPoint> At;
-  for (int I = 0; I < 5; ++I) At.push_back(Circle(I));
+  const std::vector<plat::TPoint> At = Circles(5);
   for (int I = 0; I < 5; ++I) ASSERT_GE(At[size_t(I)].X, R.Left) << "item " << I << " has a place";
   EXPECT_EQ(At[1].X, At[0].X) << "a column of items";
   EXPECT_GT(At[1].Y, At[0].Y);
@@ -176,6 +183,55 @@ TEST_F(CellGraphicPaint, RadioItemsGoIntoColumnsAndTheChosenOneIsCheckedWhereACl
         EXPECT_GT(C & 0xFF, 0xA0) << "an empty circle at item " << I;
     }
   }
+}
+
+// The same items chosen by a click of the mouse at each item's circle of
+// the current cell: the item clicked becomes the cell's choice and its dot
+// is painted, a click beside the circles changes nothing, and the cell
+// below (with the same items) keeps its own choice.
+TEST_F(CellGraphicPaint, AClickOnARadioItemsCircleChoosesItAndPaintsItsDot) {
+  Cell->SetCellType(ctRadioButton);
+  TCellInfo* Below = Grid->Cells(2, 1);
+  Below->SetCellType(ctRadioButton);
+  for (const char16_t* S : {u"甲", u"乙", u"丙", u"丁", u"戊"}) {
+    Cell->GetItems()->Add(S);
+    Below->GetItems()->Add(S);
+  }
+  Below->SetItemIndex(1);
+  Repaint();
+  TRect R = CellRect(1, 1);
+  const std::vector<plat::TPoint> At = Circles(5);
+  for (int I = 0; I < 5; ++I) ASSERT_GE(At[size_t(I)].X, R.Left) << "item " << I << " has a place";
+  int Changes = 0;
+  Grid->OnChange = [&Changes](plat::TObject*, int, int) { ++Changes; };
+  // The first click, beside the circles (the cell's bottom-right corner),
+  // makes the cell current; the clicks on a current cell choose.
+  plat::HeadlessHost::Click(Grid, R.Right - 2, R.Bottom - 2);
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_EQ(Grid->GetRow(), 1);
+  ASSERT_EQ(Grid->GetCol(), 1);
+  EXPECT_EQ(Cell->GetItemIndex(), -1);
+  for (int Item : {3, 0, 4, 2}) {
+    SCOPED_TRACE(Item);
+    const plat::TPoint P(At[size_t(Item)].X + 6, At[size_t(Item)].Y + 6);
+    plat::HeadlessHost::Click(Grid, P.X, P.Y);
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Cell->GetItemIndex(), Item);
+    Repaint();
+    for (int I = 0; I < 5; ++I) {
+      const long long C = PixelAt(At[size_t(I)].X + 6, At[size_t(I)].Y + 6);
+      if (I == Item)
+        EXPECT_LT(C & 0xFF, 0x60) << "the dot of item " << I;
+      else
+        EXPECT_GT(C & 0xFF, 0xA0) << "an empty circle at item " << I;
+    }
+    EXPECT_EQ(Below->GetItemIndex(), 1) << "the cell below keeps its choice";
+  }
+  EXPECT_EQ(Changes, 4);
+  plat::HeadlessHost::Click(Grid, R.Right - 2, R.Bottom - 2);
+  plat::HeadlessHost::RunUntilIdle();
+  EXPECT_EQ(Cell->GetItemIndex(), 2);
+  EXPECT_EQ(Changes, 4);
 }
 
 TEST_F(CellGraphicPaint, APictureChangeRepaintsItsCellButNotWhileTheGridAssigns) {

@@ -23,12 +23,122 @@
 namespace velt::testing {
 namespace {
 
+// What the lookup tests share: the SQLite file and the people's data set
+// shown in the grid with a lookup column, and how its list is dropped,
+// clicked and left.
+class LookupFixture : public EditFixture {
+ protected:
+  enum TOpen { ByAltDown, ByEditorButton, ByCellButton };
+  explicit LookupFixture(int Col) : LookupCol(Col) {}
+  void TearDown() override {
+    if (Grid) plat::PostMessage(Grid->GetHandle(), plat::WM_NULL, 0, 0);
+    plat::HeadlessHost::RunUntilIdle();
+    if (People->GetActive() && People->GetState() != plat::dsBrowse) People->Cancel();
+    EditFixture::TearDown();
+    Data.reset();
+  }
+  std::string Db(const std::string& Sql) { return File.Value(Sql); }
+  std::string Names() { return Db("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"); }
+  std::string Shown(int Row, int Col = -1) {
+    return plat::UnicodeToUtf8(Grid->GetCellText(Row, Col < 0 ? LookupCol : Col));
+  }
+  TInplaceEditorList* ListEditor() { return dynamic_cast<TInplaceEditorList*>(Editor()); }
+  // The point of the drop-down button at the lookup cell's right edge.
+  plat::TPoint ButtonPoint(int Row) {
+    plat::TRect R = CellRect(Row, LookupCol);
+    const int W = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
+    return plat::TPoint(R.Right - W / 2, (R.Top + R.Bottom) / 2);
+  }
+  // Another record's row is clicked: the record the list wrote is posted.
+  void LeaveRow(int Row) {
+    ClickCell(Row == 1 ? 2 : 1, 1);
+    plat::HeadlessHost::RunUntilIdle();
+  }
+  // Whether the list How opens is dropped.
+  bool Dropped(TOpen How) {
+    if (!Grid) return false;
+    return How == ByCellButton ? Grid->Popups().ListVisible() : ListEditor() && ListEditor()->GetListVisible();
+  }
+  // Drops the lookup list of Row: the editor's (F2, then Alt+Down or a
+  // click on the editor's button), or the grid's own by a click on the
+  // cell's drop-down button (the column a combo column whose button always
+  // shows). Nil when none dropped.
+  TPopupDataList* DropList(int Row, TOpen How) {
+    TVeltColumn* Column = Grid->Columns(LookupCol);
+    const bool CellButton = How == ByCellButton;
+    if ((Column->GetCellType() == ctCombo) != CellButton) Column->SetCellType(CellButton ? ctCombo : ctEdit);
+    if (Grid->GetOptions().Contains(vgoAlwaysShowButton) != CellButton) Option(vgoAlwaysShowButton, CellButton);
+    plat::HeadlessHost::RunUntilIdle();
+    if (CellButton) {
+      Focus(Row, 1);
+      const plat::TPoint P = ButtonPoint(Row);
+      plat::HeadlessHost::Click(Grid, P.X, P.Y);
+      return Dropped(How) ? Grid->Popups().DataList() : nullptr;
+    }
+    Focus(Row, LookupCol);
+    Key(plat::VK_F2);
+    if (!ListEditor()) return nullptr;
+    if (How == ByAltDown) {
+      plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+    } else {
+      const plat::TPoint P = ButtonPoint(Row);
+      plat::HeadlessHost::Click(Grid, P.X, P.Y);
+    }
+    return Dropped(How) ? ListEditor()->GetDataList() : nullptr;
+  }
+  // What a handler that frees the grid does (nothing of the handler's
+  // closure is read after).
+  void FreeGrid() {
+    TVeltGrid* Doomed = Grid;
+    Grid = nullptr;
+    delete Doomed;
+  }
+  // A click in the middle of a row of a dropped list.
+  static void ClickListRow(plat::TDBLookupListBox* List, int Row) {
+    const plat::TRect R = List->ItemRect(Row);
+    plat::HeadlessHost::Click(List, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  }
+  enum TChoose { DownEnter, MouseOnRow, Escape, EnterUnmoved };
+  // Chooses in the list How dropped for Row (Down then Enter, a click on
+  // list row MouseRow, Escape, or Enter with nothing moved), then leaves
+  // the row: the list has closed, the cell shows ShownAfter before and
+  // after its record is posted.
+  void ChooseAndPost(TPopupDataList* List, TOpen How, TChoose Choose, int MouseRow, int Row,
+                     const char* ShownAfter) {
+    switch (Choose) {
+      case DownEnter:
+        Key(plat::VK_DOWN);
+        EXPECT_TRUE(Dropped(How));
+        Key(plat::VK_RETURN);
+        break;
+      case MouseOnRow: ClickListRow(List, MouseRow); break;
+      case Escape: Key(plat::VK_ESCAPE); break;
+      case EnterUnmoved: Key(plat::VK_RETURN); break;
+    }
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_FALSE(Dropped(How));
+    EXPECT_EQ(Shown(Row), ShownAfter);
+    if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
+    LeaveRow(Row);
+    EXPECT_EQ(People->GetState(), plat::dsBrowse);
+    EXPECT_EQ(Shown(Row), ShownAfter);
+  }
+
+  const int LookupCol;
+  testsupport::TSQLiteFile File;
+  // The data sets outlive the form: handlers free it.
+  std::unique_ptr<plat::TComponent> Data = std::make_unique<plat::TComponent>(nullptr);
+  plat::TSQLiteDataSet* People = nullptr;
+  plat::TDataSource* Source = nullptr;
+};
+
 // Record rows 1 to 3 (a title row above): Li in Beijing, Wang without a
 // city, Zhang in Guangzhou. Columns: id, name, city_id, City (the lookup).
 constexpr int CityCol = 3;
 
-class LookupListTest : public EditFixture {
+class LookupListTest : public LookupFixture {
  protected:
+  LookupListTest() : LookupFixture(CityCol) {}
   void SetUp() override {
     EditFixture::SetUp();
     File.Exec(
@@ -37,8 +147,6 @@ class LookupListTest : public EditFixture {
         "CREATE TABLE person(id INTEGER PRIMARY KEY, name TEXT, city_id INTEGER);"
         "INSERT INTO person VALUES (1, 'Li', 1), (2, 'Wang', NULL), (3, 'Zhang', 3);");
     const plat::UnicodeString Path = plat::Utf8ToUnicode(File.Path());
-    // The data sets outlive the form: handlers below free it.
-    Data = std::make_unique<plat::TComponent>(nullptr);
     Cities = new plat::TSQLiteDataSet(Data.get());
     Cities->SetDatabaseName(Path);
     Cities->SetTableName(u"city");
@@ -69,34 +177,31 @@ class LookupListTest : public EditFixture {
     Grid->SetDataSource(Source);
     plat::HeadlessHost::RunUntilIdle();
   }
-  void TearDown() override {
-    if (Grid) plat::PostMessage(Grid->GetHandle(), plat::WM_NULL, 0, 0);
-    plat::HeadlessHost::RunUntilIdle();
-    if (People->GetActive() && People->GetState() != plat::dsBrowse) People->Cancel();
-    EditFixture::TearDown();
-    Data.reset();
-  }
-  std::string Db(const std::string& Sql) { return File.Value(Sql); }
   std::string Keys() { return Db("SELECT group_concat(coalesce(city_id, 'NULL'), ',') FROM (SELECT city_id FROM person ORDER BY id)"); }
-  std::string Shown(int Row, int Col = CityCol) { return plat::UnicodeToUtf8(Grid->GetCellText(Row, Col)); }
-  TInplaceEditorList* ListEditor() { return dynamic_cast<TInplaceEditorList*>(Editor()); }
-  // The point of the drop-down button at the cell's right edge.
-  plat::TPoint ButtonPoint(int Row) {
-    plat::TRect R = CellRect(Row, CityCol);
-    const int W = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
-    return plat::TPoint(R.Right - W / 2, (R.Top + R.Bottom) / 2);
+  // The keys every case starts from: Li in Beijing, Wang without a city,
+  // Zhang in Guangzhou.
+  void ResetKeys() {
+    File.Exec("UPDATE person SET city_id = CASE id WHEN 1 THEN 1 WHEN 2 THEN NULL ELSE 3 END");
+    People->Refresh();
   }
-  // Another record's row is clicked: the record the list wrote is posted.
-  void LeaveRow(int Row) {
-    ClickCell(Row == 1 ? 2 : 1, 1);
+  // A handler freed the form or the grid: a new one, bound, shown and
+  // focused, takes its place.
+  void RenewGrid() {
+    if (!Form) {
+      Form = new plat::TForm(nullptr);
+      Form->SetBounds(0, 0, 640, 480);
+    }
+    if (Grid) return;
+    Grid = new TVeltGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetRows(6);
+    Bind();
+    Show();
+    Grid->SetFocus();
     plat::HeadlessHost::RunUntilIdle();
   }
 
-  testsupport::TSQLiteFile File;
-  std::unique_ptr<plat::TComponent> Data;
   plat::TSQLiteDataSet* Cities = nullptr;
-  plat::TSQLiteDataSet* People = nullptr;
-  plat::TDataSource* Source = nullptr;
 };
 
 TEST_F(LookupListTest, ALookupCellShowsTheResultAndOpensAnEditorWithADropDownButton) {
@@ -122,8 +227,6 @@ TEST_F(LookupListTest, ALookupCellShowsTheResultAndOpensAnEditorWithADropDownBut
 
 // How the list drops, what is done in it, and what the file holds after.
 TEST_F(LookupListTest, TheChosenKeyLandsInTheKeyFieldAndNothingElseChanges) {
-  enum TOpen { ByAltDown, ByEditorButton, ByCellButton };
-  enum TChoose { DownEnter, MouseOnRow, Escape, EnterUnmoved };
   struct TCase {
     const char* What;
     int Row;
@@ -145,64 +248,19 @@ TEST_F(LookupListTest, TheChosenKeyLandsInTheKeyFieldAndNothingElseChanges) {
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);
-    File.Exec("UPDATE person SET city_id = CASE id WHEN 1 THEN 1 WHEN 2 THEN NULL ELSE 3 END");
-    People->Refresh();
-    Grid->Columns(CityCol)->SetCellType(C.Open == ByCellButton ? ctCombo : ctEdit);
-    Option(vgoAlwaysShowButton, C.Open == ByCellButton);
-    plat::HeadlessHost::RunUntilIdle();
-    plat::TWinControl* List = nullptr;
-    auto Dropped = [&] {
-      return C.Open == ByCellButton ? Grid->Popups().ListVisible() : ListEditor() && ListEditor()->GetListVisible();
-    };
-    if (C.Open == ByCellButton) {
-      Focus(C.Row, 1);
-      const plat::TPoint P = ButtonPoint(C.Row);
-      plat::HeadlessHost::Click(Grid, P.X, P.Y);
-      EXPECT_FALSE(Grid->GetEditorMode());
-      List = Grid->Popups().DataList();
-    } else {
-      Focus(C.Row, CityCol);
-      Key(plat::VK_F2);
-      ASSERT_NE(ListEditor(), nullptr);
-      if (C.Open == ByAltDown) {
-        plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
-      } else {
-        const plat::TPoint P = ButtonPoint(C.Row);
-        plat::HeadlessHost::Click(Grid, P.X, P.Y);
-      }
-      List = ListEditor()->GetDataList();
-    }
-    ASSERT_TRUE(Dropped());
-    ASSERT_NE(List, nullptr);
-    auto* Data = static_cast<TPopupDataList*>(List);
+    ResetKeys();
+    TPopupDataList* Data = DropList(C.Row, C.Open);
+    ASSERT_NE(Data, nullptr);
+    // The grid's own list drops without an editor.
+    EXPECT_EQ(Grid->GetEditorMode(), C.Open != ByCellButton);
     ASSERT_EQ(Data->GetCount(), 4);
     EXPECT_EQ(plat::UnicodeToUtf8(Data->GetItems()->Get(3)), "Shenzhen");
     // The list opens on the record's key (none for a null key).
     EXPECT_EQ(Data->GetItemIndex(), C.Row == 1 ? 0 : C.Row == 2 ? -1 : 2);
-    switch (C.Choose) {
-      case DownEnter:
-        Key(plat::VK_DOWN);
-        EXPECT_TRUE(Dropped());
-        Key(plat::VK_RETURN);
-        break;
-      case MouseOnRow: {
-        const plat::TRect R = Data->ItemRect(C.MouseRow);
-        plat::HeadlessHost::Click(Data, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
-        break;
-      }
-      case Escape: Key(plat::VK_ESCAPE); break;
-      case EnterUnmoved: Key(plat::VK_RETURN); break;
-    }
-    plat::HeadlessHost::RunUntilIdle();
-    EXPECT_FALSE(Dropped());
-    EXPECT_EQ(Shown(C.Row), C.ShownAfter);
-    if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
-    LeaveRow(C.Row);
-    EXPECT_EQ(People->GetState(), plat::dsBrowse);
+    ChooseAndPost(Data, C.Open, C.Choose, C.MouseRow, C.Row, C.ShownAfter);
     EXPECT_EQ(Keys(), C.KeysAfter);
-    EXPECT_EQ(Shown(C.Row), C.ShownAfter);
     // The people's names never move.
-    EXPECT_EQ(Db("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"), "Li,Wang,Zhang");
+    EXPECT_EQ(Names(), "Li,Wang,Zhang");
     if (HasFailure()) return;
   }
 }
@@ -232,7 +290,7 @@ TEST_F(LookupListTest, AMasterBoundLookupCellWritesTheMasterRecordsKey) {
   People->Post();
   EXPECT_EQ(Keys(), "1,NULL,2");
   // The master record's other fields and the other records are untouched.
-  EXPECT_EQ(Db("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"), "Li,Wang,Zhang");
+  EXPECT_EQ(Names(), "Li,Wang,Zhang");
 }
 
 // A handler that frees the grid while a chosen key is being stored ends the
@@ -242,15 +300,7 @@ TEST_F(LookupListTest, AHandlerThatFreesTheGridEndsThePick) {
   enum TWhen { InChange, InSetText, InUpdateData };
   for (TWhen When : {InChange, InSetText, InUpdateData}) {
     SCOPED_TRACE(static_cast<int>(When));
-    if (!Grid) {
-      Grid = new TVeltGrid(Form);
-      Grid->SetParent(Form);
-      Grid->SetRows(6);
-      Bind();
-      Show();
-      Grid->SetFocus();
-      plat::HeadlessHost::RunUntilIdle();
-    }
+    RenewGrid();
     auto Free = [this](plat::TObject*, int, int) {
       // The handler goes with the grid: nothing of it is read after.
       TVeltGrid*& Slot = Grid;
@@ -258,11 +308,7 @@ TEST_F(LookupListTest, AHandlerThatFreesTheGridEndsThePick) {
       Slot = nullptr;
       delete Doomed;
     };
-    Focus(1, CityCol);
-    Key(plat::VK_F2);
-    ASSERT_NE(ListEditor(), nullptr);
-    plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
-    ASSERT_TRUE(ListEditor()->GetListVisible());
+    ASSERT_NE(DropList(1, ByAltDown), nullptr);
     if (When == InChange) Grid->OnChange = Free;
     if (When == InSetText) Grid->OnSetText = [Free](plat::TObject* S, int R, int C, plat::UnicodeString&) { Free(S, R, C); };
     if (When == InUpdateData) Grid->OnUpdateData = Free;
@@ -282,6 +328,146 @@ TEST_F(LookupListTest, AHandlerThatFreesTheGridEndsThePick) {
     People->Refresh();
     if (HasFailure()) return;
   }
+}
+
+// The people's own data set handlers, raised as the pick from the grid's
+// own list (no editor: the record is in browse state) puts the record into
+// edit state and writes its key, free the grid or close the people (which
+// frees the key field they had): the pick ends there, touching neither,
+// the file keeps every key, and the people open and post again.
+TEST_F(LookupListTest, DataSetHandlersThatFreeTheGridOrCloseThePeopleDuringThePick) {
+  enum TDo { FreeGridAfterEdit, CloseAfterEdit, CloseBeforeEdit, CloseInKeyChange };
+  struct TCase {
+    const char* What;
+    TDo Do;
+  };
+  const std::vector<TCase> Cases = {
+      {"AfterEdit frees the grid", FreeGridAfterEdit},
+      {"AfterEdit closes the people", CloseAfterEdit},
+      {"BeforeEdit closes the people", CloseBeforeEdit},
+      {"the key field's OnChange closes the people", CloseInKeyChange},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    RenewGrid();
+    if (!People->GetActive()) People->Open();
+    ResetKeys();
+    TPopupDataList* List = DropList(1, ByCellButton);
+    ASSERT_NE(List, nullptr);
+    ASSERT_EQ(People->GetState(), plat::dsBrowse);
+    int Calls = 0;
+    auto Close = [this, &Calls](plat::TDataSet*) {
+      ++Calls;
+      People->Close();
+    };
+    switch (C.Do) {
+      case FreeGridAfterEdit:
+        People->AfterEdit = [this, &Calls](plat::TDataSet*) {
+          ++Calls;
+          FreeGrid();
+        };
+        break;
+      case CloseAfterEdit: People->AfterEdit = Close; break;
+      case CloseBeforeEdit: People->BeforeEdit = Close; break;
+      case CloseInKeyChange:
+        People->FieldByName(u"city_id")->OnChange = [Close, this](plat::TField*) { Close(People); };
+        break;
+    }
+    Key(plat::VK_DOWN);
+    try {
+      Key(plat::VK_RETURN);
+    } catch (const plat::Exception&) {
+      // A data set closed under its own edit may refuse it.
+    }
+    plat::HeadlessHost::RunUntilIdle();
+    People->AfterEdit = nullptr;
+    People->BeforeEdit = nullptr;
+    if (People->GetActive()) People->FieldByName(u"city_id")->OnChange = nullptr;
+    EXPECT_EQ(Calls, 1);
+    if (People->GetActive() && People->GetState() != plat::dsBrowse) People->Cancel();
+    EXPECT_EQ(Keys(), "1,NULL,3");
+    EXPECT_EQ(Names(), "Li,Wang,Zhang");
+    if (!People->GetActive()) People->Open();
+    People->First();
+    People->Edit();
+    People->FieldByName(u"city_id")->SetAsInteger(4);
+    People->Post();
+    EXPECT_EQ(Keys(), "4,NULL,3");
+    if (Grid) {
+      // The grid shows the people again.
+      Grid->SetDataSource(nullptr);
+      Grid->SetDataSource(Source);
+      plat::HeadlessHost::RunUntilIdle();
+      EXPECT_EQ(Shown(1), "Shenzhen");
+    }
+    if (HasFailure()) return;
+  }
+}
+
+// The same handlers for cells bound to the master data source's fields: a
+// pick in the lookup list and a name typed over the name cell, whichever
+// of the editor's opening, the pick or the store puts the record into edit
+// state: nothing of a freed grid or a closed record's fields is touched, and
+// the file keeps every name and key.
+TEST_F(LookupListTest, MasterBoundCellsOutliveHandlersThatFreeTheGridOrCloseTheRecord) {
+  enum TEdit { Pick, TypeName };
+  enum TDo { FreeGridAfterEdit, CloseAfterEdit, CloseBeforeEdit };
+  for (TEdit Edit : {Pick, TypeName})
+    for (TDo Do : {FreeGridAfterEdit, CloseAfterEdit, CloseBeforeEdit}) {
+      SCOPED_TRACE(std::string(Edit == Pick ? "pick" : "typed name") + " / " + std::to_string(static_cast<int>(Do)));
+      RenewGrid();
+      if (!People->GetActive()) People->Open();
+      ResetKeys();
+      Grid->SetDataSource(nullptr);
+      People->SetRecNo(1);
+      Grid->SetMasterDataSource(Source);
+      Grid->Cells(1, 1)->SetFieldName(u"City");
+      Grid->Cells(2, 1)->SetFieldName(u"name");
+      plat::HeadlessHost::RunUntilIdle();
+      ASSERT_EQ(plat::UnicodeToUtf8(Text(1, 1)), "Beijing");
+      int Calls = 0;
+      auto Close = [this, &Calls](plat::TDataSet*) {
+        ++Calls;
+        People->Close();
+      };
+      if (Do == FreeGridAfterEdit)
+        People->AfterEdit = [this, &Calls](plat::TDataSet*) {
+          ++Calls;
+          FreeGrid();
+        };
+      if (Do == CloseAfterEdit) People->AfterEdit = Close;
+      if (Do == CloseBeforeEdit) People->BeforeEdit = Close;
+      try {
+        if (Edit == Pick) {
+          Focus(1, 1);
+          Key(plat::VK_F2);
+          if (Grid) plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
+          if (Grid) Key(plat::VK_DOWN);
+          if (Grid) Key(plat::VK_RETURN);
+        } else {
+          Focus(2, 1);
+          Type(u"Wu");
+        }
+        if (Grid && Grid->GetEditorMode()) Key(plat::VK_RETURN);
+      } catch (const plat::Exception&) {
+        // A data set closed under its own edit may refuse it.
+      }
+      plat::HeadlessHost::RunUntilIdle();
+      People->AfterEdit = nullptr;
+      People->BeforeEdit = nullptr;
+      EXPECT_GE(Calls, 1);
+      if (Grid && Grid->GetEditorMode()) Key(plat::VK_ESCAPE);
+      if (People->GetActive() && People->GetState() != plat::dsBrowse) People->Cancel();
+      EXPECT_EQ(Keys(), "1,NULL,3");
+      EXPECT_EQ(Names(), "Li,Wang,Zhang");
+      if (Grid) {
+        Grid->SetMasterDataSource(nullptr);
+        Grid->Cells(1, 1)->SetFieldName(u"");
+        Grid->Cells(2, 1)->SetFieldName(u"");
+        Bind();
+      }
+      if (HasFailure()) return;
+    }
 }
 
 // A text typed over the cell names a lookup record: its key is stored; an
@@ -304,8 +490,7 @@ TEST_F(LookupListTest, ATypedResultTextStoresItsRecordsKey) {
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);
-    File.Exec("UPDATE person SET city_id = CASE id WHEN 1 THEN 1 WHEN 2 THEN NULL ELSE 3 END");
-    People->Refresh();
+    ResetKeys();
     plat::ClearMessageBoxCalls();
     Focus(C.Row, CityCol);
     if (*C.Typed) {
@@ -367,26 +552,9 @@ TEST_F(LookupListTest, TheLookupDataSetChangingUnderTheOpenListIsFollowed) {
               "UPDATE person SET city_id = CASE id WHEN 1 THEN 1 WHEN 2 THEN NULL ELSE 3 END");
     Cities->Refresh();
     People->Refresh();
-    Grid->Columns(CityCol)->SetCellType(C.CellButton ? ctCombo : ctEdit);
-    Option(vgoAlwaysShowButton, C.CellButton);
-    plat::HeadlessHost::RunUntilIdle();
-    auto Dropped = [&] {
-      return C.CellButton ? Grid->Popups().ListVisible() : ListEditor() && ListEditor()->GetListVisible();
-    };
-    plat::TDBLookupListBox* List = nullptr;
-    if (C.CellButton) {
-      Focus(1, 1);
-      const plat::TPoint P = ButtonPoint(1);
-      plat::HeadlessHost::Click(Grid, P.X, P.Y);
-      List = Grid->Popups().DataList();
-    } else {
-      Focus(1, CityCol);
-      Key(plat::VK_F2);
-      ASSERT_NE(ListEditor(), nullptr);
-      plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
-      List = ListEditor()->GetDataList();
-    }
-    ASSERT_TRUE(Dropped());
+    const TOpen Open = C.CellButton ? ByCellButton : ByAltDown;
+    TPopupDataList* List = DropList(1, Open);
+    ASSERT_NE(List, nullptr);
     ASSERT_EQ(List->GetCount(), 4);
     switch (C.Do) {
       case Close: Cities->Close(); break;
@@ -406,7 +574,7 @@ TEST_F(LookupListTest, TheLookupDataSetChangingUnderTheOpenListIsFollowed) {
     Key(plat::VK_DOWN);
     Key(plat::VK_ESCAPE);
     plat::HeadlessHost::RunUntilIdle();
-    EXPECT_FALSE(Dropped());
+    EXPECT_FALSE(Dropped(Open));
     if (Grid->GetEditorMode()) Key(plat::VK_ESCAPE);
     if (People->GetState() != plat::dsBrowse) People->Cancel();
     EXPECT_EQ(Keys(), C.KeysAfter);
@@ -438,26 +606,9 @@ TEST_F(LookupListTest, HandlersThatFreeTheFormOrPumpDuringThePick) {
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);
-    if (!Form) {
-      Form = new plat::TForm(nullptr);
-      Form->SetBounds(0, 0, 640, 480);
-    }
-    if (!Grid) {
-      Grid = new TVeltGrid(Form);
-      Grid->SetParent(Form);
-      Grid->SetRows(6);
-      Bind();
-      Show();
-      Grid->SetFocus();
-      plat::HeadlessHost::RunUntilIdle();
-    }
-    File.Exec("UPDATE person SET city_id = CASE id WHEN 1 THEN 1 WHEN 2 THEN NULL ELSE 3 END");
-    People->Refresh();
-    Focus(1, CityCol);
-    Key(plat::VK_F2);
-    ASSERT_NE(ListEditor(), nullptr);
-    plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
-    ASSERT_TRUE(ListEditor()->GetListVisible());
+    RenewGrid();
+    ResetKeys();
+    ASSERT_NE(DropList(1, ByAltDown), nullptr);
     int Calls = 0;
     // The form is released (freed once the handlers are done); every later
     // call finds it gone.
@@ -697,17 +848,11 @@ TEST_F(LookupListTest, ALookupIntoTheBoundDataSetItself) {
 TEST_F(LookupListTest, EscapeAfterAPickUndoesItAndAPostKeepsTheKey) {
   for (bool ProgramPosts : {false, true}) {
     SCOPED_TRACE(ProgramPosts ? "the program posts" : "the row is left");
-    File.Exec("UPDATE person SET city_id = CASE id WHEN 1 THEN 1 WHEN 2 THEN NULL ELSE 3 END");
-    People->Refresh();
+    ResetKeys();
     plat::ClearMessageBoxCalls();
-    Focus(1, CityCol);
-    Key(plat::VK_F2);
-    ASSERT_NE(ListEditor(), nullptr);
-    plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
-    ASSERT_TRUE(ListEditor()->GetListVisible());
-    TPopupDataList* Data = ListEditor()->GetDataList();
-    const plat::TRect R = Data->ItemRect(3);
-    plat::HeadlessHost::Click(Data, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+    TPopupDataList* Data = DropList(1, ByAltDown);
+    ASSERT_NE(Data, nullptr);
+    ClickListRow(Data, 3);
     ASSERT_TRUE(Grid->GetEditorMode());
     EXPECT_EQ(plat::UnicodeToUtf8(ListEditor()->GetText()), "Shenzhen");
     Key(plat::VK_ESCAPE);
@@ -728,9 +873,10 @@ TEST_F(LookupListTest, EscapeAfterAPickUndoesItAndAPostKeepsTheKey) {
 // country and city number are the person's. The list shows the places'
 // names; choosing one writes both key fields of the record, which the file
 // holds, read through a second connection.
-class TwoKeyLookupListTest : public EditFixture {
+class TwoKeyLookupListTest : public LookupFixture {
  protected:
   static constexpr int PlaceCol = 4;
+  TwoKeyLookupListTest() : LookupFixture(PlaceCol) {}
   void SetUp() override {
     EditFixture::SetUp();
     File.Exec(
@@ -765,38 +911,28 @@ class TwoKeyLookupListTest : public EditFixture {
     Grid->SetDataSource(Source);
     plat::HeadlessHost::RunUntilIdle();
   }
-  void TearDown() override {
-    if (Grid) plat::PostMessage(Grid->GetHandle(), plat::WM_NULL, 0, 0);
-    plat::HeadlessHost::RunUntilIdle();
-    if (People->GetActive() && People->GetState() != plat::dsBrowse) People->Cancel();
-    EditFixture::TearDown();
-  }
   // Each person's country and city number, from the file.
   std::string Keys() {
     return File.Value(
         "SELECT group_concat(coalesce(country, 'NULL') || ':' || coalesce(city, 'NULL'), ',') "
         "FROM (SELECT country, city FROM person ORDER BY id)");
   }
-  std::string Shown(int Row) { return plat::UnicodeToUtf8(Grid->GetCellText(Row, PlaceCol)); }
-  TInplaceEditorList* ListEditor() { return dynamic_cast<TInplaceEditorList*>(Editor()); }
-  plat::TPoint ButtonPoint(int Row) {
-    plat::TRect R = CellRect(Row, PlaceCol);
-    const int W = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
-    return plat::TPoint(R.Right - W / 2, (R.Top + R.Bottom) / 2);
+  // The keys every case starts from: Li in Beijing, Wang without a place,
+  // Marie in Paris.
+  void ResetKeys() {
+    File.Exec(
+        "UPDATE person SET country = CASE id WHEN 1 THEN 'CN' WHEN 3 THEN 'FR' END,"
+        " city = CASE id WHEN 1 THEN 1 WHEN 3 THEN 3 END");
+    People->Refresh();
   }
 
-  testsupport::TSQLiteFile File;
   plat::TSQLiteDataSet* Places = nullptr;
-  plat::TSQLiteDataSet* People = nullptr;
-  plat::TDataSource* Source = nullptr;
 };
 
 TEST_F(TwoKeyLookupListTest, TheChosenPlaceWritesBothKeyFields) {
   ASSERT_EQ(Shown(1), "Beijing");
   ASSERT_EQ(Shown(2), "");
   ASSERT_EQ(Shown(3), "Paris");
-  enum TOpen { ByAltDown, ByEditorButton, ByCellButton };
-  enum TChoose { DownEnter, MouseOnRow, Escape };
   struct TCase {
     const char* What;
     int Row;
@@ -819,64 +955,49 @@ TEST_F(TwoKeyLookupListTest, TheChosenPlaceWritesBothKeyFields) {
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);
-    File.Exec(
-        "UPDATE person SET country = CASE id WHEN 1 THEN 'CN' WHEN 3 THEN 'FR' END,"
-        " city = CASE id WHEN 1 THEN 1 WHEN 3 THEN 3 END");
-    People->Refresh();
-    Grid->Columns(PlaceCol)->SetCellType(C.Open == ByCellButton ? ctCombo : ctEdit);
-    Option(vgoAlwaysShowButton, C.Open == ByCellButton);
-    plat::HeadlessHost::RunUntilIdle();
-    plat::TWinControl* List = nullptr;
-    auto Dropped = [&] {
-      return C.Open == ByCellButton ? Grid->Popups().ListVisible() : ListEditor() && ListEditor()->GetListVisible();
-    };
-    if (C.Open == ByCellButton) {
-      Focus(C.Row, 1);
-      const plat::TPoint P = ButtonPoint(C.Row);
-      plat::HeadlessHost::Click(Grid, P.X, P.Y);
-      List = Grid->Popups().DataList();
-    } else {
-      Focus(C.Row, PlaceCol);
-      Key(plat::VK_F2);
-      ASSERT_NE(ListEditor(), nullptr);
+    ResetKeys();
+    TPopupDataList* Data = DropList(C.Row, C.Open);
+    ASSERT_NE(Data, nullptr);
+    if (C.Open != ByCellButton) {
       EXPECT_EQ(ListEditor()->GetEditStyle(), esPickList);
-      if (C.Open == ByAltDown) {
-        plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
-      } else {
-        const plat::TPoint P = ButtonPoint(C.Row);
-        plat::HeadlessHost::Click(Grid, P.X, P.Y);
-      }
-      List = ListEditor()->GetDataList();
     }
-    ASSERT_TRUE(Dropped());
-    ASSERT_NE(List, nullptr);
-    auto* Data = static_cast<TPopupDataList*>(List);
     ASSERT_EQ(Data->GetCount(), 4);
     EXPECT_EQ(plat::UnicodeToUtf8(Data->GetItems()->Get(2)), "Lyon");
     EXPECT_EQ(Data->GetItemIndex(), C.OpenIndex);
-    switch (C.Choose) {
-      case DownEnter:
-        Key(plat::VK_DOWN);
-        Key(plat::VK_RETURN);
-        break;
-      case MouseOnRow: {
-        const plat::TRect R = Data->ItemRect(C.MouseRow);
-        plat::HeadlessHost::Click(Data, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
-        break;
-      }
-      case Escape: Key(plat::VK_ESCAPE); break;
-    }
-    plat::HeadlessHost::RunUntilIdle();
-    EXPECT_FALSE(Dropped());
-    EXPECT_EQ(Shown(C.Row), C.ShownAfter);
-    if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
-    ClickCell(C.Row == 1 ? 2 : 1, 1);  // another record: the chosen one is posted
-    plat::HeadlessHost::RunUntilIdle();
-    EXPECT_EQ(People->GetState(), plat::dsBrowse);
+    ChooseAndPost(Data, C.Open, C.Choose, C.MouseRow, C.Row, C.ShownAfter);
     EXPECT_EQ(Keys(), C.KeysAfter);
-    EXPECT_EQ(Shown(C.Row), C.ShownAfter);
-    EXPECT_EQ(File.Value("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"),
-              "Li,Wang,Marie");
+    EXPECT_EQ(Names(), "Li,Wang,Marie");
+    if (HasFailure()) return;
+  }
+}
+
+// The first key field's OnChange closes the people as the pick writes the
+// two key fields one after the other: the close frees both, and the pick
+// stops before the second; the file keeps every place.
+TEST_F(TwoKeyLookupListTest, ClosingThePeopleBetweenTheTwoKeyFieldsEndsThePick) {
+  for (TOpen Open : {ByAltDown, ByCellButton}) {
+    SCOPED_TRACE(Open == ByAltDown ? "the editor's list" : "the grid's own list");
+    if (!People->GetActive()) {
+      People->Open();
+      Grid->SetDataSource(nullptr);
+      Grid->SetDataSource(Source);
+    }
+    ResetKeys();
+    TPopupDataList* List = DropList(1, Open);
+    ASSERT_NE(List, nullptr);
+    int Calls = 0;
+    People->FieldByName(u"country")->OnChange = [this, &Calls](plat::TField*) {
+      ++Calls;
+      People->Close();
+    };
+    ClickListRow(List, 2);  // Lyon: both fields change
+    plat::HeadlessHost::RunUntilIdle();
+    if (People->GetActive()) People->FieldByName(u"country")->OnChange = nullptr;
+    EXPECT_EQ(Calls, 1);
+    if (Grid->GetEditorMode()) Key(plat::VK_ESCAPE);
+    if (People->GetActive() && People->GetState() != plat::dsBrowse) People->Cancel();
+    EXPECT_EQ(Keys(), "CN:1,NULL:NULL,FR:3");
+    EXPECT_EQ(Names(), "Li,Wang,Marie");
     if (HasFailure()) return;
   }
 }
@@ -907,11 +1028,7 @@ TEST_F(TwoKeyLookupListTest, APlaceDeletedByAnotherConnectionBeforeThePick) {
     Places->Refresh();
     People->Refresh();
     plat::HeadlessHost::RunUntilIdle();
-    Focus(1, PlaceCol);
-    Key(plat::VK_F2);
-    ASSERT_NE(ListEditor(), nullptr);
-    plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
-    ASSERT_TRUE(ListEditor()->GetListVisible());
+    ASSERT_NE(DropList(1, ByAltDown), nullptr);
     File.Exec("DELETE FROM place WHERE country = 'CN' AND city_no = 2");
     if (Refreshed) Places->Refresh();
     plat::HeadlessHost::RunUntilIdle();
@@ -919,8 +1036,7 @@ TEST_F(TwoKeyLookupListTest, APlaceDeletedByAnotherConnectionBeforeThePick) {
     Key(plat::VK_RETURN);
     plat::HeadlessHost::RunUntilIdle();
     if (Grid->GetEditorMode()) Key(plat::VK_RETURN);
-    ClickCell(2, 1);
-    plat::HeadlessHost::RunUntilIdle();
+    LeaveRow(1);
     if (People->GetState() != plat::dsBrowse) People->Cancel();
     const std::string Li = File.Value("SELECT coalesce(country, 'NULL') || ':' || coalesce(city, 'NULL') FROM person WHERE id = 1");
     const std::string Held = File.Value(
@@ -930,7 +1046,7 @@ TEST_F(TwoKeyLookupListTest, APlaceDeletedByAnotherConnectionBeforeThePick) {
       EXPECT_TRUE(Held == "1" || Li == "CN:1") << Li;
     else
       EXPECT_EQ(Li, "CN:2");
-    EXPECT_EQ(File.Value("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"), "Li,Wang,Marie");
+    EXPECT_EQ(Names(), "Li,Wang,Marie");
     EXPECT_EQ(Shown(3), "Paris");
     if (HasFailure()) return;
   }
@@ -959,9 +1075,7 @@ TEST_F(TwoKeyLookupListTest, KeyListsThatDoNotPairUp) {
   plat::TField* Place = People->FieldByName(u"Place");
   for (const TCase& C : Cases) {
     SCOPED_TRACE(std::string(C.Keys) + " / " + C.LookupKeys);
-    File.Exec("UPDATE person SET country = CASE id WHEN 1 THEN 'CN' WHEN 3 THEN 'FR' END,"
-              " city = CASE id WHEN 1 THEN 1 WHEN 3 THEN 3 END");
-    People->Refresh();
+    ResetKeys();
     Place->SetKeyFields(plat::Utf8ToUnicode(C.Keys));
     Place->SetLookupKeyFields(plat::Utf8ToUnicode(C.LookupKeys));
     Grid->Invalidate();
@@ -980,7 +1094,7 @@ TEST_F(TwoKeyLookupListTest, KeyListsThatDoNotPairUp) {
     plat::HeadlessHost::RunUntilIdle();
     if (People->GetState() != plat::dsBrowse) People->Cancel();
     EXPECT_EQ(Keys(), C.KeysAfter);
-    EXPECT_EQ(File.Value("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"), "Li,Wang,Marie");
+    EXPECT_EQ(Names(), "Li,Wang,Marie");
   }
   // A key with a null part names no place; a pick fills both parts.
   Place->SetKeyFields(u"country;city");
@@ -990,12 +1104,9 @@ TEST_F(TwoKeyLookupListTest, KeyListsThatDoNotPairUp) {
   Grid->Invalidate();
   plat::HeadlessHost::RunUntilIdle();
   EXPECT_EQ(Shown(1), "");
-  Focus(1, PlaceCol);
-  Key(plat::VK_F2);
-  plat::HeadlessHost::KeyPress(plat::VK_DOWN, plat::TShiftState{plat::ssAlt});
-  ASSERT_NE(ListEditor(), nullptr);
-  ASSERT_TRUE(ListEditor()->GetListVisible());
-  EXPECT_EQ(ListEditor()->GetDataList()->GetItemIndex(), -1);
+  TPopupDataList* List = DropList(1, ByAltDown);
+  ASSERT_NE(List, nullptr);
+  EXPECT_EQ(List->GetItemIndex(), -1);
   Key(plat::VK_DOWN);
   Key(plat::VK_RETURN);
   plat::HeadlessHost::RunUntilIdle();
@@ -1047,7 +1158,69 @@ TEST_F(LookupListTest, APickTypedAheadThroughPumpingHandlersChoosesTheRecordType
   EXPECT_EQ(Shown(1), "Guangzhou");
   LeaveRow(1);
   EXPECT_EQ(Keys(), "3,NULL,3");
-  EXPECT_EQ(Db("SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)"), "Li,Wang,Zhang");
+  EXPECT_EQ(Names(), "Li,Wang,Zhang");
+}
+
+// The lookup records' result field has a text handler, which the list runs
+// for every row it reads as it drops and the pick runs when it reads the
+// text of the record chosen; the handler frees the grid. Whether that comes
+// as the list drops, or at a pick by Enter or by a click on a row, from the
+// editor's list or the grid's own, it ends there: nothing of the freed
+// grid, its editor or its list is touched, the record keeps its key and
+// the data set goes on working.
+TEST_F(LookupListTest, AResultFieldTextHandlerThatFreesTheGridEndsThePick) {
+  enum TWhen { Dropping, Enter, Click };
+  struct TCase {
+    const char* What;
+    bool CellButton;
+    TWhen When;
+  };
+  const std::vector<TCase> Cases = {
+      {"the editor's list, as it drops", false, Dropping},
+      {"the editor's list, Enter", false, Enter},
+      {"the editor's list, a click on a row", false, Click},
+      {"the grid's own list, as it drops", true, Dropping},
+      {"the grid's own list, Enter", true, Enter},
+      {"the grid's own list, a click on a row", true, Click},
+  };
+  plat::TField* Result = Cities->FieldByName(u"name");
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    RenewGrid();
+    ResetKeys();
+    bool Armed = false;
+    Result->OnGetText = [this, &Armed](plat::TField* F, plat::UnicodeString& Text, bool) {
+      Text = F->GetAsString();
+      if (!Armed || !Grid) return;
+      Armed = false;
+      FreeGrid();
+    };
+    Armed = C.When == Dropping;
+    TPopupDataList* List = DropList(1, C.CellButton ? ByCellButton : ByAltDown);
+    if (C.When == Dropping) {
+      EXPECT_EQ(List, nullptr);
+    } else {
+      ASSERT_NE(List, nullptr);
+      if (C.When == Enter) Key(plat::VK_DOWN);
+      Armed = true;
+      if (C.When == Click)
+        ClickListRow(List, 1);
+      else
+        Key(plat::VK_RETURN);
+    }
+    plat::HeadlessHost::RunUntilIdle();
+    Result->OnGetText = nullptr;
+    EXPECT_EQ(Grid, nullptr);
+    if (People->GetState() != plat::dsBrowse) People->Cancel();
+    EXPECT_EQ(Keys(), "1,NULL,3");
+    People->First();
+    People->Edit();
+    People->FieldByName(u"city_id")->SetAsInteger(4);
+    People->Post();
+    EXPECT_EQ(Keys(), "4,NULL,3");
+    EXPECT_EQ(Names(), "Li,Wang,Zhang");
+    if (HasFailure()) return;
+  }
 }
 
 }  // namespace

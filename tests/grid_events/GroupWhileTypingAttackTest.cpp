@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TypingSheet.h"
 #include "grid/GridEvents.h"
 #include "grid/SQLiteGridFixture.h"
 #include "platform/system/AnsiStrings.h"
@@ -53,43 +54,14 @@ std::u16string Origin(int R, int C) {
   }
 }
 
-class GroupWhileTypingAttackTest : public GridFixture, public ::testing::WithParamInterface<TAttack> {
+class GroupWhileTypingAttackTest : public GroupedSheet, public ::testing::WithParamInterface<TAttack> {
  protected:
   void SetUp() override {
     GridFixture::SetUp();
     Grid->SetBounds(0, 0, 600, 440);
-    Resize(Rows0, Cols0);
-    for (int R = 0; R < Rows0; ++R)
-      for (int C = 0; C < Cols0; ++C) Grid->Cells(R, C)->SetText(Origin(R, C));
-    Grid->SetShowGroupFooter(false);
-    First = Grid->ColIdentity(0);
-    Second = Grid->ColIdentity(1);
-    Option(vgoEditing, true);
-    Show();
-    Grid->SetFocus();
-    plat::HeadlessHost::RunUntilIdle();
-  }
-  std::u16string Text(int R, int C) {
-    TCellInfo* Cell = Grid->PeekCell(R, C);
-    return Cell ? Cell->GetText() : std::u16string();
+    FillGroupSheet(Rows0, Cols0, Origin);
   }
   int ColNow(std::uint32_t Identity) { return Grid->ColOfIdentity(Identity); }
-  int RecordRow(int Record) {
-    const int IdCol = Grid->GetCols() - 1;
-    for (int R = 0; R < Grid->GetRows(); ++R)
-      if (Grid->RowType(R) == 0 && Text(R, IdCol) == Origin(Record, 3)) return R;
-    return -1;
-  }
-  void GroupBy(std::initializer_list<std::uint32_t> Columns, bool Footer = false) {
-    std::u16string Spec;
-    for (std::uint32_t Id : Columns) {
-      if (!Spec.empty()) Spec += u";";
-      Spec += plat::IntToStr(ColNow(Id)) + (Footer ? u":ASC:True" : u":ASC:False");
-    }
-    Grid->Group(Spec, -1, true);
-  }
-  int Calls = 0;
-  std::uint32_t First = 0, Second = 0;
 };
 
 TEST_P(GroupWhileTypingAttackTest, TheWordLandsInTheCellTypedInto) {
@@ -112,10 +84,7 @@ TEST_P(GroupWhileTypingAttackTest, TheWordLandsInTheCellTypedInto) {
   if (A == TAttack::Regroup) {
     GroupBy({First});
     plat::HeadlessHost::RunUntilIdle();
-    int Header = RecordRow(Typed) - 1;
-    while (Header > 0 && Grid->RowType(Header) != 1) --Header;
-    DoubleClickCell(Header, 0);
-    Advance(1000);
+    OpenGroupOf(Typed);
     ASSERT_TRUE(Grid->GetRowVisible(RecordRow(Typed)));
   }
   const std::uint32_t TypedCol = Grid->ColIdentity(2);
@@ -214,17 +183,10 @@ const char* FreeName(TFree F) {
   return N[static_cast<int>(F)];
 }
 
-class GroupThenFreeTest : public GridFixture, public ::testing::WithParamInterface<TFree> {};
+class GroupThenFreeTest : public GroupedSheet, public ::testing::WithParamInterface<TFree> {};
 
 TEST_P(GroupThenFreeTest, TheKeysLeftBreakNothing) {
-  Resize(Rows0, Cols0);
-  for (int R = 0; R < Rows0; ++R)
-    for (int C = 0; C < Cols0; ++C) Grid->Cells(R, C)->SetText(Origin(R, C));
-  Grid->SetShowGroupFooter(false);
-  Option(vgoEditing, true);
-  Show();
-  Grid->SetFocus();
-  plat::HeadlessHost::RunUntilIdle();
+  FillGroupSheet(Rows0, Cols0, Origin);
   auto FormGone = std::make_shared<bool>(false);
   ClickCell(3, 2);
   Advance(1000);

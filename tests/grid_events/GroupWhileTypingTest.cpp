@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TypingSheet.h"
 #include "grid/GridEvents.h"
 #include "grid/SQLiteGridFixture.h"
 #include "platform/system/AnsiStrings.h"
@@ -76,30 +77,11 @@ std::u16string Origin(int R, int C) {
   }
 }
 
-class GroupWhileTypingTest : public GridFixture, public ::testing::WithParamInterface<TCase> {
+class GroupWhileTypingTest : public GroupedSheet, public ::testing::WithParamInterface<TCase> {
  protected:
   void SetUp() override {
     GridFixture::SetUp();
-    Resize(Rows0, Cols0);
-    for (int R = 0; R < Rows0; ++R)
-      for (int C = 0; C < Cols0; ++C) Grid->Cells(R, C)->SetText(Origin(R, C));
-    Grid->SetShowGroupFooter(false);
-    First = Grid->ColIdentity(0);
-    Second = Grid->ColIdentity(1);
-    Option(vgoEditing, true);
-    Show();
-    Grid->SetFocus();
-    plat::HeadlessHost::RunUntilIdle();
-  }
-  std::u16string Text(int R, int C) {
-    TCellInfo* Cell = Grid->PeekCell(R, C);
-    return Cell ? Cell->GetText() : std::u16string();
-  }
-  // The data row of a record (by its name in column 2), -1 for none.
-  int RecordRow(int Record) {
-    for (int R = 0; R < Grid->GetRows(); ++R)
-      if (Grid->RowType(R) == 0 && Text(R, 2) == Origin(Record, 2)) return R;
-    return -1;
+    FillGroupSheet(Rows0, Cols0, Origin);
   }
   void Strike() {
     if (++Calls > 1 && !GetParam().EveryCall) return;
@@ -107,17 +89,12 @@ class GroupWhileTypingTest : public GridFixture, public ::testing::WithParamInte
     switch (GetParam().Action) {
       // The level column by its identity: where it stands now.
       case TAction::GroupFirst:
-      case TAction::GroupTyped: GroupBy(First); break;
-      case TAction::GroupSecond: GroupBy(Second); break;
+      case TAction::GroupTyped: GroupBy({First}); break;
+      case TAction::GroupSecond: GroupBy({Second}); break;
       case TAction::Cancel: Grid->CancelGroup(); break;
     }
     if (GetParam().Pump) plat::Application->ProcessMessages();
   }
-  void GroupBy(std::uint32_t Column) {
-    Grid->Group(plat::IntToStr(Grid->ColOfIdentity(Column)) + u":ASC:False", -1, true);
-  }
-  int Calls = 0;
-  std::uint32_t First = 0, Second = 0;  // the key columns' identities
 };
 
 TEST_P(GroupWhileTypingTest, TheWordLandsInTheCellTypedIntoWhereverItsRowGoes) {
@@ -133,10 +110,7 @@ TEST_P(GroupWhileTypingTest, TheWordLandsInTheCellTypedIntoWhereverItsRowGoes) {
     ASSERT_TRUE(Grid->GetGrouped());
     const int Row = RecordRow(Typed);
     ASSERT_GT(Row, 0);
-    int Header = Row - 1;
-    while (Header > 0 && Grid->RowType(Header) != 1) --Header;
-    DoubleClickCell(Header, 0);
-    Advance(1000);
+    OpenGroupOf(Typed);
     ASSERT_TRUE(Grid->GetRowVisible(Row));
     ClickCell(Row, 1);  // the record's column 0, behind the group column
   } else {

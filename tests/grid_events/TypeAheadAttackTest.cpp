@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "TypeAheadSheet.h"
 #include "grid/GridEvents.h"
-#include "grid/SQLiteGridFixture.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/windows/Clipbrd.h"
 #include "platform/windows/WinApi.h"
@@ -44,35 +44,16 @@ std::u16string ThousandKeys() {
   return Text;
 }
 
-class TypeAheadThousandTest : public SQLiteGridFixture, public ::testing::WithParamInterface<TCase> {
+class TypeAheadThousandTest : public TypeAheadSheet, public ::testing::WithParamInterface<TCase> {
  protected:
   void SetUp() override {
     SQLiteGridFixture::SetUp();
-    if (GetParam().Bound) {
-      OpenAndBind();
-      Row = 1, Col = 1;
-    } else {
-      Resize(4, 3);
-      for (int R = 0; R < 4; ++R)
-        for (int C = 0; C < 3; ++C) Grid->Cells(R, C)->SetText(Origin(R, C));
-      Row = 2, Col = 1;
-    }
-    Option(vgoEditing, true);
-    Grid->SetFocus();
-    plat::HeadlessHost::RunUntilIdle();
-  }
-  static std::u16string Origin(int R, int C) {
-    return plat::Utf8ToUnicode("r" + std::to_string(R) + "c" + std::to_string(C));
-  }
-  std::u16string Text(int R, int C) {
-    TCellInfo* Cell = Grid->PeekCell(R, C);
-    return Cell ? Cell->GetText() : Grid->GetCellText(R, C);
+    SetUpSheet(GetParam().Bound, 4);
   }
   void Pump() {
     ++Calls;
     plat::Application->ProcessMessages();
   }
-  int Row = 0, Col = 0, Calls = 0;
 };
 
 TEST_P(TypeAheadThousandTest, AThousandKeysLandWholeAndInOrder) {
@@ -91,21 +72,7 @@ TEST_P(TypeAheadThousandTest, AThousandKeysLandWholeAndInOrder) {
   Grid->OnChange = nullptr;
   Grid->OnGetReadOnly = nullptr;
   EXPECT_GT(Calls, 0);
-  EXPECT_EQ(plat::UnicodeToUtf8(Text(Row, Col)), plat::UnicodeToUtf8(Want));
-  if (GetParam().Bound) {
-    ClickCell(0, Col);
-    plat::HeadlessHost::RunUntilIdle();
-    EXPECT_EQ(File.Value("SELECT name FROM items WHERE id = 2"), plat::UnicodeToUtf8(Want));
-    EXPECT_EQ(File.Value("SELECT name FROM items WHERE id = 1"), "a");
-    EXPECT_EQ(File.Value("SELECT name FROM items WHERE id = 3"), "c");
-    EXPECT_EQ(File.Value("SELECT COUNT(*) FROM items"), "3");
-    return;
-  }
-  for (int R = 0; R < 4; ++R)
-    for (int C = 0; C < 3; ++C)
-      if (R != Row || C != Col) {
-        EXPECT_EQ(Text(R, C), Origin(R, C)) << R << ", " << C;
-      }
+  ExpectTypedAlone(Want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Handlers, TypeAheadThousandTest,

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "TypeAheadSheet.h"
 #include "grid/GridEvents.h"
-#include "grid/SQLiteGridFixture.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/windows/Clipbrd.h"
 #include "platform/windows/WinApi.h"
@@ -48,32 +48,14 @@ void PrintTo(const TTypeAhead& C, std::ostream* Os) {
       << (C.Bound ? ", bound" : "");
 }
 
-class TypeAheadTest : public SQLiteGridFixture, public ::testing::WithParamInterface<TTypeAhead> {
+class TypeAheadTest : public TypeAheadSheet, public ::testing::WithParamInterface<TTypeAhead> {
  protected:
   // The plain grid: 5 x 3 with texts; the bound one: the fixture's table,
   // record 2 ("b") in row 1.
   void SetUp() override {
     SQLiteGridFixture::SetUp();
-    if (GetParam().Bound) {
-      File.Exec("UPDATE items SET name = 'b' WHERE id = 2;");
-      OpenAndBind();
-      Row = 1, Col = 1;
-    } else {
-      Resize(5, 3);
-      for (int R = 0; R < 5; ++R)
-        for (int C = 0; C < 3; ++C) Grid->Cells(R, C)->SetText(Origin(R, C));
-      Row = 2, Col = 1;
-    }
-    Option(vgoEditing, true);
-    Grid->SetFocus();
-    plat::HeadlessHost::RunUntilIdle();
-  }
-  static std::u16string Origin(int R, int C) {
-    return plat::Utf8ToUnicode("r" + std::to_string(R) + "c" + std::to_string(C));
-  }
-  std::u16string Text(int R, int C) {
-    TCellInfo* Cell = Grid->PeekCell(R, C);
-    return Cell ? Cell->GetText() : Grid->GetCellText(R, C);
+    if (GetParam().Bound) File.Exec("UPDATE items SET name = 'b' WHERE id = 2;");
+    SetUpSheet(GetParam().Bound, 5);
   }
   // The handler under test: pumps the messages waiting, once or every time.
   void Pump() {
@@ -103,9 +85,6 @@ class TypeAheadTest : public SQLiteGridFixture, public ::testing::WithParamInter
     Grid->OnChange = nullptr;
     Grid->OnEditText = nullptr;
   }
-
-  int Row = 0, Col = 0;
-  int Calls = 0;
 };
 
 TEST_P(TypeAheadTest, TheTypedTextLandsWholeAndInOrder) {
@@ -126,25 +105,11 @@ TEST_P(TypeAheadTest, TheTypedTextLandsWholeAndInOrder) {
   plat::HeadlessHost::RunUntilIdle();
   Unhook();
   const std::u16string Want = Case.EditorOpen ? Before + u"hello" : u"hello";
-  EXPECT_EQ(plat::UnicodeToUtf8(Text(Row, Col)), plat::UnicodeToUtf8(Want));
   if (Case.Handler != THandler::EditText && Case.Handler != THandler::ShowEditor) {
     EXPECT_GT(Calls, 0) << HandlerName(Case.Handler) << " never ran";
   }
-  if (Case.Bound) {
-    // The record holds it once the grid leaves the row.
-    ClickCell(Row == 0 ? 2 : 0, Col);
-    plat::HeadlessHost::RunUntilIdle();
-    EXPECT_EQ(File.Value("SELECT name FROM items WHERE id = 2"), plat::UnicodeToUtf8(Want));
-    EXPECT_EQ(File.Value("SELECT name FROM items WHERE id = 1"), "a");
-    EXPECT_EQ(File.Value("SELECT name FROM items WHERE id = 3"), "c");
-    EXPECT_EQ(File.Value("SELECT COUNT(*) FROM items"), "3");
-    return;
-  }
-  for (int R = 0; R < 5; ++R)
-    for (int C = 0; C < 3; ++C)
-      if (R != Row || C != Col) {
-        EXPECT_EQ(Text(R, C), Origin(R, C)) << R << ", " << C;
-      }
+  // The record holds it once the grid leaves the row.
+  ExpectTypedAlone(Want);
 }
 
 std::vector<TTypeAhead> Cases() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TypingSheet.h"
 #include "grid/GridFixture.h"
 
 namespace velt::testing {
@@ -41,23 +42,13 @@ struct TTypingEvent {
   bool Once = false;
 };
 
-class TypingFollowsRowTest : public GridFixture, public ::testing::WithParamInterface<std::tuple<int, TMover>> {
+class TypingFollowsRowTest : public TypingSheet, public ::testing::WithParamInterface<std::tuple<int, TMover>> {
  public:
   using GridFixture::Grid;
 
   void SetUp() override {
     GridFixture::SetUp();
-    Resize(TRows0, TCols0);
-    for (int R = 0; R < TRows0; ++R)
-      for (int C = 0; C < TCols0; ++C) Grid->Cells(R, C)->SetText(TOrigin(R, C));
-    Option(vgoEditing, true);
-    Show();
-    Grid->SetFocus();
-    plat::HeadlessHost::RunUntilIdle();
-  }
-  std::u16string Text(int R, int C) {
-    TCellInfo* Cell = Grid->PeekCell(R, C);
-    return Cell ? Cell->GetText() : std::u16string();
+    FillSheet(TRows0, TCols0, TOrigin);
   }
   // The handler's move, on every call (at most 12: a handler that moves
   // rows on every paint would be its own endless loop).

@@ -39,18 +39,35 @@ bool Editing(const plat::TDataSet* DS) {
 }
 
 // Puts a field's data set into edit state with the grid's own editing
-// notice held back.
-void EnsureEditing(plat::TDataSet* DS, bool& EditChanging) {
+// notice held back. The data set's BeforeEdit and AfterEdit may free the
+// grid, and its notice flag with it.
+void EnsureEditing(plat::TDataSet* DS, bool& EditChanging, const TEventToken& Token) {
   if (!DS || Editing(DS)) return;
   EditChanging = true;
   try {
     DS->Edit();
   } catch (...) {
-    EditChanging = false;
+    if (Token.GridAlive()) EditChanging = false;
     throw;
   }
-  EditChanging = false;
+  if (Token.GridAlive()) EditChanging = false;
 }
+
+void EnsureEditing(TCustomVeltGrid& Grid, plat::TDataSet* DS) {
+  EnsureEditing(DS, Grid.EditSession().EditChangingFlag(), Grid.EventToken());
+}
+
+}  // namespace
+
+bool TGridDataBinding::FieldStands(const plat::TDataLink* Link, const plat::TDataSet* DS, const plat::TField* Field) {
+  // The link is asked first: a data set freed under it is no longer its.
+  if (!Link || !DS || Link->GetDataSet() != DS || !DS->GetActive()) return false;
+  for (int I = 0; I < DS->GetFieldCount(); ++I)
+    if (DS->GetField(I) == Field) return true;
+  return false;
+}
+
+namespace {
 
 }  // namespace
 
@@ -105,7 +122,12 @@ void TGridDataBinding::SetCellText(int ARow, int ACol, const UnicodeString& Text
   }
   if (FRecordsReadOnly) return;
   if (plat::TField* F = MasterDBField(ARow, ACol)) {
-    EnsureEditing(F->GetDataSet(), FGrid.EditSession().EditChangingFlag());
+    const TEventToken Token = FGrid.EventToken();
+    plat::TDataSet* DS = F->GetDataSet();
+    EnsureEditing(FGrid, DS);
+    // The edit's handlers may free the grid, or close the data set and
+    // free its fields.
+    if (!Token.GridAlive() || !FieldStands(FMasterDataLink.get(), DS, F)) return;
     SetFieldText(F, Text);
     return;
   }
@@ -144,7 +166,10 @@ void TGridDataBinding::WriteBodyField(int Rec, plat::TField* Field, const std::f
   const TEventToken Token = FGrid.EventToken();
   const int OldRecord = FDataLink->GetActiveRecord(), OldRecNo = DS->GetRecNo();
   if (OldRecord == Rec) {
-    EnsureEditing(DS, FGrid.EditSession().EditChangingFlag());
+    EnsureEditing(FGrid, DS);
+    // The edit's handlers may free the grid, or close the data set and
+    // free its fields.
+    if (!Token.GridAlive() || !FieldStands(FDataLink.get(), DS, Field)) return;
     Write();
     return;
   }
@@ -165,9 +190,11 @@ void TGridDataBinding::WriteBodyField(int Rec, plat::TField* Field, const std::f
         PostDataSet();
         if (!Token.GridAlive() || !FDataLink || FDataLink->GetDataSet() != DS || !DS->GetActive()) return;
         FDataLink->SetActiveRecord(Rec);
-        EnsureEditing(DS, FGrid.EditSession().EditChangingFlag());
-        Write();
-        if (Token.GridAlive() && Editing(DS)) DS->Post();
+        EnsureEditing(FGrid, DS);
+        if (Token.GridAlive() && FieldStands(FDataLink.get(), DS, Field)) {
+          Write();
+          if (Token.GridAlive() && Editing(DS)) DS->Post();
+        }
       } catch (...) {
         Back();
         throw;

@@ -116,6 +116,10 @@ class TGridDataBinding {
   // fields through OnSetText or their value, scalars through their edit
   // text when it differs, blobs left alone).
   static plat::UnicodeString GetFieldText(plat::TField* Field);
+  // Whether Field is still one of DS's fields, DS open and still the data
+  // set of Link: what a handler that closed, freed or rebound the data set
+  // (a close frees its data fields) leaves false. Nothing is read of Field.
+  static bool FieldStands(const plat::TDataLink* Link, const plat::TDataSet* DS, const plat::TField* Field);
   static void SetFieldText(plat::TField* Field, const plat::UnicodeString& Text);
   plat::UnicodeString GetCellText(int ARow, int ACol);
   void SetCellText(int ARow, int ACol, const plat::UnicodeString& Text);

@@ -481,7 +481,9 @@ void TCellPopups::UpdateDataList(const UnicodeString&, const std::vector<plat::V
   if (!Field || Field->GetFieldKind() != plat::fkLookup) return;
   TCustomVeltGrid& G = FGrid;  // this service goes with the grid
   TOperationScope Scope(G);
+  // The result field's OnGetText may free the grid.
   const UnicodeString Text = lookuplist::ResultText(G, Field, Keys);
+  if (!Scope.GridAlive()) return;
   if (TCellInfo* Cell = G.PeekCell(R, C)) Cell->WriteText(Text, TCellInfo::twStore);
   if (!lookuplist::WriteKey(G, R, C, Keys) || !Scope.GridAlive()) return;
   // The key's own column and every lookup of the record follow.
@@ -508,9 +510,11 @@ void TCellPopups::DoDropDownKeys(plat::WORD& Key, plat::TShiftState Shift) {
   }
   if ((Key == plat::VK_RETURN || Key == plat::VK_ESCAPE) && !Alt && FListVisible) {
     const bool Enter = Key == plat::VK_RETURN;
-    CloseUp(Enter);
-    if (Enter) FGrid.EditSession().SetDoKeyExit(true);
     Key = 0;
+    // The pick's handlers may free the grid, and this service with it.
+    const TEventToken Token = FGrid.EventToken();
+    CloseUp(Enter);
+    if (Enter && Token.GridAlive()) FGrid.EditSession().SetDoKeyExit(true);
   }
 }
 

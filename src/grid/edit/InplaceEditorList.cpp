@@ -115,7 +115,9 @@ void TInplaceEditorList::UpdateDataList(const UnicodeString& Value, const std::v
   plat::TField* Field = lookuplist::BoundField(*Grid, Row, Col, Master);
   if (!Field || Field->GetFieldKind() != plat::fkLookup) return;
   TOperationScope Scope(*Grid);
+  // The result field's OnGetText may free the grid, and this editor with it.
   const UnicodeString Shown = lookuplist::ResultText(*Grid, Field, Keys);
+  if (!Scope.GridAlive()) return;
   SetText(Shown);
   if (!Scope.GridAlive()) return;
   SetModified(true);

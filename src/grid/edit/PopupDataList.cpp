@@ -149,7 +149,11 @@ bool Fill(TCustomVeltGrid& Grid, int ARow, int ACol, plat::TDBLookupListBox* Lis
   Source->SetDataSet(Field->GetLookupDataSet());
   List->SetKeyField(Field->GetLookupKeyFields());
   List->SetListField(Field->GetLookupResultField());
+  // The result field's OnGetText runs for every row read and may free the
+  // grid, and the list with it.
+  const TEventToken Token = Grid.EventToken();
   List->SetListSource(Source);
+  if (!Token.GridAlive()) return false;
   List->SetKeyValues(KeyValues);
   return true;
 }
@@ -238,10 +242,13 @@ bool WriteKey(TCustomVeltGrid& Grid, int ARow, int ACol, const std::vector<plat:
   if (!Link || !Link->GetActive() || Link->GetReadOnly() || Link->GetDataSet() != DS) return false;
   plat::TDataSource* Source = Link->GetDataSource();
   if (!Editing(DS) && (!Source || !Source->GetAutoEdit())) return false;
+  const TEventToken Token = Grid.EventToken();
   // Every key field takes its part of the chosen key (an empty key clears
-  // them all).
+  // them all). A key field's OnChange may free the grid, or close the data
+  // set and free the key fields: the writing stops there.
   auto Write = [&] {
     for (std::size_t I = 0; I < Keys.size(); ++I) {
+      if (I > 0 && (!Token.GridAlive() || !TGridDataBinding::FieldStands(Link, DS, Keys[I]))) return;
       const plat::Variant& V = KeyValues.empty() ? plat::Variant::MakeNull() : KeyValues[I];
       if (V.IsNull() || V.IsEmpty())
         Keys[I]->Clear();
@@ -251,7 +258,6 @@ bool WriteKey(TCustomVeltGrid& Grid, int ARow, int ACol, const std::vector<plat:
         Keys[I]->SetValue(V);
     }
   };
-  const TEventToken Token = Grid.EventToken();
   if (Master) {
     if (!Editing(DS)) {
       // The grid's own edit: its editing notice is held back.
@@ -264,7 +270,8 @@ bool WriteKey(TCustomVeltGrid& Grid, int ARow, int ACol, const std::vector<plat:
       }
       if (!Token.GridAlive()) return false;
       Grid.EditSession().SetEditChanging(false);
-      if (!Editing(DS)) return false;
+      // BeforeEdit or AfterEdit may have closed or freed the data set.
+      if (!TGridDataBinding::FieldStands(Link, DS, Keys.front()) || !Editing(DS)) return false;
     }
     Write();
   } else {

@@ -446,8 +446,13 @@ bool TGridPointer::ReleaseCellButton(const TPoint& P) {
   if (!G.OverCellButton(Rect, P) || !G.CellCanEdit(R, C)) return true;
   switch (T) {
     case ctCombo: {
+      // The drop-down's handlers (OnGetCellData, a lookup list's rows) may
+      // free the grid.
+      const TEventToken Token = G.EventToken();
       G.InitPopupList(R, C);
+      if (!Token.GridAlive()) return true;
       G.DropDownPopupList();
+      if (!Token.GridAlive()) return true;
       TCellInfo* Cell = G.PeekCell(R, C);
       TVeltStrings* Items = Cell ? Cell->PeekItems() : nullptr;
       if (G.OnButtonClick && (!Items || Items->GetCount() == 0)) G.OnButtonClick(&G, R, C);

@@ -105,16 +105,24 @@ TDataSource* TDBLookupListBox::GetListSource() const { return FListLink->GetData
 void TDBLookupListBox::SetListSource(TDataSource* Value) {
   if (Value == GetListSource()) return;
   if (TDataSource* Old = GetListSource()) Old->RemoveFreeNotification(this);
+  // The rows the link reads as it becomes active run the list field's
+  // OnGetText, which may free this list.
+  const std::shared_ptr<const bool> Alive = AliveToken();
+  const bool WasActive = FListLink->GetActive();
   FListLink->SetDataSource(Value);
+  if (!*Alive) return;
   if (Value) Value->FreeNotification(this);
-  ReadRows();
+  // A link that became active or inactive has read the rows already.
+  if (FListLink->GetActive() == WasActive) ReadRows();
 }
 
 void TDBLookupListBox::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomListBox::Notification(AComponent, Operation);
   if (Operation == opRemove && FListLink && AComponent == GetListSource()) {
+    const std::shared_ptr<const bool> Alive = AliveToken();
+    const bool WasActive = FListLink->GetActive();
     FListLink->SetDataSource(nullptr);
-    ReadRows();
+    if (*Alive && FListLink->GetActive() == WasActive) ReadRows();
   }
 }
 
@@ -187,14 +195,25 @@ void TDBLookupListBox::ReadRows() {
   TField* List = DS ? DS->FindField(FListField.empty() ? FKeyField : FListField) : nullptr;
   FListActive = KeysFound && List;
   if (FListActive) {
+    // The list field's OnGetText may free this list (its owner with it) or
+    // the data set: the reading stops there.
+    const std::shared_ptr<const bool> Alive = AliveToken();
     const int Count = DS->GetRecordCount();
-    for (int I = 0; I < Count; ++I)
+    for (int I = 0; I < Count; ++I) {
       DS->ReadRecord(I, [&] {
         std::vector<Variant> Key;
         for (TField* F : KeyFields) Key.push_back(F->GetValue());
         Keys.push_back(std::move(Key));
         Texts.push_back(List->GetDisplayText());
       });
+      if (!*Alive) return;
+      if (FListLink->GetDataSet() != DS || !DS->GetActive()) {
+        FListActive = false;
+        Keys.clear();
+        Texts.clear();
+        break;
+      }
+    }
   }
   FKeys = std::move(Keys);
   TStrings* Items = GetItems();

@@ -197,7 +197,15 @@ TEST_F(LookupFieldTest, ALookupListShowsTheRecordsAndAnswersTheChosenKey) {
   TDBLookupListBox List(nullptr);
   List.SetKeyField(u"id");
   List.SetListField(u"name");
+  // Each row's text is read once as the list takes its source.
+  int Texts = 0;
+  Cities->FieldByName(u"name")->OnGetText = [&Texts](TField* F, UnicodeString& Text, bool) {
+    ++Texts;
+    Text = F->GetAsString();
+  };
   List.SetListSource(&Source);
+  Cities->FieldByName(u"name")->OnGetText = nullptr;
+  EXPECT_EQ(Texts, 3);
   ASSERT_TRUE(List.GetListActive());
   ASSERT_EQ(List.GetCount(), 3);
   EXPECT_EQ(List.GetItems()->Get(2), u"Paris");
