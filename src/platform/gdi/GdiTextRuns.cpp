@@ -119,7 +119,7 @@ constexpr hb_tag_t kShapingFeatures[] = {
     HB_TAG('l', 't', 'r', 'a'), HB_TAG('l', 't', 'r', 'm'), HB_TAG('k', 'e', 'r', 'n'), HB_TAG('m', 'a', 'r', 'k'),
     HB_TAG('m', 'k', 'm', 'k'), HB_TAG('a', 'b', 'v', 'm'), HB_TAG('b', 'l', 'w', 'm'), HB_TAG('c', 'u', 'r', 's'),
     HB_TAG('d', 'i', 's', 't'), HB_TAG('f', 'r', 'a', 'c'), HB_TAG('n', 'u', 'm', 'r'), HB_TAG('d', 'n', 'o', 'm'),
-    HB_TAG('r', 'a', 'n', 'd'), HB_TAG_NONE};
+    HB_TAG('r', 'a', 'n', 'd'), HB_TAG('r', 't', 'l', 'a'), HB_TAG('r', 't', 'l', 'm'), HB_TAG_NONE};
 
 bool HasTable(hb_face_t* face, hb_tag_t tag) {
   hb_blob_t* blob = hb_face_reference_table(face, tag);
@@ -391,6 +391,7 @@ bool TableChar(char16_t c) {
   if (c >= 0x3099 && c < 0x309B) return false;  // kana voicing marks
   if (c >= 0x302A && c < 0x3030) return false;  // ideographic tone marks
   if (c >= 0x3130 && c < 0x3190) return false;  // Hangul letters: their shaper composes
+  if (c >= 0x05D0 && c < 0x05EB) return true;   // Hebrew letters (their points are marks)
   return c < 0x0590 || (c >= 0x2000 && c < 0x2070) || (c >= 0x3000 && c < 0xA000) || (c >= 0xFF00 && c < 0xFFF0) ||
          (c >= 0xAC00 && c < 0xD7A4);  // Hangul syllables, composed already
 }
@@ -404,6 +405,8 @@ struct CharInfo {
   const std::vector<Rule>* Rules = nullptr;
   FaceFacts* Facts = nullptr;
   PangoFont* Font = nullptr;
+  unsigned FontNo = 0;  // the font's number among those the table keeps
+  bool Rtl = false;     // a letter written from right to left
   PangoScript Script = PANGO_SCRIPT_COMMON;
   unsigned Glyph = 0;
   int Width = 0;  // Pango units
@@ -432,6 +435,8 @@ struct FontTable {
   std::array<std::unique_ptr<std::array<CharInfo, 256>>, 256> Pages;
   std::unordered_map<std::uint64_t, int> Pairs;  // (script, a, b) -> the first glyph's width, or unsafe
   std::unordered_map<int, PangoAnalysis> Scripts;  // the analysis of a run of each script
+  std::unordered_map<std::uint32_t, PangoFont*> ContextFonts;  // (script, c) -> c's font in a run of the script
+  std::unordered_map<std::uint64_t, CharInfo> InfosIn;          // (font, script, c) -> c shaped in that font
   std::vector<PangoFont*> Kept;
   std::vector<std::shared_ptr<FaceFacts>> Faces;  // the facts of the faces its characters met
   FontTable() = default;
@@ -537,6 +542,22 @@ void Shape(const std::string& utf8, const PangoAnalysis& a, int offset, int leng
                          PANGO_SHAPE_ROUND_POSITIONS);
 }
 
+// What lookups may act at the character's glyph in its font.
+void SetActs(FontTable& t, CharInfo& info) {
+  info.FontNo = unsigned(std::find(t.Kept.begin(), t.Kept.end(), Keep(t, info.Font)) - t.Kept.begin());
+  FaceFacts& facts = FactsOf(t, info.Font);
+  hb_face_t* face = hb_font_get_face(pango_font_get_hb_font(info.Font));
+  const auto cls = hb_ot_layout_get_glyph_class(face, info.Glyph);
+  if (facts.Tables && (cls == HB_OT_LAYOUT_GLYPH_CLASS_UNCLASSIFIED || cls == HB_OT_LAYOUT_GLYPH_CLASS_BASE_GLYPH)) {
+    const FaceFacts::Glyph& acts = facts.Of(info.Glyph);
+    info.Cold = !acts.Always && acts.Rules.empty();
+    if (!acts.Always && !acts.Rules.empty()) {
+      info.Rules = &acts.Rules;
+      info.Facts = &facts;
+    }
+  }
+}
+
 CharInfo MakeCharInfo(FontTable& t, char16_t c) {
   CharInfo info;
   info.Known = true;
@@ -545,27 +566,17 @@ CharInfo MakeCharInfo(FontTable& t, char16_t c) {
   if (items && !items->next) {
     const PangoItem* item = static_cast<const PangoItem*>(items->data);
     PangoFont* font = item->analysis.font;
-    if (font && PANGO_IS_CAIRO_FONT(font) && item->analysis.level % 2 == 0) {
+    if (font && PANGO_IS_CAIRO_FONT(font) && item->analysis.level < 2) {
       Shape(utf8, item->analysis, 0, int(utf8.size()));
       const PangoGlyphString* g = Scratch();
       if (g->num_glyphs == 1 && !(g->glyphs[0].glyph & PANGO_GLYPH_UNKNOWN_FLAG) && g->glyphs[0].glyph != PANGO_GLYPH_EMPTY &&
           g->glyphs[0].geometry.x_offset == 0 && g->glyphs[0].geometry.y_offset == 0) {
-        info.Font = Keep(t, font);
+        info.Font = font;
+        info.Rtl = item->analysis.level == 1;
         info.Script = PangoScript(item->analysis.script);
         info.Glyph = g->glyphs[0].glyph;
         info.Width = g->glyphs[0].geometry.width;
-        FaceFacts& facts = FactsOf(t, font);
-        hb_face_t* face = hb_font_get_face(pango_font_get_hb_font(font));
-        const auto cls = hb_ot_layout_get_glyph_class(face, info.Glyph);
-        if (facts.Tables &&
-            (cls == HB_OT_LAYOUT_GLYPH_CLASS_UNCLASSIFIED || cls == HB_OT_LAYOUT_GLYPH_CLASS_BASE_GLYPH)) {
-          const FaceFacts::Glyph& acts = facts.Of(info.Glyph);
-          info.Cold = !acts.Always && acts.Rules.empty();
-          if (!acts.Always && !acts.Rules.empty()) {
-            info.Rules = &acts.Rules;
-            info.Facts = &facts;
-          }
-        }
+        SetActs(t, info);
         if (!t.Scripts.count(info.Script)) {
           PangoAnalysis a = item->analysis;
           a.extra_attrs = nullptr;
@@ -587,24 +598,33 @@ const CharInfo& InfoOf(FontTable& t, char16_t c) {
   return info;
 }
 
-// The width of a's glyph when b follows it in a run of `script`.
-int PairWidth(FontTable& t, PangoScript script, char16_t a, const CharInfo& ia, char16_t b, const CharInfo& ib) {
-  const std::uint64_t key = (std::uint64_t(unsigned(script)) << 32) | (std::uint64_t(a) << 16) | b;
+// The width of a's glyph when b follows it in an item of `script` at
+// `level` in a's font (from right to left the pair's glyphs come in visual
+// order: b's first).
+int PairWidth(FontTable& t, PangoScript script, int level, char16_t a, const CharInfo& ia, char16_t b,
+              const CharInfo& ib) {
+  const bool backward = level % 2 != 0;
+  const std::uint64_t key = (std::uint64_t(ia.FontNo) << 42) | (std::uint64_t(level & 3) << 40) |
+                            (std::uint64_t(unsigned(script) & 0xFF) << 32) | (std::uint64_t(a) << 16) | b;
   auto it = t.Pairs.find(key);
   if (it != t.Pairs.end()) return it->second;
   int width = kUnsafePair;
   auto sa = t.Scripts.find(script);
-  if (sa != t.Scripts.end()) {
+  if (sa != t.Scripts.end() && level < 4) {
     PangoAnalysis an = sa->second;
     an.font = ia.Font;
+    an.level = guint8(level);
     const char16_t pair[2] = {a, b};
     const std::string utf8 = UnicodeToUtf8(std::u16string_view(pair, 2));
     Shape(utf8, an, 0, int(utf8.size()));
     const PangoGlyphString* g = Scratch();
-    if (g->num_glyphs == 2 && g->glyphs[0].glyph == ia.Glyph && g->glyphs[1].glyph == ib.Glyph &&
-        g->glyphs[1].geometry.width == ib.Width && !g->glyphs[0].geometry.x_offset &&
-        !g->glyphs[0].geometry.y_offset && !g->glyphs[1].geometry.x_offset && !g->glyphs[1].geometry.y_offset)
-      width = g->glyphs[0].geometry.width;
+    if (g->num_glyphs == 2) {
+      const PangoGlyphInfo& ga = g->glyphs[backward ? 1 : 0];
+      const PangoGlyphInfo& gb = g->glyphs[backward ? 0 : 1];
+      if (ga.glyph == ia.Glyph && gb.glyph == ib.Glyph && gb.geometry.width == ib.Width && !ga.geometry.x_offset &&
+          !ga.geometry.y_offset && !gb.geometry.x_offset && !gb.geometry.y_offset)
+        width = ga.geometry.width;
+    }
   }
   if (t.Pairs.size() >= (1u << 18)) t.ClearPairs();
   t.Pairs.emplace(key, width);
@@ -639,53 +659,269 @@ bool NoRuleActs(const std::vector<const CharInfo*>& infos) {
   return true;
 }
 
+// A character Pango's itemizer gives no font of its own: it takes the font
+// of the item it falls in (spaces, controls, format characters).
+bool FontlessChar(char16_t c) {
+  switch (g_unichar_type(c)) {
+    case G_UNICODE_CONTROL:
+    case G_UNICODE_FORMAT:
+    case G_UNICODE_SURROGATE:
+    case G_UNICODE_LINE_SEPARATOR:
+    case G_UNICODE_PARAGRAPH_SEPARATOR:
+    case G_UNICODE_SPACE_SEPARATOR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The font Pango gives the common character c (no space) in a run of
+// `script`, whose fonts follow that script's language: c itemized after
+// `sample`, a character of the script. Null when unsure.
+PangoFont* ContextFont(FontTable& t, PangoScript script, char16_t sample, char16_t c) {
+  const std::uint32_t key = (std::uint32_t(unsigned(script) & 0xFF) << 16) | c;
+  auto it = t.ContextFonts.find(key);
+  if (it != t.ContextFonts.end()) return it->second;
+  PangoFont* font = nullptr;
+  const char16_t two[2] = {sample, c};
+  const std::string utf8 = UnicodeToUtf8(std::u16string_view(two, 2));
+  GList* items = Itemize(t, utf8);
+  for (GList* i = items; i; i = i->next) {
+    const PangoItem* item = static_cast<const PangoItem*>(i->data);
+    if (item->offset + item->length == int(utf8.size()) && PangoScript(item->analysis.script) == script &&
+        item->analysis.font && PANGO_IS_CAIRO_FONT(item->analysis.font))
+      font = Keep(t, item->analysis.font);
+  }
+  FreeItems(items);
+  t.ContextFonts.emplace(key, font);
+  return font;
+}
+
+// The character as Pango shapes it alone in `font` in a run of `script`
+// (a space in the item of a fallback font, a common character whose font
+// in the script's run is not the one it has alone).
+const CharInfo& InfoIn(FontTable& t, PangoFont* font, PangoScript script, char16_t c) {
+  Keep(t, font);
+  const std::uint64_t key =
+      (std::uint64_t(std::find(t.Kept.begin(), t.Kept.end(), font) - t.Kept.begin()) << 32) |
+      (std::uint64_t(unsigned(script) & 0xFF) << 16) | c;
+  auto it = t.InfosIn.find(key);
+  if (it != t.InfosIn.end()) return it->second;
+  CharInfo info;
+  info.Known = true;
+  auto sa = t.Scripts.find(script);
+  if (sa != t.Scripts.end()) {
+    PangoAnalysis an = sa->second;
+    an.font = font;
+    an.level = 0;
+    const std::string utf8 = UnicodeToUtf8(std::u16string_view(&c, 1));
+    Shape(utf8, an, 0, int(utf8.size()));
+    const PangoGlyphString* g = Scratch();
+    if (g->num_glyphs == 1 && !(g->glyphs[0].glyph & PANGO_GLYPH_UNKNOWN_FLAG) &&
+        g->glyphs[0].glyph != PANGO_GLYPH_EMPTY && g->glyphs[0].geometry.x_offset == 0 &&
+        g->glyphs[0].geometry.y_offset == 0) {
+      info.Font = font;
+      info.Script = script;
+      info.Glyph = g->glyphs[0].glyph;
+      info.Width = g->glyphs[0].geometry.width;
+      SetActs(t, info);
+    }
+  }
+  return t.InfosIn.emplace(key, info).first->second;
+}
+
+// One item of a text from the tables: characters [Start, End) in one font
+// at one embedding level.
+struct TableItem {
+  int Start, End;
+  PangoFont* Font;
+  int Level;
+};
+
+// The embedding levels a layout gives the text's characters (one UTF-16
+// unit each: the table's characters lie in the BMP); false when unsure.
+bool Levels(std::u16string_view text, std::vector<std::uint8_t>& levels) {
+  std::u16string shown(text);
+  for (auto& c : shown) c = Shown(c);
+  const std::string utf8 = UnicodeToUtf8(shown);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  PangoDirection dir = pango_find_base_dir(utf8.data(), int(utf8.size()));
+#pragma GCC diagnostic pop
+  if (dir == PANGO_DIRECTION_NEUTRAL) dir = pango_context_get_base_dir(TextContext());
+  guint8* got = pango_log2vis_get_embedding_levels(utf8.data(), int(utf8.size()), &dir);
+  if (!got) return false;
+  levels.assign(got, got + text.size());
+  g_free(got);
+  return true;
+}
+
+// The items of a text of one script in which characters have fonts of
+// their own (a fallback font for some) or directions of their own, as
+// Pango's itemizer makes them: a new item where the level or the font
+// changes; spaces go with the item they follow, or with the next when its
+// font is the grid's own and theirs a fallback. False when unsure.
+bool ItemsOf(FontTable& t, std::u16string_view text, PangoScript script, const std::vector<const CharInfo*>& infos,
+             const std::vector<std::uint8_t>& levels, std::vector<PangoFont*>& fonts, std::vector<TableItem>& items) {
+  PangoFont* const primary = InfoOf(t, u' ').Font;
+  char16_t sample = 0;
+  for (std::size_t i = 0; i < text.size() && !sample; ++i)
+    if (infos[i]->Script != PANGO_SCRIPT_COMMON) sample = Shown(text[i]);
+  fonts.assign(text.size(), nullptr);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = Shown(text[i]);
+    if (FontlessChar(c)) continue;
+    fonts[i] = infos[i]->Script == PANGO_SCRIPT_COMMON && sample ? ContextFont(t, script, sample, c) : infos[i]->Font;
+    if (!fonts[i]) return false;
+  }
+  items.clear();
+  for (int i = 0; i < int(text.size()); ++i) {
+    if (i == 0 || levels[i] != levels[i - 1]) {
+      items.push_back({i, i + 1, fonts[i], levels[i]});
+      continue;
+    }
+    TableItem& it = items.back();
+    if (!fonts[i] || it.Font == fonts[i]) {
+      ++it.End;
+    } else if (!it.Font) {
+      it.Font = fonts[i];
+      ++it.End;
+    } else {
+      int spaces = 0;
+      while (it.End - spaces > it.Start && !fonts[it.End - spaces - 1]) ++spaces;
+      int start = i;
+      if (spaces && it.End - spaces > it.Start && it.Font != primary) {
+        if (fonts[i] != primary) return false;  // which fallback is the better one is the fontset's to say
+        start = i - spaces;
+      }
+      it.End = start;
+      items.push_back({start, i + 1, fonts[i], levels[i]});
+    }
+  }
+  for (TableItem& it : items)
+    if (!it.Font) {
+      if (script != PANGO_SCRIPT_COMMON) return false;
+      it.Font = primary;
+    }
+  return true;
+}
+
+// The items in visual order (the reordering of a line's runs by level).
+void VisualOrder(std::vector<TableItem>& items) {
+  int top = 0, lowestOdd = INT_MAX;
+  for (const TableItem& it : items) {
+    top = std::max(top, it.Level);
+    if (it.Level % 2) lowestOdd = std::min(lowestOdd, it.Level);
+  }
+  for (int level = top; level >= lowestOdd; --level)
+    for (std::size_t i = 0; i < items.size();) {
+      if (items[i].Level < level) {
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < items.size() && items[j].Level >= level) ++j;
+      std::reverse(items.begin() + std::ptrdiff_t(i), items.begin() + std::ptrdiff_t(j));
+      i = j;
+    }
+}
+
 // The text from the tables, into `out` when given, and the width of each of
 // its beginnings into `prefix` (text.size() + 1 of them, Pango units) when
 // given; false when some character or pair needs Pango's shaping.
 bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedText* out,
                std::vector<int>* prefix = nullptr) {
   PangoFont* font = nullptr;
+  bool oneFont = true, rtl = false;
   PangoScript script = PANGO_SCRIPT_COMMON;
   thread_local std::vector<const CharInfo*>* infosSlot = nullptr;
   std::vector<const CharInfo*>& infos = plat::ThreadTable(infosSlot);
   infos.clear();
+  if (t.InfosIn.size() > (1u << 16)) t.InfosIn.clear();  // none is pointed at between texts
   for (char16_t raw : text) {
     const char16_t c = Shown(raw);
     if (!TableChar(c)) return false;
     const CharInfo& info = InfoOf(t, c);
     if (!info.Cold && !info.Rules) return false;
     if (!font) font = info.Font;
-    else if (info.Font != font) return false;
+    else if (info.Font != font) oneFont = false;
+    rtl = rtl || info.Rtl;
     if (info.Script != PANGO_SCRIPT_COMMON) {
       if (script == PANGO_SCRIPT_COMMON) script = info.Script;
       else if (script != info.Script) return false;
     }
     infos.push_back(&info);
   }
+  // One item in one font from left to right, or the items Pango would make.
+  thread_local std::vector<TableItem>* itemsSlot = nullptr;
+  std::vector<TableItem>& items = plat::ThreadTable(itemsSlot);
+  items.clear();
+  if (oneFont && !rtl) {
+    items.push_back({0, int(text.size()), font, 0});
+  } else {
+    if (prefix) return false;  // a layout's clusters measure these
+    thread_local std::vector<std::uint8_t>* levelsSlot = nullptr;
+    std::vector<std::uint8_t>& levels = plat::ThreadTable(levelsSlot);
+    thread_local std::vector<PangoFont*>* fontsSlot = nullptr;
+    std::vector<PangoFont*>& fonts = plat::ThreadTable(fontsSlot);
+    if (rtl) {
+      if (!Levels(text, levels)) return false;
+    } else {
+      // No letter from right to left: all at the level of a paragraph from
+      // left to right (numbers after none take its direction).
+      const PangoDirection base = pango_context_get_base_dir(TextContext());
+      if (base != PANGO_DIRECTION_LTR && base != PANGO_DIRECTION_WEAK_LTR) return false;
+      levels.assign(text.size(), 0);
+    }
+    if (!ItemsOf(t, text, script, infos, levels, fonts, items)) return false;
+    for (const TableItem& it : items)
+      for (int i = it.Start; i < it.End; ++i) {
+        const char16_t c = Shown(text[std::size_t(i)]);
+        gunichar mirrored = 0;
+        if (it.Level % 2 && g_unichar_get_mirror_char(c, &mirrored)) return false;  // HarfBuzz mirrors it
+        if (infos[std::size_t(i)]->Font != it.Font) {
+          const CharInfo& in = InfoIn(t, it.Font, script, c);
+          if (!in.Cold && !in.Rules) return false;
+          infos[std::size_t(i)] = &in;
+        }
+      }
+    VisualOrder(items);
+  }
   if (std::any_of(infos.begin(), infos.end(), [](const CharInfo* i) { return i->Rules != nullptr; }) &&
       !NoRuleActs(infos))
     return false;
-  cairo_scaled_font_t* scaled = nullptr;
+  const bool inOrder = items.size() == 1 && items[0].Level == 0;
   if (out) {
-    scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
-    if (!scaled) return false;
-    out->Font = font;
+    out->FromTable = true;
+    out->InOrder = inOrder;
+    out->Font = inOrder ? font : nullptr;
   }
   long long x = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    int w = infos[i]->Width;
-    if (i + 1 < text.size()) {
-      w = PairWidth(t, script, Shown(text[i]), *infos[i], Shown(text[i + 1]), *infos[i + 1]);
-      if (w == kUnsafePair) return false;
+  int run = 0;
+  for (const TableItem& it : items) {
+    cairo_scaled_font_t* scaled = nullptr;
+    if (out) {
+      scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(it.Font));
+      if (!scaled) return false;
     }
-    if (out) out->Glyphs.push_back({scaled, infos[i]->Glyph, x, 0});
-    x += w;
-    // As a layout's clusters give them, in a layout's int units (a cluster
-    // of negative advance the layout measures its own way).
-    if (prefix) {
-      if (w < 0) return false;
-      (*prefix)[i + 1] = int(std::clamp<long long>(x, INT_MIN, INT_MAX));
+    const bool backward = it.Level % 2 != 0;
+    for (int k = 0; k < it.End - it.Start; ++k) {
+      const std::size_t i = std::size_t(backward ? it.End - 1 - k : it.Start + k);
+      int w = infos[i]->Width;
+      if (int(i) + 1 < it.End) {
+        w = PairWidth(t, script, it.Level, Shown(text[i]), *infos[i], Shown(text[i + 1]), *infos[i + 1]);
+        if (w == kUnsafePair) return false;
+      }
+      if (out) out->Glyphs.push_back({scaled, infos[i]->Glyph, x, 0, run});
+      x += w;
+      // As a layout's clusters give them, in a layout's int units (a cluster
+      // of negative advance the layout measures its own way).
+      if (prefix) {
+        if (w < 0) return false;
+        (*prefix)[i + 1] = int(std::clamp<long long>(x, INT_MIN, INT_MAX));
+      }
     }
+    ++run;
   }
   width = x;
   return true;
@@ -849,13 +1085,13 @@ const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text) {
   scratch.Glyphs.clear();
   scratch.Drawable = true;
   scratch.InOrder = false;
+  scratch.FromTable = false;
   scratch.Font = nullptr;
   scratch.FontId = f->Id;
   scratch.Generation = t.Serial;
   long long width = 0;
   if (FromTable(t, text, width, &scratch)) {
     scratch.Width = width;
-    scratch.InOrder = true;
     return &scratch;
   }
   if (const ShapedText* s = TheShapedCache().Find(f->Id, t.Serial, text)) return s;
