@@ -22,6 +22,7 @@
 #include <climits>
 #include <list>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -119,7 +120,10 @@ constexpr hb_tag_t kShapingFeatures[] = {
     HB_TAG('l', 't', 'r', 'a'), HB_TAG('l', 't', 'r', 'm'), HB_TAG('k', 'e', 'r', 'n'), HB_TAG('m', 'a', 'r', 'k'),
     HB_TAG('m', 'k', 'm', 'k'), HB_TAG('a', 'b', 'v', 'm'), HB_TAG('b', 'l', 'w', 'm'), HB_TAG('c', 'u', 'r', 's'),
     HB_TAG('d', 'i', 's', 't'), HB_TAG('f', 'r', 'a', 'c'), HB_TAG('n', 'u', 'm', 'r'), HB_TAG('d', 'n', 'o', 'm'),
-    HB_TAG('r', 'a', 'n', 'd'), HB_TAG('r', 't', 'l', 'a'), HB_TAG('r', 't', 'l', 'm'), HB_TAG_NONE};
+    HB_TAG('r', 'a', 'n', 'd'), HB_TAG('r', 't', 'l', 'a'), HB_TAG('r', 't', 'l', 'm'), HB_TAG('i', 's', 'o', 'l'),
+    HB_TAG('f', 'i', 'n', 'a'), HB_TAG('f', 'i', 'n', '2'), HB_TAG('f', 'i', 'n', '3'), HB_TAG('m', 'e', 'd', 'i'),
+    HB_TAG('m', 'e', 'd', '2'), HB_TAG('i', 'n', 'i', 't'), HB_TAG('m', 's', 'e', 't'), HB_TAG('s', 't', 'c', 'h'),
+    HB_TAG_NONE};
 
 bool HasTable(hb_face_t* face, hb_tag_t tag) {
   hb_blob_t* blob = hb_face_reference_table(face, tag);
@@ -406,7 +410,7 @@ struct CharInfo {
   FaceFacts* Facts = nullptr;
   PangoFont* Font = nullptr;
   unsigned FontNo = 0;  // the font's number among those the table keeps
-  bool Rtl = false;     // a letter written from right to left
+  bool Bidi = false;    // takes a level of its own (a letter from right to left, an Arabic digit)
   PangoScript Script = PANGO_SCRIPT_COMMON;
   unsigned Glyph = 0;
   int Width = 0;  // Pango units
@@ -542,9 +546,14 @@ void Shape(const std::string& utf8, const PangoAnalysis& a, int offset, int leng
                          PANGO_SHAPE_ROUND_POSITIONS);
 }
 
+// The number of a font among those the table keeps (kept from now on).
+unsigned NumberOf(FontTable& t, PangoFont* f) {
+  return unsigned(std::find(t.Kept.begin(), t.Kept.end(), Keep(t, f)) - t.Kept.begin());
+}
+
 // What lookups may act at the character's glyph in its font.
 void SetActs(FontTable& t, CharInfo& info) {
-  info.FontNo = unsigned(std::find(t.Kept.begin(), t.Kept.end(), Keep(t, info.Font)) - t.Kept.begin());
+  info.FontNo = NumberOf(t, info.Font);
   FaceFacts& facts = FactsOf(t, info.Font);
   hb_face_t* face = hb_font_get_face(pango_font_get_hb_font(info.Font));
   const auto cls = hb_ot_layout_get_glyph_class(face, info.Glyph);
@@ -566,23 +575,28 @@ CharInfo MakeCharInfo(FontTable& t, char16_t c) {
   if (items && !items->next) {
     const PangoItem* item = static_cast<const PangoItem*>(items->data);
     PangoFont* font = item->analysis.font;
-    if (font && PANGO_IS_CAIRO_FONT(font) && item->analysis.level < 2) {
+    if (font && PANGO_IS_CAIRO_FONT(font)) {
+      // Its font, script and direction serve texts shaped by items of
+      // their own; its glyph, one that stands alone, the texts made from
+      // the table.
+      info.Font = font;
+      info.FontNo = NumberOf(t, font);
+      info.Bidi = item->analysis.level != 0;
+      info.Script = PangoScript(item->analysis.script);
+      if (!t.Scripts.count(info.Script)) {
+        PangoAnalysis a = item->analysis;
+        a.extra_attrs = nullptr;
+        a.font = nullptr;
+        t.Scripts.emplace(info.Script, a);
+      }
       Shape(utf8, item->analysis, 0, int(utf8.size()));
       const PangoGlyphString* g = Scratch();
-      if (g->num_glyphs == 1 && !(g->glyphs[0].glyph & PANGO_GLYPH_UNKNOWN_FLAG) && g->glyphs[0].glyph != PANGO_GLYPH_EMPTY &&
-          g->glyphs[0].geometry.x_offset == 0 && g->glyphs[0].geometry.y_offset == 0) {
-        info.Font = font;
-        info.Rtl = item->analysis.level == 1;
-        info.Script = PangoScript(item->analysis.script);
+      if (item->analysis.level < 2 && g->num_glyphs == 1 && !(g->glyphs[0].glyph & PANGO_GLYPH_UNKNOWN_FLAG) &&
+          g->glyphs[0].glyph != PANGO_GLYPH_EMPTY && g->glyphs[0].geometry.x_offset == 0 &&
+          g->glyphs[0].geometry.y_offset == 0) {
         info.Glyph = g->glyphs[0].glyph;
         info.Width = g->glyphs[0].geometry.width;
         SetActs(t, info);
-        if (!t.Scripts.count(info.Script)) {
-          PangoAnalysis a = item->analysis;
-          a.extra_attrs = nullptr;
-          a.font = nullptr;
-          t.Scripts.emplace(info.Script, a);
-        }
       }
     }
   }
@@ -640,7 +654,7 @@ char16_t Shown(char16_t c) { return c < 0x20 ? u' ' : c; }
 // on it: each needs some glyph the text does not hold. Lookups act one after
 // another on the glyphs the ones before left; while none can act, the glyphs
 // stay those of the characters.
-bool NoRuleActs(const std::vector<const CharInfo*>& infos) {
+bool NoRuleActs(std::span<const CharInfo* const> infos) {
   thread_local std::vector<unsigned>* glyphsSlot = nullptr;
   std::vector<unsigned>& glyphs = plat::ThreadTable(glyphsSlot);
   thread_local std::vector<const std::vector<Rule>*>* seenSlot = nullptr;
@@ -701,10 +715,8 @@ PangoFont* ContextFont(FontTable& t, PangoScript script, char16_t sample, char16
 // (a space in the item of a fallback font, a common character whose font
 // in the script's run is not the one it has alone).
 const CharInfo& InfoIn(FontTable& t, PangoFont* font, PangoScript script, char16_t c) {
-  Keep(t, font);
   const std::uint64_t key =
-      (std::uint64_t(std::find(t.Kept.begin(), t.Kept.end(), font) - t.Kept.begin()) << 32) |
-      (std::uint64_t(unsigned(script) & 0xFF) << 16) | c;
+      (std::uint64_t(NumberOf(t, font)) << 32) | (std::uint64_t(unsigned(script) & 0xFF) << 16) | c;
   auto it = t.InfosIn.find(key);
   if (it != t.InfosIn.end()) return it->second;
   CharInfo info;
@@ -826,104 +838,220 @@ void VisualOrder(std::vector<TableItem>& items) {
     }
 }
 
+// Letters and digits of Arabic that Pango's itemizer treats as it treats
+// the table's characters (no marks, which take their base's item): their
+// texts are itemized here and shaped by Pango item by item.
+bool ArabicChar(char16_t c) {
+  return (c >= 0x0620 && c < 0x064B) || (c >= 0x0660 && c < 0x066A) || (c >= 0x0671 && c < 0x06D4) || c == 0x060C ||
+         c == 0x061B || c == 0x061F;
+}
+
+// What a text is made of: each character's info, its one script other than
+// the common one, and whether it needs the bidirectional algorithm, has
+// characters of more than one font, or has characters the table cannot
+// make (they are then shaped by Pango in the items made here).
+struct TextParts {
+  std::vector<const CharInfo*> Infos;
+  PangoScript Script = PANGO_SCRIPT_COMMON;
+  PangoFont* Font = nullptr;  // the first character's
+  bool OneFont = true, Bidi = false, Table = true;
+};
+
+// False when the items of the text are Pango's own to make.
+bool Gather(FontTable& t, std::u16string_view text, TextParts& p) {
+  p.Infos.clear();
+  p.Script = PANGO_SCRIPT_COMMON;
+  p.Font = nullptr;
+  p.OneFont = true;
+  p.Bidi = false;
+  p.Table = true;
+  for (char16_t raw : text) {
+    const char16_t c = Shown(raw);
+    const bool tableChar = TableChar(c);
+    if (!tableChar && !ArabicChar(c)) return false;
+    const CharInfo& info = InfoOf(t, c);
+    if (!info.Font) return false;
+    if (!tableChar || (!info.Cold && !info.Rules)) p.Table = false;
+    if (!p.Font) p.Font = info.Font;
+    else if (info.Font != p.Font) p.OneFont = false;
+    p.Bidi = p.Bidi || info.Bidi;
+    if (info.Script != PANGO_SCRIPT_COMMON) {
+      if (p.Script == PANGO_SCRIPT_COMMON) p.Script = info.Script;
+      else if (p.Script != info.Script) return false;
+    }
+    p.Infos.push_back(&info);
+  }
+  return true;
+}
+
+// The items of the text in visual order; false when unsure.
+bool PlanItems(FontTable& t, std::u16string_view text, const TextParts& p, std::vector<TableItem>& items) {
+  items.clear();
+  if (p.OneFont && !p.Bidi) {
+    items.push_back({0, int(text.size()), p.Font, 0});
+    return true;
+  }
+  thread_local std::vector<std::uint8_t>* levelsSlot = nullptr;
+  std::vector<std::uint8_t>& levels = plat::ThreadTable(levelsSlot);
+  thread_local std::vector<PangoFont*>* fontsSlot = nullptr;
+  std::vector<PangoFont*>& fonts = plat::ThreadTable(fontsSlot);
+  if (p.Bidi) {
+    if (!Levels(text, levels)) return false;
+  } else {
+    // No character of a level of its own: all at the level of a paragraph
+    // from left to right (numbers after none take its direction).
+    const PangoDirection base = pango_context_get_base_dir(TextContext());
+    if (base != PANGO_DIRECTION_LTR && base != PANGO_DIRECTION_WEAK_LTR) return false;
+    levels.assign(text.size(), 0);
+  }
+  if (!ItemsOf(t, text, p.Script, p.Infos, levels, fonts, items)) return false;
+  VisualOrder(items);
+  return true;
+}
+
+// Whether the item's characters all come from the table in its font (the
+// infos of those in another font than their own are put in their place);
+// `rules`: no rule of their glyphs can act on the glyphs of `within`.
+bool ItemFromTable(FontTable& t, std::u16string_view text, TextParts& p, const TableItem& it, bool rules,
+                   std::span<const CharInfo* const> within) {
+  for (int i = it.Start; i < it.End; ++i) {
+    const char16_t c = Shown(text[std::size_t(i)]);
+    const CharInfo*& info = p.Infos[std::size_t(i)];
+    if (!TableChar(c)) return false;
+    gunichar mirrored = 0;
+    if (it.Level % 2 && g_unichar_get_mirror_char(c, &mirrored)) return false;  // HarfBuzz mirrors it
+    if (info->Font != it.Font) info = &InfoIn(t, it.Font, p.Script, c);
+    if (!info->Cold && !info->Rules) return false;
+  }
+  if (!rules) return true;
+  const auto begin = p.Infos.begin() + it.Start, end = p.Infos.begin() + it.End;
+  return std::none_of(begin, end, [](const CharInfo* i) { return i->Rules != nullptr; }) || NoRuleActs(within);
+}
+
+// Places the glyphs of an item from the table at x (advanced past them),
+// into `out` when given (as run number `run`), and the widths of the text's
+// beginnings into `prefix` when given; false when a pair needs Pango.
+bool PlaceFromTable(FontTable& t, std::u16string_view text, const TextParts& p, const TableItem& it, int run,
+                    long long& x, ShapedText* out, std::vector<int>* prefix) {
+  cairo_scaled_font_t* scaled = nullptr;
+  if (out) {
+    scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(it.Font));
+    if (!scaled) return false;
+  }
+  const bool backward = it.Level % 2 != 0;
+  for (int k = 0; k < it.End - it.Start; ++k) {
+    const std::size_t i = std::size_t(backward ? it.End - 1 - k : it.Start + k);
+    const CharInfo& info = *p.Infos[i];
+    int w = info.Width;
+    if (int(i) + 1 < it.End) {
+      w = PairWidth(t, p.Script, it.Level, Shown(text[i]), info, Shown(text[i + 1]), *p.Infos[i + 1]);
+      if (w == kUnsafePair) return false;
+    }
+    if (out) out->Glyphs.push_back({scaled, info.Glyph, x, 0, run});
+    x += w;
+    // As a layout's clusters give them, in a layout's int units (a cluster
+    // of negative advance the layout measures its own way).
+    if (prefix) {
+      if (w < 0) return false;
+      (*prefix)[i + 1] = int(std::clamp<long long>(x, INT_MIN, INT_MAX));
+    }
+  }
+  return true;
+}
+
 // The text from the tables, into `out` when given, and the width of each of
 // its beginnings into `prefix` (text.size() + 1 of them, Pango units) when
 // given; false when some character or pair needs Pango's shaping.
 bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedText* out,
                std::vector<int>* prefix = nullptr) {
-  PangoFont* font = nullptr;
-  bool oneFont = true, rtl = false;
-  PangoScript script = PANGO_SCRIPT_COMMON;
-  thread_local std::vector<const CharInfo*>* infosSlot = nullptr;
-  std::vector<const CharInfo*>& infos = plat::ThreadTable(infosSlot);
-  infos.clear();
+  thread_local TextParts* partsSlot = nullptr;
+  TextParts& p = plat::ThreadTable(partsSlot);
   if (t.InfosIn.size() > (1u << 16)) t.InfosIn.clear();  // none is pointed at between texts
-  for (char16_t raw : text) {
-    const char16_t c = Shown(raw);
-    if (!TableChar(c)) return false;
-    const CharInfo& info = InfoOf(t, c);
-    if (!info.Cold && !info.Rules) return false;
-    if (!font) font = info.Font;
-    else if (info.Font != font) oneFont = false;
-    rtl = rtl || info.Rtl;
-    if (info.Script != PANGO_SCRIPT_COMMON) {
-      if (script == PANGO_SCRIPT_COMMON) script = info.Script;
-      else if (script != info.Script) return false;
-    }
-    infos.push_back(&info);
-  }
-  // One item in one font from left to right, or the items Pango would make.
+  if (!Gather(t, text, p) || !p.Table) return false;
+  if (prefix && (!p.OneFont || p.Bidi)) return false;  // a layout's clusters measure these
   thread_local std::vector<TableItem>* itemsSlot = nullptr;
   std::vector<TableItem>& items = plat::ThreadTable(itemsSlot);
-  items.clear();
-  if (oneFont && !rtl) {
-    items.push_back({0, int(text.size()), font, 0});
-  } else {
-    if (prefix) return false;  // a layout's clusters measure these
-    thread_local std::vector<std::uint8_t>* levelsSlot = nullptr;
-    std::vector<std::uint8_t>& levels = plat::ThreadTable(levelsSlot);
-    thread_local std::vector<PangoFont*>* fontsSlot = nullptr;
-    std::vector<PangoFont*>& fonts = plat::ThreadTable(fontsSlot);
-    if (rtl) {
-      if (!Levels(text, levels)) return false;
-    } else {
-      // No letter from right to left: all at the level of a paragraph from
-      // left to right (numbers after none take its direction).
-      const PangoDirection base = pango_context_get_base_dir(TextContext());
-      if (base != PANGO_DIRECTION_LTR && base != PANGO_DIRECTION_WEAK_LTR) return false;
-      levels.assign(text.size(), 0);
-    }
-    if (!ItemsOf(t, text, script, infos, levels, fonts, items)) return false;
-    for (const TableItem& it : items)
-      for (int i = it.Start; i < it.End; ++i) {
-        const char16_t c = Shown(text[std::size_t(i)]);
-        gunichar mirrored = 0;
-        if (it.Level % 2 && g_unichar_get_mirror_char(c, &mirrored)) return false;  // HarfBuzz mirrors it
-        if (infos[std::size_t(i)]->Font != it.Font) {
-          const CharInfo& in = InfoIn(t, it.Font, script, c);
-          if (!in.Cold && !in.Rules) return false;
-          infos[std::size_t(i)] = &in;
-        }
-      }
-    VisualOrder(items);
-  }
-  if (std::any_of(infos.begin(), infos.end(), [](const CharInfo* i) { return i->Rules != nullptr; }) &&
-      !NoRuleActs(infos))
+  if (!PlanItems(t, text, p, items)) return false;
+  for (const TableItem& it : items)
+    if (!ItemFromTable(t, text, p, it, false, {})) return false;
+  // Lookups act within items: the glyphs of all of them are a wider need,
+  // met more often.
+  if (std::any_of(p.Infos.begin(), p.Infos.end(), [](const CharInfo* i) { return i->Rules != nullptr; }) &&
+      !NoRuleActs(p.Infos))
     return false;
   const bool inOrder = items.size() == 1 && items[0].Level == 0;
   if (out) {
     out->FromTable = true;
     out->InOrder = inOrder;
-    out->Font = inOrder ? font : nullptr;
+    out->Font = inOrder ? p.Font : nullptr;
   }
+  long long x = 0;
+  for (std::size_t r = 0; r < items.size(); ++r)
+    if (!PlaceFromTable(t, text, p, items[r], int(r), x, out, prefix)) return false;
+  width = x;
+  return true;
+}
+
+// The text shaped by Pango item by item in the items made here (as Pango's
+// itemizer makes them) into `out`: texts of letters that join or lookups
+// that act, whose items are plain. False when the items are Pango's to make.
+bool ShapeOwnItems(FontTable& t, std::u16string_view text, ShapedText& out) {
+  thread_local TextParts* partsSlot = nullptr;
+  TextParts& p = plat::ThreadTable(partsSlot);
+  thread_local std::vector<TableItem>* itemsSlot = nullptr;
+  std::vector<TableItem>& items = plat::ThreadTable(itemsSlot);
+  if (!Gather(t, text, p) || !PlanItems(t, text, p, items)) return false;
+  auto sa = t.Scripts.find(p.Script);
+  if (sa == t.Scripts.end()) return false;
+  thread_local std::string* utf8Slot = nullptr;
+  std::string& utf8 = plat::ThreadTable(utf8Slot);
+  thread_local std::vector<int>* offsetsSlot = nullptr;
+  std::vector<int>& offsets = plat::ThreadTable(offsetsSlot);  // of each character in the UTF-8 text
+  utf8.clear();
+  offsets.clear();
+  for (char16_t raw : text) {
+    offsets.push_back(int(utf8.size()));
+    const char16_t c = Shown(raw);  // in the BMP, no surrogate
+    if (c < 0x80) {
+      utf8 += char(c);
+    } else if (c < 0x800) {
+      utf8 += char(0xC0 | (c >> 6));
+      utf8 += char(0x80 | (c & 0x3F));
+    } else {
+      utf8 += char(0xE0 | (c >> 12));
+      utf8 += char(0x80 | ((c >> 6) & 0x3F));
+      utf8 += char(0x80 | (c & 0x3F));
+    }
+  }
+  offsets.push_back(int(utf8.size()));
   long long x = 0;
   int run = 0;
   for (const TableItem& it : items) {
-    cairo_scaled_font_t* scaled = nullptr;
-    if (out) {
-      scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(it.Font));
-      if (!scaled) return false;
+    // An item of digits or of words no lookup acts on comes from the table
+    // beside the items Pango shapes.
+    const std::span<const CharInfo* const> own(p.Infos.data() + it.Start, std::size_t(it.End - it.Start));
+    if (ItemFromTable(t, text, p, it, true, own)) {
+      if (!PlaceFromTable(t, text, p, it, run++, x, &out, nullptr)) return false;
+      continue;
     }
-    const bool backward = it.Level % 2 != 0;
-    for (int k = 0; k < it.End - it.Start; ++k) {
-      const std::size_t i = std::size_t(backward ? it.End - 1 - k : it.Start + k);
-      int w = infos[i]->Width;
-      if (int(i) + 1 < it.End) {
-        w = PairWidth(t, script, it.Level, Shown(text[i]), *infos[i], Shown(text[i + 1]), *infos[i + 1]);
-        if (w == kUnsafePair) return false;
+    cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(it.Font));
+    if (!scaled) return false;
+    PangoAnalysis an = sa->second;
+    an.font = it.Font;
+    an.level = guint8(it.Level);
+    Shape(utf8, an, offsets[std::size_t(it.Start)], offsets[std::size_t(it.End)] - offsets[std::size_t(it.Start)]);
+    const PangoGlyphString* g = Scratch();
+    for (int k = 0; k < g->num_glyphs; ++k) {
+      const PangoGlyphInfo& gi = g->glyphs[k];
+      if (gi.glyph != PANGO_GLYPH_EMPTY) {
+        if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) out.Drawable = false;
+        out.Glyphs.push_back({scaled, gi.glyph, x + gi.geometry.x_offset, gi.geometry.y_offset, run});
       }
-      if (out) out->Glyphs.push_back({scaled, infos[i]->Glyph, x, 0, run});
-      x += w;
-      // As a layout's clusters give them, in a layout's int units (a cluster
-      // of negative advance the layout measures its own way).
-      if (prefix) {
-        if (w < 0) return false;
-        (*prefix)[i + 1] = int(std::clamp<long long>(x, INT_MIN, INT_MAX));
-      }
+      x += gi.geometry.width;
     }
     ++run;
   }
-  width = x;
+  out.Width = x;
   return true;
 }
 
@@ -970,6 +1098,14 @@ bool ShapeItems(FontTable& t, std::u16string_view text, ShapedText& out) {
   FreeItems(items);
   out.Width = x;
   return ok;
+}
+
+// The text shaped by Pango, in items made here when they can be.
+bool Shaped(FontTable& t, std::u16string_view text, ShapedText& out) {
+  if (ShapeOwnItems(t, text, out)) return true;
+  out.Glyphs.clear();
+  out.Drawable = true;
+  return ShapeItems(t, text, out);
 }
 
 // Shaped texts, so that a text shaped by Pango is shaped once. The cache
@@ -1060,7 +1196,7 @@ bool SimpleTextWidth(FontObj* f, std::u16string_view text, long long& width, boo
   ShapedText s;
   s.FontId = f->Id;
   s.Generation = t.Serial;
-  if (!ShapeItems(t, text, s)) return false;
+  if (!Shaped(t, text, s)) return false;
   width = s.Width;
   if (keep) TheShapedCache().Add(f->Id, text, std::move(s));
   return true;
@@ -1098,7 +1234,7 @@ const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text) {
   ShapedText s;
   s.FontId = f->Id;
   s.Generation = t.Serial;
-  if (!ShapeItems(t, text, s)) return nullptr;
+  if (!Shaped(t, text, s)) return nullptr;
   return TheShapedCache().Add(f->Id, text, std::move(s));
 }
 
