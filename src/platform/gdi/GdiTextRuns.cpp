@@ -416,6 +416,12 @@ struct CharInfo {
   int Width = 0;  // Pango units
 };
 
+// A glyph of an item HarfBuzz shaped, as Pango takes it (Pango units).
+struct ItemGlyph {
+  unsigned Glyph;
+  int Width, Dx, Dy;
+};
+
 constexpr int kUnsafePair = INT_MIN;
 
 // The tables kept at most, and the kerned pairs all of them keep at most.
@@ -441,6 +447,7 @@ struct FontTable {
   std::unordered_map<int, PangoAnalysis> Scripts;  // the analysis of a run of each script
   std::unordered_map<std::uint32_t, PangoFont*> ContextFonts;  // (script, c) -> c's font in a run of the script
   std::unordered_map<std::uint64_t, CharInfo> InfosIn;          // (font, script, c) -> c shaped in that font
+  std::unordered_map<std::u16string, std::vector<ItemGlyph>> Items;  // items HarfBuzz shaped (ItemKey)
   std::vector<PangoFont*> Kept;
   std::vector<std::shared_ptr<FaceFacts>> Faces;  // the facts of the faces its characters met
   FontTable() = default;
@@ -992,6 +999,86 @@ bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedT
   return true;
 }
 
+hb_buffer_t* TheBuffer() {
+  static hb_buffer_t* b = hb_buffer_create();  // used under the GDI lock
+  return b;
+}
+
+// An item of the text shaped into TheBuffer() as Pango shapes it: HarfBuzz
+// with the item's font, direction, script and language and the font's own
+// features, the whole text around it as context. False, with nothing
+// shaped, when the font lacks one of the item's characters (Pango's glyph
+// functions give the box of its code): while it has them all, they give
+// HarfBuzz's own.
+bool ShapeItem(std::u16string_view text, const std::string& utf8, int offset, int length, const PangoAnalysis& script,
+               const TableItem& it, hb_language_t language) {
+  hb_font_t* font = pango_font_get_hb_font(it.Font);
+  for (int i = it.Start; i < it.End; ++i) {
+    hb_codepoint_t glyph = 0;
+    if (!hb_font_get_nominal_glyph(font, Shown(text[std::size_t(i)]), &glyph)) return false;
+  }
+  hb_buffer_t* b = TheBuffer();
+  hb_buffer_clear_contents(b);
+  hb_buffer_set_direction(b, it.Level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb_buffer_set_script(b, hb_script_t(g_unicode_script_to_iso15924(GUnicodeScript(script.script))));
+  hb_buffer_set_language(b, language);
+  hb_buffer_set_cluster_level(b, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+  hb_buffer_set_flags(b, hb_buffer_flags_t(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
+  hb_buffer_set_invisible_glyph(b, PANGO_GLYPH_EMPTY);
+  hb_buffer_add_utf8(b, utf8.data(), int(utf8.size()), unsigned(offset), length);
+  hb_feature_t features[32];
+  unsigned count = 0;
+  pango_font_get_features(it.Font, features, 32, &count);
+  hb_shape(font, b, features, count);
+  return true;
+}
+
+// The key of an item shaped by HarfBuzz among those kept: its font, level,
+// script and characters. Null when the item is not kept: HarfBuzz reads the
+// characters around an item for the joining of its letters, and an item is
+// kept only where those are a space or a digit (which join with nothing,
+// as the text's ends do) or the text's ends themselves.
+const std::u16string* ItemKey(FontTable& t, std::u16string_view text, const TableItem& it, PangoScript script) {
+  constexpr int kLongest = 64;
+  if (it.End - it.Start > kLongest) return nullptr;
+  const auto apart = [](char16_t c) { return c == u' ' || (c >= u'0' && c <= u'9') || (c >= 0x0660 && c < 0x066A); };
+  if (it.Start > 0 && !apart(Shown(text[std::size_t(it.Start - 1)]))) return nullptr;
+  if (std::size_t(it.End) < text.size() && !apart(Shown(text[std::size_t(it.End)]))) return nullptr;
+  thread_local std::u16string* keySlot = nullptr;
+  std::u16string& key = plat::ThreadTable(keySlot);
+  key.assign({char16_t(NumberOf(t, it.Font)), char16_t(it.Level), char16_t(unsigned(script) & 0xFFFF)});
+  for (int i = it.Start; i < it.End; ++i) key.push_back(Shown(text[std::size_t(i)]));
+  return &key;
+}
+
+const std::vector<ItemGlyph>* KeptItem(FontTable& t, std::u16string_view text, const TableItem& it,
+                                       PangoScript script) {
+  const std::u16string* key = ItemKey(t, text, it, script);
+  if (!key) return nullptr;
+  auto found = t.Items.find(*key);
+  return found == t.Items.end() ? nullptr : &found->second;
+}
+
+// The item just shaped into TheBuffer(), kept when it may be (as Pango
+// takes HarfBuzz's glyphs: rounded to whole pixels).
+const std::vector<ItemGlyph>& KeepItem(FontTable& t, std::u16string_view text, const TableItem& it,
+                                       PangoScript script) {
+  thread_local std::vector<ItemGlyph>* scratchSlot = nullptr;
+  std::vector<ItemGlyph>& scratch = plat::ThreadTable(scratchSlot);
+  scratch.clear();
+  unsigned count = 0;
+  const hb_glyph_info_t* glyphs = hb_buffer_get_glyph_infos(TheBuffer(), &count);
+  const hb_glyph_position_t* places = hb_buffer_get_glyph_positions(TheBuffer(), nullptr);
+  for (unsigned k = 0; k < count; ++k)
+    scratch.push_back({glyphs[k].codepoint, PANGO_UNITS_ROUND(places[k].x_advance),
+                       PANGO_UNITS_ROUND(places[k].x_offset), PANGO_UNITS_ROUND(-places[k].y_offset)});
+  const std::u16string* key = ItemKey(t, text, it, script);
+  if (!key) return scratch;
+  constexpr std::size_t kMaxItems = 4096;
+  if (t.Items.size() >= kMaxItems) t.Items.clear();
+  return t.Items.emplace(*key, scratch).first->second;
+}
+
 // The text shaped by Pango item by item in the items made here (as Pango's
 // itemizer makes them) into `out`: texts of letters that join or lookups
 // that act, whose items are plain. False when the items are Pango's to make.
@@ -1003,6 +1090,7 @@ bool ShapeOwnItems(FontTable& t, std::u16string_view text, ShapedText& out) {
   if (!Gather(t, text, p) || !PlanItems(t, text, p, items)) return false;
   auto sa = t.Scripts.find(p.Script);
   if (sa == t.Scripts.end()) return false;
+  const hb_language_t hbLanguage = hb_language_from_string(pango_language_to_string(sa->second.language), -1);
   thread_local std::string* utf8Slot = nullptr;
   std::string& utf8 = plat::ThreadTable(utf8Slot);
   thread_local std::vector<int>* offsetsSlot = nullptr;
@@ -1036,18 +1124,34 @@ bool ShapeOwnItems(FontTable& t, std::u16string_view text, ShapedText& out) {
     }
     cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(it.Font));
     if (!scaled) return false;
-    PangoAnalysis an = sa->second;
-    an.font = it.Font;
-    an.level = guint8(it.Level);
-    Shape(utf8, an, offsets[std::size_t(it.Start)], offsets[std::size_t(it.End)] - offsets[std::size_t(it.Start)]);
-    const PangoGlyphString* g = Scratch();
-    for (int k = 0; k < g->num_glyphs; ++k) {
-      const PangoGlyphInfo& gi = g->glyphs[k];
-      if (gi.glyph != PANGO_GLYPH_EMPTY) {
-        if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) out.Drawable = false;
-        out.Glyphs.push_back({scaled, gi.glyph, x + gi.geometry.x_offset, gi.geometry.y_offset, run});
+    const int offset = offsets[std::size_t(it.Start)], length = offsets[std::size_t(it.End)] - offset;
+    const std::vector<ItemGlyph>* shaped = KeptItem(t, text, it, p.Script);
+    if (!shaped) {
+      if (!ShapeItem(text, utf8, offset, length, sa->second, it, hbLanguage)) {
+        PangoAnalysis an = sa->second;
+        an.font = it.Font;
+        an.level = guint8(it.Level);
+        Shape(utf8, an, offset, length);
+        const PangoGlyphString* g = Scratch();
+        for (int k = 0; k < g->num_glyphs; ++k) {
+          const PangoGlyphInfo& gi = g->glyphs[k];
+          if (gi.glyph != PANGO_GLYPH_EMPTY) {
+            if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) out.Drawable = false;
+            out.Glyphs.push_back({scaled, gi.glyph, x + gi.geometry.x_offset, gi.geometry.y_offset, run});
+          }
+          x += gi.geometry.width;
+        }
+        ++run;
+        continue;
       }
-      x += gi.geometry.width;
+      shaped = &KeepItem(t, text, it, p.Script);
+    }
+    for (const ItemGlyph& g : *shaped) {
+      if (g.Glyph != PANGO_GLYPH_EMPTY) {
+        if (g.Glyph & PANGO_GLYPH_UNKNOWN_FLAG) out.Drawable = false;
+        out.Glyphs.push_back({scaled, g.Glyph, x + g.Dx, g.Dy, run});
+      }
+      x += g.Width;
     }
     ++run;
   }

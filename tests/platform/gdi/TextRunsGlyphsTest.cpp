@@ -253,6 +253,35 @@ TEST(TextRunsGlyphs, FallbackFontsAndRightToLeftWordsTakeTheTable) {
   }
 }
 
+// Arabic words shaped once serve every text that holds them between
+// spaces, digits or the text's ends (their letters join with none of
+// these); beside other characters they are shaped again. Each text, in a
+// face with Arabic and in one without (its letters from a fallback face),
+// is its layout glyph for glyph.
+TEST(TextRunsGlyphs, ArabicWordsShapedOnceServeEveryTextTheyStandIn) {
+  const char16_t* const words[] = {u"فاتورة", u"المجموع", u"عميل", u"دفع", u"رصيد", u"طلب", u"توصيل", u"ملاحظة"};
+  const char16_t* const around[][2] = {{u"", u" 12"},   {u"7 ", u""},     {u"", u""},        {u"", u" ١٢٣"},
+                                       {u"(", u")"},    {u"", u"، 5"},    {u"x ", u" 3"},    {u"3012 ", u" 4"},
+                                       {u"", u"ـ 1"},   {u"١ ", u" 2"}};
+  for (const char16_t* face : {u"DejaVu Sans", u"Nimbus Roman"}) {
+    RealFont font(face, -15);
+    gdi::FontObj* f = font.Obj();
+    int checked = 0;
+    for (int k = 0; k < 48; ++k)
+      for (const auto& a : around) {
+        const std::u16string text = std::u16string(a[0]) + words[k % 8] + u" " + words[(k / 8 + 3) % 8] + a[1];
+        const gdi::ShapedText* run = gdi::SimpleTextRun(f, text);
+        ASSERT_NE(run, nullptr) << UnicodeToUtf8(text);
+        const Shaped got = FromRun(*run), laid = LaidOut(f, text);
+        ASSERT_TRUE(got.Glyphs == laid.Glyphs && got.Width == laid.Width)
+            << UnicodeToUtf8(face) << ": " << UnicodeToUtf8(text) << "\n run:    " << Describe(got)
+            << "\n layout: " << Describe(laid);
+        ++checked;
+      }
+    EXPECT_EQ(checked, 480);
+  }
+}
+
 // More logical fonts than the tables keep: the least recently used go one
 // at a time. The shaped texts of a font still held are kept (the same text
 // object comes back), and every text still measures and shapes as its
