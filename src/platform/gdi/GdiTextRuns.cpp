@@ -582,7 +582,9 @@ CharInfo MakeCharInfo(FontTable& t, char16_t c) {
   if (items && !items->next) {
     const PangoItem* item = static_cast<const PangoItem*>(items->data);
     PangoFont* font = item->analysis.font;
-    if (font && PANGO_IS_CAIRO_FONT(font)) {
+    // A character no font has takes the font of its neighbours in a text:
+    // such texts are itemized by Pango.
+    if (font && PANGO_IS_CAIRO_FONT(font) && pango_font_has_char(font, c)) {
       // Its font, script and direction serve texts shaped by items of
       // their own; its glyph, one that stands alone, the texts made from
       // the table.
@@ -710,7 +712,7 @@ PangoFont* ContextFont(FontTable& t, PangoScript script, char16_t sample, char16
   for (GList* i = items; i; i = i->next) {
     const PangoItem* item = static_cast<const PangoItem*>(i->data);
     if (item->offset + item->length == int(utf8.size()) && PangoScript(item->analysis.script) == script &&
-        item->analysis.font && PANGO_IS_CAIRO_FONT(item->analysis.font))
+        item->analysis.font && PANGO_IS_CAIRO_FONT(item->analysis.font) && pango_font_has_char(item->analysis.font, c))
       font = Keep(t, item->analysis.font);
   }
   FreeItems(items);
@@ -999,6 +1001,20 @@ bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedT
   return true;
 }
 
+// Places the glyphs Pango just shaped (Scratch()) at x (advanced past
+// them) as run number `run` of `out`; empty glyphs take their room unseen.
+void PlaceShapedGlyphs(cairo_scaled_font_t* scaled, int run, long long& x, ShapedText& out) {
+  const PangoGlyphString* g = Scratch();
+  for (int k = 0; k < g->num_glyphs; ++k) {
+    const PangoGlyphInfo& gi = g->glyphs[k];
+    if (gi.glyph != PANGO_GLYPH_EMPTY) {
+      if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) out.Drawable = false;
+      out.Glyphs.push_back({scaled, gi.glyph, x + gi.geometry.x_offset, gi.geometry.y_offset, run});
+    }
+    x += gi.geometry.width;
+  }
+}
+
 hb_buffer_t* TheBuffer() {
   static hb_buffer_t* b = hb_buffer_create();  // used under the GDI lock
   return b;
@@ -1132,16 +1148,7 @@ bool ShapeOwnItems(FontTable& t, std::u16string_view text, ShapedText& out) {
         an.font = it.Font;
         an.level = guint8(it.Level);
         Shape(utf8, an, offset, length);
-        const PangoGlyphString* g = Scratch();
-        for (int k = 0; k < g->num_glyphs; ++k) {
-          const PangoGlyphInfo& gi = g->glyphs[k];
-          if (gi.glyph != PANGO_GLYPH_EMPTY) {
-            if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) out.Drawable = false;
-            out.Glyphs.push_back({scaled, gi.glyph, x + gi.geometry.x_offset, gi.geometry.y_offset, run});
-          }
-          x += gi.geometry.width;
-        }
-        ++run;
+        PlaceShapedGlyphs(scaled, run++, x, out);
         continue;
       }
       shaped = &KeepItem(t, text, it, p.Script);
@@ -1188,15 +1195,7 @@ bool ShapeItems(FontTable& t, std::u16string_view text, ShapedText& out) {
     }
     cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(Keep(t, font)));
     Shape(utf8, item->analysis, item->offset, item->length);
-    const PangoGlyphString* g = Scratch();
-    for (int k = 0; k < g->num_glyphs; ++k) {
-      const PangoGlyphInfo& gi = g->glyphs[k];
-      if (gi.glyph != PANGO_GLYPH_EMPTY) {
-        if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) out.Drawable = false;
-        out.Glyphs.push_back({scaled, gi.glyph, x + gi.geometry.x_offset, gi.geometry.y_offset, run});
-      }
-      x += gi.geometry.width;
-    }
+    PlaceShapedGlyphs(scaled, run, x, out);
   }
   g_list_free(visual);
   FreeItems(items);

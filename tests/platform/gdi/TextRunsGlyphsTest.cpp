@@ -228,7 +228,8 @@ TEST(TextRunsGlyphs, FallbackFontsAndRightToLeftWordsTakeTheTable) {
       {u"合计：100 元 ", true, 3},        {u"송장 합계 8", true, 2},        {u"חשבונית סהכ 3012", true, 2},
       {u"לקוח 12 יתרה", true, 3},        {u"הערה: 5% הנחה", true, 3},     {u"תשלום 1,250.00", true, 2},
       {u"(הזמנה) משלוח", false, 1},      {u"שָׁלוֹם 7", false, 2},          {u"فاتورة المجموع 12", false, 2},
-      {u"Total שלום 12", false, 3},      {u"北京 שלום", false, 2},
+      {u"Total שלום 12", false, 3},      {u"北京 שלום", false, 2},       {u"北京 \u0378 3", false, 2},
+      {u"3\u0378 北京", false, 2},
   };
   for (const Case& c : cases) {
     const std::u16string text(c.Text);
