@@ -975,7 +975,9 @@ bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedT
                std::vector<int>* prefix = nullptr) {
   thread_local TextParts* partsSlot = nullptr;
   TextParts& p = plat::ThreadTable(partsSlot);
-  if (t.InfosIn.size() > (1u << 16)) t.InfosIn.clear();  // none is pointed at between texts
+  // None is pointed at between texts.
+  if (t.InfosIn.size() > (1u << 16)) t.InfosIn.clear();
+  if (t.ContextFonts.size() > (1u << 16)) t.ContextFonts.clear();
   if (!Gather(t, text, p) || !p.Table) return false;
   if (prefix && (!p.OneFont || p.Bidi)) return false;  // a layout's clusters measure these
   thread_local std::vector<TableItem>* itemsSlot = nullptr;
@@ -1053,13 +1055,16 @@ bool ShapeItem(std::u16string_view text, const std::string& utf8, int offset, in
 // script and characters. Null when the item is not kept: HarfBuzz reads the
 // characters around an item for the joining of its letters, and an item is
 // kept only where those are a space or a digit (which join with nothing,
-// as the text's ends do) or the text's ends themselves.
+// as the text's ends do) or the text's ends themselves. Words come back
+// from text to text, numbers seldom: an item with digits is not kept.
 const std::u16string* ItemKey(FontTable& t, std::u16string_view text, const TableItem& it, PangoScript script) {
   constexpr int kLongest = 64;
   if (it.End - it.Start > kLongest) return nullptr;
   const auto apart = [](char16_t c) { return c == u' ' || (c >= u'0' && c <= u'9') || (c >= 0x0660 && c < 0x066A); };
   if (it.Start > 0 && !apart(Shown(text[std::size_t(it.Start - 1)]))) return nullptr;
   if (std::size_t(it.End) < text.size() && !apart(Shown(text[std::size_t(it.End)]))) return nullptr;
+  for (int i = it.Start; i < it.End; ++i)
+    if (const char16_t c = text[std::size_t(i)]; c != u' ' && apart(c)) return nullptr;
   thread_local std::u16string* keySlot = nullptr;
   std::u16string& key = plat::ThreadTable(keySlot);
   key.assign({char16_t(NumberOf(t, it.Font)), char16_t(it.Level), char16_t(unsigned(script) & 0xFFFF)});
@@ -1132,9 +1137,9 @@ bool ShapeOwnItems(FontTable& t, std::u16string_view text, ShapedText& out) {
   int run = 0;
   for (const TableItem& it : items) {
     // An item of digits or of words no lookup acts on comes from the table
-    // beside the items Pango shapes.
+    // beside the items Pango shapes (a text of one item the table refused).
     const std::span<const CharInfo* const> own(p.Infos.data() + it.Start, std::size_t(it.End - it.Start));
-    if (ItemFromTable(t, text, p, it, true, own)) {
+    if (items.size() > 1 && ItemFromTable(t, text, p, it, true, own)) {
       if (!PlaceFromTable(t, text, p, it, run++, x, &out, nullptr)) return false;
       continue;
     }
