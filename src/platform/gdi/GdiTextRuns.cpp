@@ -12,6 +12,15 @@
 // found once per face from its GSUB and GPOS tables. A text with such a
 // glyph is itemized and shaped by Pango (no layout), and kept in a cache of
 // shaped texts; the glyphs and advances are those a layout gives either way.
+//
+// Characters of one text may take several fonts (CJK words in a grid font
+// without CJK: the fallback font's letters, the grid's font's digits) and
+// several directions (Hebrew words with numbers): such a text is cut into
+// the items Pango's itemizer would make (by the fonts the fontset gives,
+// spaces going with their neighbours as Pango sends them, and the levels
+// of the bidirectional algorithm), each item from the table in its font and
+// direction, the items in visual order. Arabic, whose letters join, is
+// itemized alike and its items shaped by HarfBuzz as Pango shapes them.
 
 #include <hb-ot.h>
 #include <hb.h>
