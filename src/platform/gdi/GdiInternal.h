@@ -301,6 +301,7 @@ struct ShapedText {
   std::vector<ShapedGlyph> Glyphs;
   long long Width = 0;    // the advance width, Pango units
   bool Drawable = true;   // false when a glyph is missing (the layout draws a box)
+  bool FromTable = false;  // made from the font's table of characters, not shaped by Pango
   bool InOrder = false;   // one glyph per character, in the text's order, in one font:
   PangoFont* Font = nullptr;  // that font
   // The logical font's number and the serial of its table of characters,

@@ -12,6 +12,15 @@
 // found once per face from its GSUB and GPOS tables. A text with such a
 // glyph is itemized and shaped by Pango (no layout), and kept in a cache of
 // shaped texts; the glyphs and advances are those a layout gives either way.
+//
+// Characters of one text may take several fonts (CJK words in a grid font
+// without CJK: the fallback font's letters, the grid's font's digits) and
+// several directions (Hebrew words with numbers): such a text is cut into
+// the items Pango's itemizer would make (by the fonts the fontset gives,
+// spaces going with their neighbours as Pango sends them, and the levels
+// of the bidirectional algorithm), each item from the table in its font and
+// direction, the items in visual order. Arabic, whose letters join, is
+// itemized alike and its items shaped by HarfBuzz as Pango shapes them.
 
 #include <hb-ot.h>
 #include <hb.h>
@@ -22,6 +31,7 @@
 #include <climits>
 #include <list>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -119,7 +129,10 @@ constexpr hb_tag_t kShapingFeatures[] = {
     HB_TAG('l', 't', 'r', 'a'), HB_TAG('l', 't', 'r', 'm'), HB_TAG('k', 'e', 'r', 'n'), HB_TAG('m', 'a', 'r', 'k'),
     HB_TAG('m', 'k', 'm', 'k'), HB_TAG('a', 'b', 'v', 'm'), HB_TAG('b', 'l', 'w', 'm'), HB_TAG('c', 'u', 'r', 's'),
     HB_TAG('d', 'i', 's', 't'), HB_TAG('f', 'r', 'a', 'c'), HB_TAG('n', 'u', 'm', 'r'), HB_TAG('d', 'n', 'o', 'm'),
-    HB_TAG('r', 'a', 'n', 'd'), HB_TAG_NONE};
+    HB_TAG('r', 'a', 'n', 'd'), HB_TAG('r', 't', 'l', 'a'), HB_TAG('r', 't', 'l', 'm'), HB_TAG('i', 's', 'o', 'l'),
+    HB_TAG('f', 'i', 'n', 'a'), HB_TAG('f', 'i', 'n', '2'), HB_TAG('f', 'i', 'n', '3'), HB_TAG('m', 'e', 'd', 'i'),
+    HB_TAG('m', 'e', 'd', '2'), HB_TAG('i', 'n', 'i', 't'), HB_TAG('m', 's', 'e', 't'), HB_TAG('s', 't', 'c', 'h'),
+    HB_TAG_NONE};
 
 bool HasTable(hb_face_t* face, hb_tag_t tag) {
   hb_blob_t* blob = hb_face_reference_table(face, tag);
@@ -391,6 +404,7 @@ bool TableChar(char16_t c) {
   if (c >= 0x3099 && c < 0x309B) return false;  // kana voicing marks
   if (c >= 0x302A && c < 0x3030) return false;  // ideographic tone marks
   if (c >= 0x3130 && c < 0x3190) return false;  // Hangul letters: their shaper composes
+  if (c >= 0x05D0 && c < 0x05EB) return true;   // Hebrew letters (their points are marks)
   return c < 0x0590 || (c >= 0x2000 && c < 0x2070) || (c >= 0x3000 && c < 0xA000) || (c >= 0xFF00 && c < 0xFFF0) ||
          (c >= 0xAC00 && c < 0xD7A4);  // Hangul syllables, composed already
 }
@@ -404,9 +418,17 @@ struct CharInfo {
   const std::vector<Rule>* Rules = nullptr;
   FaceFacts* Facts = nullptr;
   PangoFont* Font = nullptr;
+  unsigned FontNo = 0;  // the font's number among those the table keeps
+  bool Bidi = false;    // takes a level of its own (a letter from right to left, an Arabic digit)
   PangoScript Script = PANGO_SCRIPT_COMMON;
   unsigned Glyph = 0;
   int Width = 0;  // Pango units
+};
+
+// A glyph of an item HarfBuzz shaped, as Pango takes it (Pango units).
+struct ItemGlyph {
+  unsigned Glyph;
+  int Width, Dx, Dy;
 };
 
 constexpr int kUnsafePair = INT_MIN;
@@ -432,6 +454,9 @@ struct FontTable {
   std::array<std::unique_ptr<std::array<CharInfo, 256>>, 256> Pages;
   std::unordered_map<std::uint64_t, int> Pairs;  // (script, a, b) -> the first glyph's width, or unsafe
   std::unordered_map<int, PangoAnalysis> Scripts;  // the analysis of a run of each script
+  std::unordered_map<std::uint32_t, PangoFont*> ContextFonts;  // (script, c) -> c's font in a run of the script
+  std::unordered_map<std::uint64_t, CharInfo> InfosIn;          // (font, script, c) -> c shaped in that font
+  std::unordered_map<std::u16string, std::vector<ItemGlyph>> Items;  // items HarfBuzz shaped (ItemKey)
   std::vector<PangoFont*> Kept;
   std::vector<std::shared_ptr<FaceFacts>> Faces;  // the facts of the faces its characters met
   FontTable() = default;
@@ -537,6 +562,27 @@ void Shape(const std::string& utf8, const PangoAnalysis& a, int offset, int leng
                          PANGO_SHAPE_ROUND_POSITIONS);
 }
 
+// The number of a font among those the table keeps (kept from now on).
+unsigned NumberOf(FontTable& t, PangoFont* f) {
+  return unsigned(std::find(t.Kept.begin(), t.Kept.end(), Keep(t, f)) - t.Kept.begin());
+}
+
+// What lookups may act at the character's glyph in its font.
+void SetActs(FontTable& t, CharInfo& info) {
+  info.FontNo = NumberOf(t, info.Font);
+  FaceFacts& facts = FactsOf(t, info.Font);
+  hb_face_t* face = hb_font_get_face(pango_font_get_hb_font(info.Font));
+  const auto cls = hb_ot_layout_get_glyph_class(face, info.Glyph);
+  if (facts.Tables && (cls == HB_OT_LAYOUT_GLYPH_CLASS_UNCLASSIFIED || cls == HB_OT_LAYOUT_GLYPH_CLASS_BASE_GLYPH)) {
+    const FaceFacts::Glyph& acts = facts.Of(info.Glyph);
+    info.Cold = !acts.Always && acts.Rules.empty();
+    if (!acts.Always && !acts.Rules.empty()) {
+      info.Rules = &acts.Rules;
+      info.Facts = &facts;
+    }
+  }
+}
+
 CharInfo MakeCharInfo(FontTable& t, char16_t c) {
   CharInfo info;
   info.Known = true;
@@ -545,33 +591,30 @@ CharInfo MakeCharInfo(FontTable& t, char16_t c) {
   if (items && !items->next) {
     const PangoItem* item = static_cast<const PangoItem*>(items->data);
     PangoFont* font = item->analysis.font;
-    if (font && PANGO_IS_CAIRO_FONT(font) && item->analysis.level % 2 == 0) {
+    // A character no font has takes the font of its neighbours in a text:
+    // such texts are itemized by Pango.
+    if (font && PANGO_IS_CAIRO_FONT(font) && pango_font_has_char(font, c)) {
+      // Its font, script and direction serve texts shaped by items of
+      // their own; its glyph, one that stands alone, the texts made from
+      // the table.
+      info.Font = font;
+      info.FontNo = NumberOf(t, font);
+      info.Bidi = item->analysis.level != 0;
+      info.Script = PangoScript(item->analysis.script);
+      if (!t.Scripts.count(info.Script)) {
+        PangoAnalysis a = item->analysis;
+        a.extra_attrs = nullptr;
+        a.font = nullptr;
+        t.Scripts.emplace(info.Script, a);
+      }
       Shape(utf8, item->analysis, 0, int(utf8.size()));
       const PangoGlyphString* g = Scratch();
-      if (g->num_glyphs == 1 && !(g->glyphs[0].glyph & PANGO_GLYPH_UNKNOWN_FLAG) && g->glyphs[0].glyph != PANGO_GLYPH_EMPTY &&
-          g->glyphs[0].geometry.x_offset == 0 && g->glyphs[0].geometry.y_offset == 0) {
-        info.Font = Keep(t, font);
-        info.Script = PangoScript(item->analysis.script);
+      if (item->analysis.level < 2 && g->num_glyphs == 1 && !(g->glyphs[0].glyph & PANGO_GLYPH_UNKNOWN_FLAG) &&
+          g->glyphs[0].glyph != PANGO_GLYPH_EMPTY && g->glyphs[0].geometry.x_offset == 0 &&
+          g->glyphs[0].geometry.y_offset == 0) {
         info.Glyph = g->glyphs[0].glyph;
         info.Width = g->glyphs[0].geometry.width;
-        FaceFacts& facts = FactsOf(t, font);
-        hb_face_t* face = hb_font_get_face(pango_font_get_hb_font(font));
-        const auto cls = hb_ot_layout_get_glyph_class(face, info.Glyph);
-        if (facts.Tables &&
-            (cls == HB_OT_LAYOUT_GLYPH_CLASS_UNCLASSIFIED || cls == HB_OT_LAYOUT_GLYPH_CLASS_BASE_GLYPH)) {
-          const FaceFacts::Glyph& acts = facts.Of(info.Glyph);
-          info.Cold = !acts.Always && acts.Rules.empty();
-          if (!acts.Always && !acts.Rules.empty()) {
-            info.Rules = &acts.Rules;
-            info.Facts = &facts;
-          }
-        }
-        if (!t.Scripts.count(info.Script)) {
-          PangoAnalysis a = item->analysis;
-          a.extra_attrs = nullptr;
-          a.font = nullptr;
-          t.Scripts.emplace(info.Script, a);
-        }
+        SetActs(t, info);
       }
     }
   }
@@ -587,24 +630,33 @@ const CharInfo& InfoOf(FontTable& t, char16_t c) {
   return info;
 }
 
-// The width of a's glyph when b follows it in a run of `script`.
-int PairWidth(FontTable& t, PangoScript script, char16_t a, const CharInfo& ia, char16_t b, const CharInfo& ib) {
-  const std::uint64_t key = (std::uint64_t(unsigned(script)) << 32) | (std::uint64_t(a) << 16) | b;
+// The width of a's glyph when b follows it in an item of `script` at
+// `level` in a's font (from right to left the pair's glyphs come in visual
+// order: b's first).
+int PairWidth(FontTable& t, PangoScript script, int level, char16_t a, const CharInfo& ia, char16_t b,
+              const CharInfo& ib) {
+  const bool backward = level % 2 != 0;
+  const std::uint64_t key = (std::uint64_t(ia.FontNo) << 42) | (std::uint64_t(level & 3) << 40) |
+                            (std::uint64_t(unsigned(script) & 0xFF) << 32) | (std::uint64_t(a) << 16) | b;
   auto it = t.Pairs.find(key);
   if (it != t.Pairs.end()) return it->second;
   int width = kUnsafePair;
   auto sa = t.Scripts.find(script);
-  if (sa != t.Scripts.end()) {
+  if (sa != t.Scripts.end() && level < 4) {
     PangoAnalysis an = sa->second;
     an.font = ia.Font;
+    an.level = guint8(level);
     const char16_t pair[2] = {a, b};
     const std::string utf8 = UnicodeToUtf8(std::u16string_view(pair, 2));
     Shape(utf8, an, 0, int(utf8.size()));
     const PangoGlyphString* g = Scratch();
-    if (g->num_glyphs == 2 && g->glyphs[0].glyph == ia.Glyph && g->glyphs[1].glyph == ib.Glyph &&
-        g->glyphs[1].geometry.width == ib.Width && !g->glyphs[0].geometry.x_offset &&
-        !g->glyphs[0].geometry.y_offset && !g->glyphs[1].geometry.x_offset && !g->glyphs[1].geometry.y_offset)
-      width = g->glyphs[0].geometry.width;
+    if (g->num_glyphs == 2) {
+      const PangoGlyphInfo& ga = g->glyphs[backward ? 1 : 0];
+      const PangoGlyphInfo& gb = g->glyphs[backward ? 0 : 1];
+      if (ga.glyph == ia.Glyph && gb.glyph == ib.Glyph && gb.geometry.width == ib.Width && !ga.geometry.x_offset &&
+          !ga.geometry.y_offset && !gb.geometry.x_offset && !gb.geometry.y_offset)
+        width = ga.geometry.width;
+    }
   }
   if (t.Pairs.size() >= (1u << 18)) t.ClearPairs();
   t.Pairs.emplace(key, width);
@@ -620,7 +672,7 @@ char16_t Shown(char16_t c) { return c < 0x20 ? u' ' : c; }
 // on it: each needs some glyph the text does not hold. Lookups act one after
 // another on the glyphs the ones before left; while none can act, the glyphs
 // stay those of the characters.
-bool NoRuleActs(const std::vector<const CharInfo*>& infos) {
+bool NoRuleActs(std::span<const CharInfo* const> infos) {
   thread_local std::vector<unsigned>* glyphsSlot = nullptr;
   std::vector<unsigned>& glyphs = plat::ThreadTable(glyphsSlot);
   thread_local std::vector<const std::vector<Rule>*>* seenSlot = nullptr;
@@ -639,46 +691,281 @@ bool NoRuleActs(const std::vector<const CharInfo*>& infos) {
   return true;
 }
 
-// The text from the tables, into `out` when given, and the width of each of
-// its beginnings into `prefix` (text.size() + 1 of them, Pango units) when
-// given; false when some character or pair needs Pango's shaping.
-bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedText* out,
-               std::vector<int>* prefix = nullptr) {
+// A character Pango's itemizer gives no font of its own: it takes the font
+// of the item it falls in (spaces, controls, format characters).
+bool FontlessChar(char16_t c) {
+  switch (g_unichar_type(c)) {
+    case G_UNICODE_CONTROL:
+    case G_UNICODE_FORMAT:
+    case G_UNICODE_SURROGATE:
+    case G_UNICODE_LINE_SEPARATOR:
+    case G_UNICODE_PARAGRAPH_SEPARATOR:
+    case G_UNICODE_SPACE_SEPARATOR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The font Pango gives the common character c (no space) in a run of
+// `script`, whose fonts follow that script's language: c itemized after
+// `sample`, a character of the script. Null when unsure.
+PangoFont* ContextFont(FontTable& t, PangoScript script, char16_t sample, char16_t c) {
+  const std::uint32_t key = (std::uint32_t(unsigned(script) & 0xFF) << 16) | c;
+  auto it = t.ContextFonts.find(key);
+  if (it != t.ContextFonts.end()) return it->second;
   PangoFont* font = nullptr;
-  PangoScript script = PANGO_SCRIPT_COMMON;
-  thread_local std::vector<const CharInfo*>* infosSlot = nullptr;
-  std::vector<const CharInfo*>& infos = plat::ThreadTable(infosSlot);
-  infos.clear();
+  const char16_t two[2] = {sample, c};
+  const std::string utf8 = UnicodeToUtf8(std::u16string_view(two, 2));
+  GList* items = Itemize(t, utf8);
+  for (GList* i = items; i; i = i->next) {
+    const PangoItem* item = static_cast<const PangoItem*>(i->data);
+    if (item->offset + item->length == int(utf8.size()) && PangoScript(item->analysis.script) == script &&
+        item->analysis.font && PANGO_IS_CAIRO_FONT(item->analysis.font) && pango_font_has_char(item->analysis.font, c))
+      font = Keep(t, item->analysis.font);
+  }
+  FreeItems(items);
+  t.ContextFonts.emplace(key, font);
+  return font;
+}
+
+// The character as Pango shapes it alone in `font` in a run of `script`
+// (a space in the item of a fallback font, a common character whose font
+// in the script's run is not the one it has alone).
+const CharInfo& InfoIn(FontTable& t, PangoFont* font, PangoScript script, char16_t c) {
+  const std::uint64_t key =
+      (std::uint64_t(NumberOf(t, font)) << 32) | (std::uint64_t(unsigned(script) & 0xFF) << 16) | c;
+  auto it = t.InfosIn.find(key);
+  if (it != t.InfosIn.end()) return it->second;
+  CharInfo info;
+  info.Known = true;
+  auto sa = t.Scripts.find(script);
+  if (sa != t.Scripts.end()) {
+    PangoAnalysis an = sa->second;
+    an.font = font;
+    an.level = 0;
+    const std::string utf8 = UnicodeToUtf8(std::u16string_view(&c, 1));
+    Shape(utf8, an, 0, int(utf8.size()));
+    const PangoGlyphString* g = Scratch();
+    if (g->num_glyphs == 1 && !(g->glyphs[0].glyph & PANGO_GLYPH_UNKNOWN_FLAG) &&
+        g->glyphs[0].glyph != PANGO_GLYPH_EMPTY && g->glyphs[0].geometry.x_offset == 0 &&
+        g->glyphs[0].geometry.y_offset == 0) {
+      info.Font = font;
+      info.Script = script;
+      info.Glyph = g->glyphs[0].glyph;
+      info.Width = g->glyphs[0].geometry.width;
+      SetActs(t, info);
+    }
+  }
+  return t.InfosIn.emplace(key, info).first->second;
+}
+
+// One item of a text from the tables: characters [Start, End) in one font
+// at one embedding level.
+struct TableItem {
+  int Start, End;
+  PangoFont* Font;
+  int Level;
+};
+
+// The embedding levels a layout gives the text's characters (one UTF-16
+// unit each: the table's characters lie in the BMP); false when unsure.
+bool Levels(std::u16string_view text, std::vector<std::uint8_t>& levels) {
+  std::u16string shown(text);
+  for (auto& c : shown) c = Shown(c);
+  const std::string utf8 = UnicodeToUtf8(shown);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  PangoDirection dir = pango_find_base_dir(utf8.data(), int(utf8.size()));
+#pragma GCC diagnostic pop
+  if (dir == PANGO_DIRECTION_NEUTRAL) dir = pango_context_get_base_dir(TextContext());
+  guint8* got = pango_log2vis_get_embedding_levels(utf8.data(), int(utf8.size()), &dir);
+  if (!got) return false;
+  levels.assign(got, got + text.size());
+  g_free(got);
+  return true;
+}
+
+// The items of a text of one script in which characters have fonts of
+// their own (a fallback font for some) or directions of their own, as
+// Pango's itemizer makes them: a new item where the level or the font
+// changes; spaces go with the item they follow, or with the next when its
+// font is the grid's own and theirs a fallback. False when unsure.
+bool ItemsOf(FontTable& t, std::u16string_view text, PangoScript script, const std::vector<const CharInfo*>& infos,
+             const std::vector<std::uint8_t>& levels, std::vector<PangoFont*>& fonts, std::vector<TableItem>& items) {
+  PangoFont* const primary = InfoOf(t, u' ').Font;
+  char16_t sample = 0;
+  for (std::size_t i = 0; i < text.size() && !sample; ++i)
+    if (infos[i]->Script != PANGO_SCRIPT_COMMON) sample = Shown(text[i]);
+  fonts.assign(text.size(), nullptr);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = Shown(text[i]);
+    if (FontlessChar(c)) continue;
+    fonts[i] = infos[i]->Script == PANGO_SCRIPT_COMMON && sample ? ContextFont(t, script, sample, c) : infos[i]->Font;
+    if (!fonts[i]) return false;
+  }
+  items.clear();
+  for (int i = 0; i < int(text.size()); ++i) {
+    if (i == 0 || levels[i] != levels[i - 1]) {
+      items.push_back({i, i + 1, fonts[i], levels[i]});
+      continue;
+    }
+    TableItem& it = items.back();
+    if (!fonts[i] || it.Font == fonts[i]) {
+      ++it.End;
+    } else if (!it.Font) {
+      it.Font = fonts[i];
+      ++it.End;
+    } else {
+      int spaces = 0;
+      while (it.End - spaces > it.Start && !fonts[it.End - spaces - 1]) ++spaces;
+      int start = i;
+      if (spaces && it.End - spaces > it.Start && it.Font != primary) {
+        if (fonts[i] != primary) return false;  // which fallback is the better one is the fontset's to say
+        start = i - spaces;
+      }
+      it.End = start;
+      items.push_back({start, i + 1, fonts[i], levels[i]});
+    }
+  }
+  for (TableItem& it : items)
+    if (!it.Font) {
+      if (script != PANGO_SCRIPT_COMMON) return false;
+      it.Font = primary;
+    }
+  return true;
+}
+
+// The items in visual order (the reordering of a line's runs by level).
+void VisualOrder(std::vector<TableItem>& items) {
+  int top = 0, lowestOdd = INT_MAX;
+  for (const TableItem& it : items) {
+    top = std::max(top, it.Level);
+    if (it.Level % 2) lowestOdd = std::min(lowestOdd, it.Level);
+  }
+  for (int level = top; level >= lowestOdd; --level)
+    for (std::size_t i = 0; i < items.size();) {
+      if (items[i].Level < level) {
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < items.size() && items[j].Level >= level) ++j;
+      std::reverse(items.begin() + std::ptrdiff_t(i), items.begin() + std::ptrdiff_t(j));
+      i = j;
+    }
+}
+
+// Letters and digits of Arabic that Pango's itemizer treats as it treats
+// the table's characters (no marks, which take their base's item): their
+// texts are itemized here and shaped by Pango item by item.
+bool ArabicChar(char16_t c) {
+  return (c >= 0x0620 && c < 0x064B) || (c >= 0x0660 && c < 0x066A) || (c >= 0x0671 && c < 0x06D4) || c == 0x060C ||
+         c == 0x061B || c == 0x061F;
+}
+
+// What a text is made of: each character's info, its one script other than
+// the common one, and whether it needs the bidirectional algorithm, has
+// characters of more than one font, or has characters the table cannot
+// make (they are then shaped by Pango in the items made here).
+struct TextParts {
+  std::vector<const CharInfo*> Infos;
+  PangoScript Script = PANGO_SCRIPT_COMMON;
+  PangoFont* Font = nullptr;  // the first character's
+  bool OneFont = true, Bidi = false, Table = true;
+};
+
+// False when the items of the text are Pango's own to make.
+bool Gather(FontTable& t, std::u16string_view text, TextParts& p) {
+  p.Infos.clear();
+  p.Script = PANGO_SCRIPT_COMMON;
+  p.Font = nullptr;
+  p.OneFont = true;
+  p.Bidi = false;
+  p.Table = true;
   for (char16_t raw : text) {
     const char16_t c = Shown(raw);
-    if (!TableChar(c)) return false;
+    const bool tableChar = TableChar(c);
+    if (!tableChar && !ArabicChar(c)) return false;
     const CharInfo& info = InfoOf(t, c);
-    if (!info.Cold && !info.Rules) return false;
-    if (!font) font = info.Font;
-    else if (info.Font != font) return false;
+    if (!info.Font) return false;
+    if (!tableChar || (!info.Cold && !info.Rules)) p.Table = false;
+    if (!p.Font) p.Font = info.Font;
+    else if (info.Font != p.Font) p.OneFont = false;
+    p.Bidi = p.Bidi || info.Bidi;
     if (info.Script != PANGO_SCRIPT_COMMON) {
-      if (script == PANGO_SCRIPT_COMMON) script = info.Script;
-      else if (script != info.Script) return false;
+      if (p.Script == PANGO_SCRIPT_COMMON) p.Script = info.Script;
+      else if (p.Script != info.Script) return false;
     }
-    infos.push_back(&info);
+    p.Infos.push_back(&info);
   }
-  if (std::any_of(infos.begin(), infos.end(), [](const CharInfo* i) { return i->Rules != nullptr; }) &&
-      !NoRuleActs(infos))
-    return false;
+  return true;
+}
+
+// The items of the text in visual order; false when unsure.
+bool PlanItems(FontTable& t, std::u16string_view text, const TextParts& p, std::vector<TableItem>& items) {
+  items.clear();
+  if (p.OneFont && !p.Bidi) {
+    items.push_back({0, int(text.size()), p.Font, 0});
+    return true;
+  }
+  thread_local std::vector<std::uint8_t>* levelsSlot = nullptr;
+  std::vector<std::uint8_t>& levels = plat::ThreadTable(levelsSlot);
+  thread_local std::vector<PangoFont*>* fontsSlot = nullptr;
+  std::vector<PangoFont*>& fonts = plat::ThreadTable(fontsSlot);
+  if (p.Bidi) {
+    if (!Levels(text, levels)) return false;
+  } else {
+    // No character of a level of its own: all at the level of a paragraph
+    // from left to right (numbers after none take its direction).
+    const PangoDirection base = pango_context_get_base_dir(TextContext());
+    if (base != PANGO_DIRECTION_LTR && base != PANGO_DIRECTION_WEAK_LTR) return false;
+    levels.assign(text.size(), 0);
+  }
+  if (!ItemsOf(t, text, p.Script, p.Infos, levels, fonts, items)) return false;
+  VisualOrder(items);
+  return true;
+}
+
+// Whether the item's characters all come from the table in its font (the
+// infos of those in another font than their own are put in their place);
+// `rules`: no rule of their glyphs can act on the glyphs of `within`.
+bool ItemFromTable(FontTable& t, std::u16string_view text, TextParts& p, const TableItem& it, bool rules,
+                   std::span<const CharInfo* const> within) {
+  for (int i = it.Start; i < it.End; ++i) {
+    const char16_t c = Shown(text[std::size_t(i)]);
+    const CharInfo*& info = p.Infos[std::size_t(i)];
+    if (!TableChar(c)) return false;
+    gunichar mirrored = 0;
+    if (it.Level % 2 && g_unichar_get_mirror_char(c, &mirrored)) return false;  // HarfBuzz mirrors it
+    if (info->Font != it.Font) info = &InfoIn(t, it.Font, p.Script, c);
+    if (!info->Cold && !info->Rules) return false;
+  }
+  if (!rules) return true;
+  const auto begin = p.Infos.begin() + it.Start, end = p.Infos.begin() + it.End;
+  return std::none_of(begin, end, [](const CharInfo* i) { return i->Rules != nullptr; }) || NoRuleActs(within);
+}
+
+// Places the glyphs of an item from the table at x (advanced past them),
+// into `out` when given (as run number `run`), and the widths of the text's
+// beginnings into `prefix` when given; false when a pair needs Pango.
+bool PlaceFromTable(FontTable& t, std::u16string_view text, const TextParts& p, const TableItem& it, int run,
+                    long long& x, ShapedText* out, std::vector<int>* prefix) {
   cairo_scaled_font_t* scaled = nullptr;
   if (out) {
-    scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+    scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(it.Font));
     if (!scaled) return false;
-    out->Font = font;
   }
-  long long x = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    int w = infos[i]->Width;
-    if (i + 1 < text.size()) {
-      w = PairWidth(t, script, Shown(text[i]), *infos[i], Shown(text[i + 1]), *infos[i + 1]);
+  const bool backward = it.Level % 2 != 0;
+  for (int k = 0; k < it.End - it.Start; ++k) {
+    const std::size_t i = std::size_t(backward ? it.End - 1 - k : it.Start + k);
+    const CharInfo& info = *p.Infos[i];
+    int w = info.Width;
+    if (int(i) + 1 < it.End) {
+      w = PairWidth(t, p.Script, it.Level, Shown(text[i]), info, Shown(text[i + 1]), *p.Infos[i + 1]);
       if (w == kUnsafePair) return false;
     }
-    if (out) out->Glyphs.push_back({scaled, infos[i]->Glyph, x, 0});
+    if (out) out->Glyphs.push_back({scaled, info.Glyph, x, 0, run});
     x += w;
     // As a layout's clusters give them, in a layout's int units (a cluster
     // of negative advance the layout measures its own way).
@@ -687,7 +974,209 @@ bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedT
       (*prefix)[i + 1] = int(std::clamp<long long>(x, INT_MIN, INT_MAX));
     }
   }
+  return true;
+}
+
+// The text from the tables, into `out` when given, and the width of each of
+// its beginnings into `prefix` (text.size() + 1 of them, Pango units) when
+// given; false when some character or pair needs Pango's shaping.
+bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedText* out,
+               std::vector<int>* prefix = nullptr) {
+  thread_local TextParts* partsSlot = nullptr;
+  TextParts& p = plat::ThreadTable(partsSlot);
+  // None is pointed at between texts.
+  if (t.InfosIn.size() > (1u << 16)) t.InfosIn.clear();
+  if (t.ContextFonts.size() > (1u << 16)) t.ContextFonts.clear();
+  if (!Gather(t, text, p) || !p.Table) return false;
+  if (prefix && (!p.OneFont || p.Bidi)) return false;  // a layout's clusters measure these
+  thread_local std::vector<TableItem>* itemsSlot = nullptr;
+  std::vector<TableItem>& items = plat::ThreadTable(itemsSlot);
+  if (!PlanItems(t, text, p, items)) return false;
+  for (const TableItem& it : items)
+    if (!ItemFromTable(t, text, p, it, false, {})) return false;
+  // Lookups act within items: the glyphs of all of them are a wider need,
+  // met more often.
+  if (std::any_of(p.Infos.begin(), p.Infos.end(), [](const CharInfo* i) { return i->Rules != nullptr; }) &&
+      !NoRuleActs(p.Infos))
+    return false;
+  const bool inOrder = items.size() == 1 && items[0].Level == 0;
+  if (out) {
+    out->FromTable = true;
+    out->InOrder = inOrder;
+    out->Font = inOrder ? p.Font : nullptr;
+  }
+  long long x = 0;
+  for (std::size_t r = 0; r < items.size(); ++r)
+    if (!PlaceFromTable(t, text, p, items[r], int(r), x, out, prefix)) return false;
   width = x;
+  return true;
+}
+
+// Places the glyphs Pango just shaped (Scratch()) at x (advanced past
+// them) as run number `run` of `out`; empty glyphs take their room unseen.
+void PlaceShapedGlyphs(cairo_scaled_font_t* scaled, int run, long long& x, ShapedText& out) {
+  const PangoGlyphString* g = Scratch();
+  for (int k = 0; k < g->num_glyphs; ++k) {
+    const PangoGlyphInfo& gi = g->glyphs[k];
+    if (gi.glyph != PANGO_GLYPH_EMPTY) {
+      if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) out.Drawable = false;
+      out.Glyphs.push_back({scaled, gi.glyph, x + gi.geometry.x_offset, gi.geometry.y_offset, run});
+    }
+    x += gi.geometry.width;
+  }
+}
+
+hb_buffer_t* TheBuffer() {
+  static hb_buffer_t* b = hb_buffer_create();  // used under the GDI lock
+  return b;
+}
+
+// An item of the text shaped into TheBuffer() as Pango shapes it: HarfBuzz
+// with the item's font, direction, script and language and the font's own
+// features, the whole text around it as context. False, with nothing
+// shaped, when the font lacks one of the item's characters (Pango's glyph
+// functions give the box of its code): while it has them all, they give
+// HarfBuzz's own.
+bool ShapeItem(std::u16string_view text, const std::string& utf8, int offset, int length, const PangoAnalysis& script,
+               const TableItem& it, hb_language_t language) {
+  hb_font_t* font = pango_font_get_hb_font(it.Font);
+  for (int i = it.Start; i < it.End; ++i) {
+    hb_codepoint_t glyph = 0;
+    if (!hb_font_get_nominal_glyph(font, Shown(text[std::size_t(i)]), &glyph)) return false;
+  }
+  hb_buffer_t* b = TheBuffer();
+  hb_buffer_clear_contents(b);
+  hb_buffer_set_direction(b, it.Level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb_buffer_set_script(b, hb_script_t(g_unicode_script_to_iso15924(GUnicodeScript(script.script))));
+  hb_buffer_set_language(b, language);
+  hb_buffer_set_cluster_level(b, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+  hb_buffer_set_flags(b, hb_buffer_flags_t(HB_BUFFER_FLAG_BOT | HB_BUFFER_FLAG_EOT));
+  hb_buffer_set_invisible_glyph(b, PANGO_GLYPH_EMPTY);
+  hb_buffer_add_utf8(b, utf8.data(), int(utf8.size()), unsigned(offset), length);
+  hb_feature_t features[32];
+  unsigned count = 0;
+  pango_font_get_features(it.Font, features, 32, &count);
+  hb_shape(font, b, features, count);
+  return true;
+}
+
+// The key of an item shaped by HarfBuzz among those kept: its font, level,
+// script and characters. Null when the item is not kept: HarfBuzz reads the
+// characters around an item for the joining of its letters, and an item is
+// kept only where those are a space or a digit (which join with nothing,
+// as the text's ends do) or the text's ends themselves. Words come back
+// from text to text, numbers seldom: an item with digits is not kept.
+const std::u16string* ItemKey(FontTable& t, std::u16string_view text, const TableItem& it, PangoScript script) {
+  constexpr int kLongest = 64;
+  if (it.End - it.Start > kLongest) return nullptr;
+  const auto apart = [](char16_t c) { return c == u' ' || (c >= u'0' && c <= u'9') || (c >= 0x0660 && c < 0x066A); };
+  if (it.Start > 0 && !apart(Shown(text[std::size_t(it.Start - 1)]))) return nullptr;
+  if (std::size_t(it.End) < text.size() && !apart(Shown(text[std::size_t(it.End)]))) return nullptr;
+  for (int i = it.Start; i < it.End; ++i)
+    if (const char16_t c = text[std::size_t(i)]; c != u' ' && apart(c)) return nullptr;
+  thread_local std::u16string* keySlot = nullptr;
+  std::u16string& key = plat::ThreadTable(keySlot);
+  key.assign({char16_t(NumberOf(t, it.Font)), char16_t(it.Level), char16_t(unsigned(script) & 0xFFFF)});
+  for (int i = it.Start; i < it.End; ++i) key.push_back(Shown(text[std::size_t(i)]));
+  return &key;
+}
+
+const std::vector<ItemGlyph>* KeptItem(FontTable& t, std::u16string_view text, const TableItem& it,
+                                       PangoScript script) {
+  const std::u16string* key = ItemKey(t, text, it, script);
+  if (!key) return nullptr;
+  auto found = t.Items.find(*key);
+  return found == t.Items.end() ? nullptr : &found->second;
+}
+
+// The item just shaped into TheBuffer(), kept when it may be (as Pango
+// takes HarfBuzz's glyphs: rounded to whole pixels).
+const std::vector<ItemGlyph>& KeepItem(FontTable& t, std::u16string_view text, const TableItem& it,
+                                       PangoScript script) {
+  thread_local std::vector<ItemGlyph>* scratchSlot = nullptr;
+  std::vector<ItemGlyph>& scratch = plat::ThreadTable(scratchSlot);
+  scratch.clear();
+  unsigned count = 0;
+  const hb_glyph_info_t* glyphs = hb_buffer_get_glyph_infos(TheBuffer(), &count);
+  const hb_glyph_position_t* places = hb_buffer_get_glyph_positions(TheBuffer(), nullptr);
+  for (unsigned k = 0; k < count; ++k)
+    scratch.push_back({glyphs[k].codepoint, PANGO_UNITS_ROUND(places[k].x_advance),
+                       PANGO_UNITS_ROUND(places[k].x_offset), PANGO_UNITS_ROUND(-places[k].y_offset)});
+  const std::u16string* key = ItemKey(t, text, it, script);
+  if (!key) return scratch;
+  constexpr std::size_t kMaxItems = 4096;
+  if (t.Items.size() >= kMaxItems) t.Items.clear();
+  return t.Items.emplace(*key, scratch).first->second;
+}
+
+// The text shaped by Pango item by item in the items made here (as Pango's
+// itemizer makes them) into `out`: texts of letters that join or lookups
+// that act, whose items are plain. False when the items are Pango's to make.
+bool ShapeOwnItems(FontTable& t, std::u16string_view text, ShapedText& out) {
+  thread_local TextParts* partsSlot = nullptr;
+  TextParts& p = plat::ThreadTable(partsSlot);
+  thread_local std::vector<TableItem>* itemsSlot = nullptr;
+  std::vector<TableItem>& items = plat::ThreadTable(itemsSlot);
+  if (!Gather(t, text, p) || !PlanItems(t, text, p, items)) return false;
+  auto sa = t.Scripts.find(p.Script);
+  if (sa == t.Scripts.end()) return false;
+  const hb_language_t hbLanguage = hb_language_from_string(pango_language_to_string(sa->second.language), -1);
+  thread_local std::string* utf8Slot = nullptr;
+  std::string& utf8 = plat::ThreadTable(utf8Slot);
+  thread_local std::vector<int>* offsetsSlot = nullptr;
+  std::vector<int>& offsets = plat::ThreadTable(offsetsSlot);  // of each character in the UTF-8 text
+  utf8.clear();
+  offsets.clear();
+  for (char16_t raw : text) {
+    offsets.push_back(int(utf8.size()));
+    const char16_t c = Shown(raw);  // in the BMP, no surrogate
+    if (c < 0x80) {
+      utf8 += char(c);
+    } else if (c < 0x800) {
+      utf8 += char(0xC0 | (c >> 6));
+      utf8 += char(0x80 | (c & 0x3F));
+    } else {
+      utf8 += char(0xE0 | (c >> 12));
+      utf8 += char(0x80 | ((c >> 6) & 0x3F));
+      utf8 += char(0x80 | (c & 0x3F));
+    }
+  }
+  offsets.push_back(int(utf8.size()));
+  long long x = 0;
+  int run = 0;
+  for (const TableItem& it : items) {
+    // An item of digits or of words no lookup acts on comes from the table
+    // beside the items Pango shapes (a text of one item the table refused).
+    const std::span<const CharInfo* const> own(p.Infos.data() + it.Start, std::size_t(it.End - it.Start));
+    if (items.size() > 1 && ItemFromTable(t, text, p, it, true, own)) {
+      if (!PlaceFromTable(t, text, p, it, run++, x, &out, nullptr)) return false;
+      continue;
+    }
+    cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(it.Font));
+    if (!scaled) return false;
+    const int offset = offsets[std::size_t(it.Start)], length = offsets[std::size_t(it.End)] - offset;
+    const std::vector<ItemGlyph>* shaped = KeptItem(t, text, it, p.Script);
+    if (!shaped) {
+      if (!ShapeItem(text, utf8, offset, length, sa->second, it, hbLanguage)) {
+        PangoAnalysis an = sa->second;
+        an.font = it.Font;
+        an.level = guint8(it.Level);
+        Shape(utf8, an, offset, length);
+        PlaceShapedGlyphs(scaled, run++, x, out);
+        continue;
+      }
+      shaped = &KeepItem(t, text, it, p.Script);
+    }
+    for (const ItemGlyph& g : *shaped) {
+      if (g.Glyph != PANGO_GLYPH_EMPTY) {
+        if (g.Glyph & PANGO_GLYPH_UNKNOWN_FLAG) out.Drawable = false;
+        out.Glyphs.push_back({scaled, g.Glyph, x + g.Dx, g.Dy, run});
+      }
+      x += g.Width;
+    }
+    ++run;
+  }
+  out.Width = x;
   return true;
 }
 
@@ -720,20 +1209,20 @@ bool ShapeItems(FontTable& t, std::u16string_view text, ShapedText& out) {
     }
     cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(Keep(t, font)));
     Shape(utf8, item->analysis, item->offset, item->length);
-    const PangoGlyphString* g = Scratch();
-    for (int k = 0; k < g->num_glyphs; ++k) {
-      const PangoGlyphInfo& gi = g->glyphs[k];
-      if (gi.glyph != PANGO_GLYPH_EMPTY) {
-        if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) out.Drawable = false;
-        out.Glyphs.push_back({scaled, gi.glyph, x + gi.geometry.x_offset, gi.geometry.y_offset, run});
-      }
-      x += gi.geometry.width;
-    }
+    PlaceShapedGlyphs(scaled, run, x, out);
   }
   g_list_free(visual);
   FreeItems(items);
   out.Width = x;
   return ok;
+}
+
+// The text shaped by Pango, in items made here when they can be.
+bool Shaped(FontTable& t, std::u16string_view text, ShapedText& out) {
+  if (ShapeOwnItems(t, text, out)) return true;
+  out.Glyphs.clear();
+  out.Drawable = true;
+  return ShapeItems(t, text, out);
 }
 
 // Shaped texts, so that a text shaped by Pango is shaped once. The cache
@@ -824,7 +1313,7 @@ bool SimpleTextWidth(FontObj* f, std::u16string_view text, long long& width, boo
   ShapedText s;
   s.FontId = f->Id;
   s.Generation = t.Serial;
-  if (!ShapeItems(t, text, s)) return false;
+  if (!Shaped(t, text, s)) return false;
   width = s.Width;
   if (keep) TheShapedCache().Add(f->Id, text, std::move(s));
   return true;
@@ -849,20 +1338,20 @@ const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text) {
   scratch.Glyphs.clear();
   scratch.Drawable = true;
   scratch.InOrder = false;
+  scratch.FromTable = false;
   scratch.Font = nullptr;
   scratch.FontId = f->Id;
   scratch.Generation = t.Serial;
   long long width = 0;
   if (FromTable(t, text, width, &scratch)) {
     scratch.Width = width;
-    scratch.InOrder = true;
     return &scratch;
   }
   if (const ShapedText* s = TheShapedCache().Find(f->Id, t.Serial, text)) return s;
   ShapedText s;
   s.FontId = f->Id;
   s.Generation = t.Serial;
-  if (!ShapeItems(t, text, s)) return nullptr;
+  if (!Shaped(t, text, s)) return nullptr;
   return TheShapedCache().Add(f->Id, text, std::move(s));
 }
 

@@ -27,7 +27,10 @@ struct Placed {
   unsigned Glyph;
   long long X;
   int Y;
-  bool operator==(const Placed& o) const { return Font == o.Font && Glyph == o.Glyph && X == o.X && Y == o.Y; }
+  int Run;  // the line's run (item) it is drawn with
+  bool operator==(const Placed& o) const {
+    return Font == o.Font && Glyph == o.Glyph && X == o.X && Y == o.Y && Run == o.Run;
+  }
 };
 
 struct Shaped {
@@ -47,12 +50,14 @@ Shaped LaidOut(gdi::FontObj* f, const std::u16string& text) {
   pango_layout_set_text(l, utf8.data(), int(utf8.size()));
   PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
   long long x = 0;
-  for (GSList* r = line->runs; r; r = r->next) {
+  int number = 0;
+  for (GSList* r = line->runs; r; r = r->next, ++number) {
     auto* run = static_cast<PangoGlyphItem*>(r->data);
     cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
     for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
       const PangoGlyphInfo& g = run->glyphs->glyphs[i];
-      if (g.glyph != PANGO_GLYPH_EMPTY) out.Glyphs.push_back({font, g.glyph, x + g.geometry.x_offset, g.geometry.y_offset});
+      if (g.glyph != PANGO_GLYPH_EMPTY)
+        out.Glyphs.push_back({font, g.glyph, x + g.geometry.x_offset, g.geometry.y_offset, number});
       x += g.geometry.width;
     }
   }
@@ -63,7 +68,7 @@ Shaped LaidOut(gdi::FontObj* f, const std::u16string& text) {
 
 Shaped FromRun(const gdi::ShapedText& s) {
   Shaped out;
-  for (const gdi::ShapedGlyph& g : s.Glyphs) out.Glyphs.push_back({g.Font, g.Glyph, g.X, g.Y});
+  for (const gdi::ShapedGlyph& g : s.Glyphs) out.Glyphs.push_back({g.Font, g.Glyph, g.X, g.Y, g.Run});
   out.Width = s.Width;
   return out;
 }
@@ -92,7 +97,9 @@ struct RealFont {
 
 std::string Describe(const Shaped& s) {
   std::string out = "width " + std::to_string(s.Width) + ":";
-  for (const Placed& p : s.Glyphs) out += " " + std::to_string(p.Glyph) + "@" + std::to_string(p.X) + "," + std::to_string(p.Y);
+  for (const Placed& p : s.Glyphs)
+    out += " " + std::to_string(p.Glyph) + "@" + std::to_string(p.X) + "," + std::to_string(p.Y) + "/" +
+           std::to_string(p.Run);
   return out;
 }
 
@@ -102,14 +109,28 @@ const char16_t* const kFaces[] = {u"DejaVu Sans", u"DejaVu Serif", u"Nimbus Roma
 // Words in several scripts with ASCII spaces; words a font may join into
 // ligatures (fi, fl, ff, ffi); Arabic that joins, Hebrew, Devanagari that
 // forms conjuncts; marks that combine; i and j before marks above; and
-// mixed scripts.
+// mixed scripts. CJK words whose spaces, digits and punctuation fall to the
+// grid's font or to the fallback font by their neighbours; Hebrew with
+// numbers, punctuation, brackets that mirror and points; Arabic with both
+// kinds of digits; texts of both directions.
 const char16_t* const kTexts[] = {
     u"invoice total 1234",   u"customer balance 17",  u"Zürich façade déjà",  u"счёт итого заказ 5",
     u"τιμολόγιο σύνολο 42",  u"北京 发票 合计 3",      u"송장 합계 고객 8",       u"office fluffy waffle",
     u"fi fl ff ffi ffl",     u"first floor offer",     u"مرحبا بالعالم ١٢٣",     u"فاتورة المجموع 12",
     u"שלום עולם 12",         u"नमस्ते दुनिया",          u"cafe\u0301 au lait",     u"i\u0307 j\u0301 i j ij",
     u"ij jig jiji fijn",     u"Ab 中 1 АΩé",           u"AV To Wa Ty 7.",         u"a\u00A0b c\u00A0d",
-    u"x\u2044y 1/2",         u"e\u0301\u0323 o\u0308", u"(a) [b] {c} <d>",        u"1 000 000,00 €"};
+    u"x\u2044y 1/2",         u"e\u0301\u0323 o\u0308", u"(a) [b] {c} <d>",        u"1 000 000,00 €",
+    // CJK words with the grid's font for spaces, digits and punctuation
+    u"客户 付款 12.50",       u"订单，备注。 2024",      u"3 北京 发票",            u"合计 (1) 余额",
+    u" 北京  发票 ",          u"余额：100 元",           u"송장 합계 고객 8",       u"北京 3 发票",
+    // Hebrew words with spaces, digits, punctuation and points
+    u"חשבונית סהכ 3012",      u"לקוח 12 יתרה",           u"תשלום 1,250.00",          u"שָׁלוֹם עוֹלָם 7",
+    u"(הזמנה) משלוח!",        u"הערה: 5% הנחה",          u"12 34 יתרה",              u"יתרה 12 34",
+    // Arabic words that join, with spaces and digits of both kinds
+    u"فاتورة المجموع 3012",   u"عميل دفع رصيد ٤٥",       u"طلب توصيل ملاحظة 7",     u"لا إله (مرحبا)",
+    // Mixed directions
+    u"Total שלום 12",         u"שלום abc עולם",          u"ABC 123 חשבון",          u"فاتورة invoice 12",
+    u"北京 שלום 3",           u"שלום 北京"};
 
 }  // namespace
 
@@ -117,7 +138,7 @@ const char16_t* const kTexts[] = {
 // those of the layout, and some texts of each face came from the table with
 // ASCII spaces in them.
 TEST(TextRunsGlyphs, RunsAreTheLayoutsGlyphForGlyph) {
-  int runs = 0, fromTable = 0, joined = 0;
+  int runs = 0, fromTable = 0, joined = 0, itemized = 0;
   for (const char16_t* face : kFaces)
     for (int height : {-13, -17}) {
       RealFont font(face, height);
@@ -138,6 +159,7 @@ TEST(TextRunsGlyphs, RunsAreTheLayoutsGlyphForGlyph) {
               << "face " << UnicodeToUtf8(face) << " " << height << ", text \"" << UnicodeToUtf8(text)
               << "\"\n run:    " << Describe(got) << "\n layout: " << Describe(laid);
           if (pass == 0 && run->InOrder && text.find(u' ') != std::u16string::npos) ++fromTable;
+          if (pass == 0 && run->FromTable && !run->InOrder) ++itemized;
           if (pass == 0 && !run->InOrder && laid.Glyphs.size() < text.size() &&
               text.find_first_of(u"\u0301\u0307\u0308\u0323") == std::u16string::npos)
             ++joined;
@@ -151,6 +173,7 @@ TEST(TextRunsGlyphs, RunsAreTheLayoutsGlyphForGlyph) {
   EXPECT_GT(runs, 400);
   EXPECT_GT(fromTable, 40) << "words with spaces from the table";
   EXPECT_GT(joined, 4) << "ligatures and joined letters shaped by Pango";
+  EXPECT_GT(itemized, 100) << "words in a fallback font or from right to left, from the table";
 }
 
 // Texts no lookup of the face can act on take the table although they hold
@@ -183,6 +206,81 @@ TEST(TextRunsGlyphs, WordsWithSpacesTakeTheTableUnlessALookupActs) {
   const gdi::ShapedText* none = gdi::SimpleTextRun(s, u"a total sum");
   ASSERT_NE(none, nullptr);
   EXPECT_TRUE(none->InOrder) << "no f: no ligature of f can act";
+}
+
+// CJK words in a font without CJK take the table with two fonts: the
+// fallback font's letters, and the spaces between them, in runs of their
+// own; digits and the spaces before them in the grid's font. Hebrew words
+// take the table from right to left with their numbers from left to right.
+// Texts the table cannot make exactly (brackets that mirror, points, Arabic
+// that joins, mixed directions) are shaped by Pango; every text is glyph
+// for glyph, run for run, the layout's.
+TEST(TextRunsGlyphs, FallbackFontsAndRightToLeftWordsTakeTheTable) {
+  RealFont font(u"DejaVu Sans", -15);
+  gdi::FontObj* f = font.Obj();
+  struct Case {
+    const char16_t* Text;
+    bool Table;  // made from the table
+    int Runs;    // the layout's runs
+  };
+  const Case cases[] = {
+      {u"北京 发票 3", true, 2},         {u"3 北京 发票", true, 2},       {u"北京 3 发票", true, 3},
+      {u"合计：100 元 ", true, 3},        {u"송장 합계 8", true, 2},        {u"חשבונית סהכ 3012", true, 2},
+      {u"לקוח 12 יתרה", true, 3},        {u"הערה: 5% הנחה", true, 3},     {u"תשלום 1,250.00", true, 2},
+      {u"(הזמנה) משלוח", false, 1},      {u"שָׁלוֹם 7", false, 2},          {u"فاتورة المجموع 12", false, 2},
+      {u"Total שלום 12", false, 3},      {u"北京 שלום", false, 2},       {u"北京 \u0378 3", false, 2},
+      {u"3\u0378 北京", false, 2},
+  };
+  for (const Case& c : cases) {
+    const std::u16string text(c.Text);
+    const Shaped laid = LaidOut(f, text);
+    ASSERT_FALSE(laid.Glyphs.empty());
+    EXPECT_EQ(laid.Glyphs.back().Run + 1, c.Runs) << UnicodeToUtf8(text);
+    const gdi::ShapedText* run = gdi::SimpleTextRun(f, text);
+    ASSERT_NE(run, nullptr) << UnicodeToUtf8(text);
+    EXPECT_EQ(run->FromTable, c.Table) << UnicodeToUtf8(text);
+    EXPECT_FALSE(run->InOrder) << "glyphs of several runs or from right to left: " << UnicodeToUtf8(text);
+    const Shaped got = FromRun(*run);
+    EXPECT_TRUE(got.Glyphs == laid.Glyphs && got.Width == laid.Width)
+        << UnicodeToUtf8(text) << "\n run:    " << Describe(got) << "\n layout: " << Describe(laid);
+    // Widths come from the same table; the places of a layout's clusters
+    // are left to the layout.
+    long long width = 0;
+    EXPECT_TRUE(gdi::SimpleTextWidth(f, text, width));
+    EXPECT_EQ(width, laid.Width) << UnicodeToUtf8(text);
+    EXPECT_EQ(gdi::SimpleTableWidth(f, text, width), c.Table) << UnicodeToUtf8(text);
+    std::vector<int> prefix;
+    EXPECT_FALSE(gdi::SimpleTablePrefixes(f, text, prefix)) << UnicodeToUtf8(text);
+  }
+}
+
+// Arabic words shaped once serve every text that holds them between
+// spaces, digits or the text's ends (their letters join with none of
+// these); beside other characters they are shaped again. Each text, in a
+// face with Arabic and in one without (its letters from a fallback face),
+// is its layout glyph for glyph.
+TEST(TextRunsGlyphs, ArabicWordsShapedOnceServeEveryTextTheyStandIn) {
+  const char16_t* const words[] = {u"فاتورة", u"المجموع", u"عميل", u"دفع", u"رصيد", u"طلب", u"توصيل", u"ملاحظة"};
+  const char16_t* const around[][2] = {{u"", u" 12"},   {u"7 ", u""},     {u"", u""},        {u"", u" ١٢٣"},
+                                       {u"(", u")"},    {u"", u"، 5"},    {u"x ", u" 3"},    {u"3012 ", u" 4"},
+                                       {u"", u"ـ 1"},   {u"١ ", u" 2"}};
+  for (const char16_t* face : {u"DejaVu Sans", u"Nimbus Roman"}) {
+    RealFont font(face, -15);
+    gdi::FontObj* f = font.Obj();
+    int checked = 0;
+    for (int k = 0; k < 48; ++k)
+      for (const auto& a : around) {
+        const std::u16string text = std::u16string(a[0]) + words[k % 8] + u" " + words[(k / 8 + 3) % 8] + a[1];
+        const gdi::ShapedText* run = gdi::SimpleTextRun(f, text);
+        ASSERT_NE(run, nullptr) << UnicodeToUtf8(text);
+        const Shaped got = FromRun(*run), laid = LaidOut(f, text);
+        ASSERT_TRUE(got.Glyphs == laid.Glyphs && got.Width == laid.Width)
+            << UnicodeToUtf8(face) << ": " << UnicodeToUtf8(text) << "\n run:    " << Describe(got)
+            << "\n layout: " << Describe(laid);
+        ++checked;
+      }
+    EXPECT_EQ(checked, 480);
+  }
 }
 
 // More logical fonts than the tables keep: the least recently used go one
