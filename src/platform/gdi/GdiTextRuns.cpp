@@ -420,6 +420,7 @@ constexpr std::size_t kMaxKeptPerTable = 64;
 
 unsigned gLastSerial = 0;
 std::size_t gPairCount = 0;  // the pairs kept by all tables
+unsigned long long gTablesMade = 0, gTextsShaped = 0;
 
 // The table of one logical font. It holds a reference to every font its
 // characters and its shaped texts point at, so that they stay valid as long
@@ -497,6 +498,7 @@ FontTable& TableOf(FontObj* f) {
     while (tables.Fonts.size() >= kMaxTables && tables.EvictOne(f->Id)) {
     }
     auto t = std::make_unique<FontTable>();
+    ++gTablesMade;
     t->Attrs = pango_attr_list_new();
     pango_attr_list_insert(t->Attrs, pango_attr_font_desc_new(f->Desc));
     it = tables.Fonts.emplace(f->Id, std::move(t)).first;
@@ -696,6 +698,7 @@ bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedT
 // the paragraph direction a layout takes (its first strong character's) and
 // its items placed in visual order, as a layout's line places its runs.
 bool ShapeItems(FontTable& t, std::u16string_view text, ShapedText& out) {
+  ++gTextsShaped;
   std::u16string shown(text);
   for (auto& c : shown) c = Shown(c);
   const std::string utf8 = UnicodeToUtf8(shown);
@@ -865,6 +868,8 @@ const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text) {
   if (!ShapeItems(t, text, s)) return nullptr;
   return TheShapedCache().Add(f->Id, text, std::move(s));
 }
+
+TextCacheCounts TextCachesMade() { return {gTablesMade, gTextsShaped, GlyphMasksMade()}; }
 
 bool CurrentRun(const ShapedText& s) {
   const auto& fonts = TheTables().Fonts;
