@@ -418,6 +418,57 @@ constexpr std::size_t kPairBudget = std::size_t(1) << 20;
 // scripts) starts afresh.
 constexpr std::size_t kMaxKeptPerTable = 64;
 
+// The widths of a table's kerned pairs by key, in one array probed from
+// the key's hash: a text's pairs are found with one memory read each, not a
+// bucket and a node.
+class PairWidths {
+ public:
+  const int* Find(std::uint64_t key) const {
+    if (FSlots.empty()) return nullptr;
+    const std::uint64_t k = key | kUsed;
+    for (std::size_t i = Home(k);; i = (i + 1) & (FSlots.size() - 1)) {
+      if (FSlots[i].Key == k) return &FSlots[i].Width;
+      if (!FSlots[i].Key) return nullptr;
+    }
+  }
+  // Adds a key not yet kept.
+  void Add(std::uint64_t key, int width) {
+    if (2 * (FCount + 1) > FSlots.size()) Grow();
+    const std::uint64_t k = key | kUsed;
+    std::size_t i = Home(k);
+    while (FSlots[i].Key) i = (i + 1) & (FSlots.size() - 1);
+    FSlots[i] = {k, width};
+    ++FCount;
+  }
+  std::size_t size() const { return FCount; }
+  void clear() {
+    std::vector<Slot>().swap(FSlots);
+    FCount = 0;
+  }
+
+ private:
+  static constexpr std::uint64_t kUsed = std::uint64_t(1) << 63;  // set in every key kept (scripts stay below 2^31)
+  struct Slot {
+    std::uint64_t Key = 0;  // with kUsed; 0: free
+    int Width = 0;
+  };
+  std::size_t Home(std::uint64_t k) const {
+    return std::size_t((k * 0x9E3779B97F4A7C15ull) >> 32) & (FSlots.size() - 1);
+  }
+  void Grow() {
+    std::vector<Slot> old(std::max<std::size_t>(16, 2 * FSlots.size()));
+    old.swap(FSlots);
+    for (const Slot& e : old)
+      if (e.Key) {
+        std::size_t i = Home(e.Key);
+        while (FSlots[i].Key) i = (i + 1) & (FSlots.size() - 1);
+        FSlots[i] = e;
+      }
+  }
+  std::vector<Slot> FSlots;  // a power of two of them, at most half used
+  std::size_t FCount = 0;
+};
+
 unsigned gLastSerial = 0;
 std::size_t gPairCount = 0;  // the pairs kept by all tables
 unsigned long long gTablesMade = 0, gTextsShaped = 0;
@@ -431,7 +482,7 @@ struct FontTable {
   unsigned Serial = ++gLastSerial;
   unsigned long long LastUse = 0;
   std::array<std::unique_ptr<std::array<CharInfo, 256>>, 256> Pages;
-  std::unordered_map<std::uint64_t, int> Pairs;  // (script, a, b) -> the first glyph's width, or unsafe
+  PairWidths Pairs;  // (script, a, b) -> the first glyph's width, or unsafe
   std::unordered_map<int, PangoAnalysis> Scripts;  // the analysis of a run of each script
   std::vector<PangoFont*> Kept;
   std::vector<std::shared_ptr<FaceFacts>> Faces;  // the facts of the faces its characters met
@@ -592,8 +643,7 @@ const CharInfo& InfoOf(FontTable& t, char16_t c) {
 // The width of a's glyph when b follows it in a run of `script`.
 int PairWidth(FontTable& t, PangoScript script, char16_t a, const CharInfo& ia, char16_t b, const CharInfo& ib) {
   const std::uint64_t key = (std::uint64_t(unsigned(script)) << 32) | (std::uint64_t(a) << 16) | b;
-  auto it = t.Pairs.find(key);
-  if (it != t.Pairs.end()) return it->second;
+  if (const int* kept = t.Pairs.Find(key)) return *kept;
   int width = kUnsafePair;
   auto sa = t.Scripts.find(script);
   if (sa != t.Scripts.end()) {
@@ -609,7 +659,7 @@ int PairWidth(FontTable& t, PangoScript script, char16_t a, const CharInfo& ia, 
       width = g->glyphs[0].geometry.width;
   }
   if (t.Pairs.size() >= (1u << 18)) t.ClearPairs();
-  t.Pairs.emplace(key, width);
+  t.Pairs.Add(key, width);
   ++gPairCount;
   return width;
 }
