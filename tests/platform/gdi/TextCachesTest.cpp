@@ -181,7 +181,13 @@ TEST(TextCaches, AFontMadeWhereAnotherWasFreedDrawsItsOwnGlyphs) {
     ASSERT_EQ(PixelsApart(cached, fresh), 0) << "font " << K;
     EXPECT_GT(PixelsApart(first, cached), 0) << "font " << K << ": another font, other pixels";
   }
-#if !defined(__SANITIZE_ADDRESS__)
+  // An address sanitizer holds freed memory back from the allocator.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEXT_CACHES_HOLD_FREED 1
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(TEXT_CACHES_HOLD_FREED)
   EXPECT_GT(sameHandle, 0) << "the allocator gave no freed handle back: the case is not met";
 #endif
 }
