@@ -26,6 +26,7 @@
 #include "grid/CellData.h"
 #include "grid/CellInfo.h"
 #include "grid/RivaZarov.h"
+#include "platform/gdi/GdiInternal.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/printers/Printers.h"
@@ -121,11 +122,26 @@ void FreeSheet(const benchmark::State&) {
   gSheetFonts = 0;
 }
 
+// What the text caches made while timed, per frame or page run: a frame of
+// unchanged texts in fonts the caches hold makes nothing.
+struct CacheWork {
+  gdi::TextCacheCounts Before = gdi::TextCachesMade();
+  void Report(benchmark::State& State) const {
+    const gdi::TextCacheCounts After = gdi::TextCachesMade();
+    const auto Rate = benchmark::Counter::kAvgIterations;
+    State.counters["tables_made"] = benchmark::Counter(double(After.Tables - Before.Tables), Rate);
+    State.counters["texts_shaped"] = benchmark::Counter(double(After.Shaped - Before.Shaped), Rate);
+    State.counters["masks_made"] = benchmark::Counter(double(After.Masks - Before.Masks), Rate);
+  }
+};
+
 void BM_Frame(benchmark::State& State) {
   const int Fonts = static_cast<int>(State.range(0));
   Sheet& S = SheetOf(Fonts);
   S.Frame();  // the fonts met once
+  const CacheWork Work;
   for (auto _ : State) S.Frame();
+  Work.Report(State);
   State.counters["fonts"] = Fonts;
 }
 
@@ -270,7 +286,9 @@ void BM_PrintPages(benchmark::State& State) {
   const int Pages = std::min(kPages, R.Print->GetPageCount());
   gPageRows = R.PageRows(Pages);
   R.PrintPages(Pages);  // the fonts met once
+  const CacheWork Work;
   for (auto _ : State) R.PrintPages(Pages);
+  Work.Report(State);
   State.counters["fonts"] = Fonts;
   State.counters["pages"] = Pages;
   int Rows = 0;

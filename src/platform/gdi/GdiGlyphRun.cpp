@@ -8,7 +8,9 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -27,12 +29,26 @@ struct GlyphMask {
   std::vector<std::uint8_t> Alpha;
 };
 
-// The masks of one scaled font, which they keep alive.
+// The masks of one scaled font, which they keep alive. A face numbers its
+// glyphs below 65536: those are found in pages of 256 by their number, any
+// other in a map.
 struct FontMasks {
+  using Page = std::array<std::unique_ptr<GlyphMask>, 256>;
   cairo_scaled_font_t* Font = nullptr;
-  std::unordered_map<unsigned long, GlyphMask> Glyphs;
+  std::array<std::unique_ptr<Page>, 256> Pages;
+  std::unordered_map<unsigned long, std::unique_ptr<GlyphMask>> Others;
   unsigned long long LastUse = 0;
-  std::size_t Bytes = 0;  // of its masks
+  std::size_t Bytes = sizeof(FontMasks);  // of it and its masks
+  // The place of a glyph's mask; `added` grows by the bytes a new page takes.
+  std::unique_ptr<GlyphMask>& Slot(unsigned long index, std::size_t& added) {
+    if (index >= 65536) return Others[index];
+    auto& page = Pages[index >> 8];
+    if (!page) {
+      page = std::make_unique<Page>();
+      added += sizeof(Page);
+    }
+    return (*page)[index & 0xFF];
+  }
 };
 
 // Counts the fonts let go from the mask cache: glyph places made before one
@@ -45,6 +61,10 @@ constexpr std::size_t kMaskFonts = 256;
 constexpr std::size_t kMaskBytes = std::size_t(64) << 20;
 unsigned long long gMaskClock = 0;
 std::size_t gMaskBytes = 0;
+unsigned long long gMasksMade = 0;
+// The font of the last mask asked for: the glyphs of a text mostly share one.
+cairo_scaled_font_t* gLastFont = nullptr;
+FontMasks* gLastMasks = nullptr;
 // While glyphs are placed, the fonts used since the placing began stay:
 // the places made so far point at their masks.
 unsigned long long gPinnedSince = ~0ull;
@@ -65,6 +85,7 @@ std::unordered_map<cairo_scaled_font_t*, FontMasks>& MaskCache() {
 // Renders one glyph alone onto a cleared A8 surface: its coverage, as Cairo's
 // glyph cache holds it.
 GlyphMask RenderGlyph(cairo_scaled_font_t* font, unsigned long index) {
+  ++gMasksMade;
   cairo_glyph_t g{index, 0, 0};
   cairo_text_extents_t e;
   cairo_scaled_font_glyph_extents(font, &g, 1, &e);
@@ -120,6 +141,8 @@ bool EvictMasks(cairo_scaled_font_t* keep) {
         (victim == cache.end() || it->second.LastUse < victim->second.LastUse))
       victim = it;
   if (victim == cache.end()) return false;
+  gLastFont = nullptr;
+  gLastMasks = nullptr;
   gMaskBytes -= victim->second.Bytes;
   cairo_scaled_font_destroy(victim->second.Font);
   cache.erase(victim);
@@ -127,26 +150,41 @@ bool EvictMasks(cairo_scaled_font_t* keep) {
   return true;
 }
 
-const GlyphMask& MaskOf(cairo_scaled_font_t* font, unsigned long index) {
+FontMasks& MasksOf(cairo_scaled_font_t* font) {
   auto& cache = MaskCache();
   auto it = cache.find(font);
   if (it == cache.end()) {
     while (cache.size() >= kMaskFonts && EvictMasks(font)) {
     }
-    it = cache.emplace(font, FontMasks{cairo_scaled_font_reference(font), {}}).first;
+    it = cache.emplace(font, FontMasks{}).first;
+    it->second.Font = cairo_scaled_font_reference(font);
+    gMaskBytes += it->second.Bytes;
   }
-  FontMasks& masks = it->second;
+  return it->second;
+}
+
+const GlyphMask& MaskOf(cairo_scaled_font_t* font, unsigned long index) {
+  // The last font is looked up again only when it may have been let go
+  // since (a mask rendered or a font added evicts).
+  if (font != gLastFont || !gLastMasks) {
+    gLastMasks = &MasksOf(font);
+    gLastFont = font;
+  }
+  FontMasks& masks = *gLastMasks;
   masks.LastUse = ++gMaskClock;
-  auto g = masks.Glyphs.find(index);
-  if (g == masks.Glyphs.end()) {
-    g = masks.Glyphs.emplace(index, RenderGlyph(font, index)).first;
-    const std::size_t bytes = g->second.Alpha.size() + sizeof(GlyphMask) + 32;
+  std::size_t bytes = 0;
+  std::unique_ptr<GlyphMask>& slot = masks.Slot(index, bytes);
+  if (!slot) {
+    slot = std::make_unique<GlyphMask>(RenderGlyph(font, index));
+    bytes += slot->Alpha.size() + sizeof(GlyphMask) + 32;
+  }
+  if (bytes) {
     masks.Bytes += bytes;
     gMaskBytes += bytes;
     while (gMaskBytes > kMaskBytes && EvictMasks(font)) {
     }
   }
-  return g->second;
+  return *slot;
 }
 
 // A glyph of a laid-out line: its mask, pen position from the layout's
@@ -263,6 +301,8 @@ const LayoutGlyphs& GlyphsOf(PangoLayout* l) {
 // Turns the glyph compositing off and on; tests compare it with Cairo's own
 // drawing of the same text.
 void SetGlyphRuns(bool On) { gGlyphRuns = On; }
+
+unsigned long long GlyphMasksMade() { return gMasksMade; }
 
 namespace {
 

@@ -325,6 +325,14 @@ bool SimpleTablePrefixes(FontObj* f, std::u16string_view text, std::vector<int>&
 // The shaped text, valid until the next call; null when it needs a layout.
 const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text);
 bool CurrentRun(const ShapedText& s);  // false once the fonts it points at may be gone
+// What the text caches have had to make since the process began: tables of
+// logical fonts, texts shaped by Pango, glyph masks rendered. Texts drawn
+// again in fonts the caches still hold make none.
+struct TextCacheCounts {
+  unsigned long long Tables = 0, Shaped = 0, Masks = 0;
+};
+TextCacheCounts TextCachesMade();
+unsigned long long GlyphMasksMade();  // the Masks of TextCachesMade
 void SetSimpleTextRuns(bool On);        // for tests: off gives every text a layout
 // Draws a shaped text as DrawGlyphRun draws a layout; false, with nothing
 // drawn, when it needs Cairo's own path.

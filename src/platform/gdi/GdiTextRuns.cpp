@@ -440,8 +440,60 @@ constexpr std::size_t kPairBudget = std::size_t(1) << 20;
 // scripts) starts afresh.
 constexpr std::size_t kMaxKeptPerTable = 64;
 
+// The widths of a table's kerned pairs by key, in one array probed from
+// the key's hash: a text's pairs are found with one memory read each, not a
+// bucket and a node.
+class PairWidths {
+ public:
+  const int* Find(std::uint64_t key) const {
+    if (FSlots.empty()) return nullptr;
+    const std::uint64_t k = key | kUsed;
+    for (std::size_t i = Home(k);; i = (i + 1) & (FSlots.size() - 1)) {
+      if (FSlots[i].Key == k) return &FSlots[i].Width;
+      if (!FSlots[i].Key) return nullptr;
+    }
+  }
+  // Adds a key not yet kept.
+  void Add(std::uint64_t key, int width) {
+    if (2 * (FCount + 1) > FSlots.size()) Grow();
+    const std::uint64_t k = key | kUsed;
+    std::size_t i = Home(k);
+    while (FSlots[i].Key) i = (i + 1) & (FSlots.size() - 1);
+    FSlots[i] = {k, width};
+    ++FCount;
+  }
+  std::size_t size() const { return FCount; }
+  void clear() {
+    std::vector<Slot>().swap(FSlots);
+    FCount = 0;
+  }
+
+ private:
+  static constexpr std::uint64_t kUsed = std::uint64_t(1) << 63;  // set in every key kept (scripts stay below 2^31)
+  struct Slot {
+    std::uint64_t Key = 0;  // with kUsed; 0: free
+    int Width = 0;
+  };
+  std::size_t Home(std::uint64_t k) const {
+    return std::size_t((k * 0x9E3779B97F4A7C15ull) >> 32) & (FSlots.size() - 1);
+  }
+  void Grow() {
+    std::vector<Slot> old(std::max<std::size_t>(16, 2 * FSlots.size()));
+    old.swap(FSlots);
+    for (const Slot& e : old)
+      if (e.Key) {
+        std::size_t i = Home(e.Key);
+        while (FSlots[i].Key) i = (i + 1) & (FSlots.size() - 1);
+        FSlots[i] = e;
+      }
+  }
+  std::vector<Slot> FSlots;  // a power of two of them, at most half used
+  std::size_t FCount = 0;
+};
+
 unsigned gLastSerial = 0;
 std::size_t gPairCount = 0;  // the pairs kept by all tables
+unsigned long long gTablesMade = 0, gTextsShaped = 0;
 
 // The table of one logical font. It holds a reference to every font its
 // characters and its shaped texts point at, so that they stay valid as long
@@ -452,7 +504,7 @@ struct FontTable {
   unsigned Serial = ++gLastSerial;
   unsigned long long LastUse = 0;
   std::array<std::unique_ptr<std::array<CharInfo, 256>>, 256> Pages;
-  std::unordered_map<std::uint64_t, int> Pairs;  // (script, a, b) -> the first glyph's width, or unsafe
+  PairWidths Pairs;  // (script, a, b) -> the first glyph's width, or unsafe
   std::unordered_map<int, PangoAnalysis> Scripts;  // the analysis of a run of each script
   std::unordered_map<std::uint32_t, PangoFont*> ContextFonts;  // (script, c) -> c's font in a run of the script
   std::unordered_map<std::uint64_t, CharInfo> InfosIn;          // (font, script, c) -> c shaped in that font
@@ -522,6 +574,7 @@ FontTable& TableOf(FontObj* f) {
     while (tables.Fonts.size() >= kMaxTables && tables.EvictOne(f->Id)) {
     }
     auto t = std::make_unique<FontTable>();
+    ++gTablesMade;
     t->Attrs = pango_attr_list_new();
     pango_attr_list_insert(t->Attrs, pango_attr_font_desc_new(f->Desc));
     it = tables.Fonts.emplace(f->Id, std::move(t)).first;
@@ -638,8 +691,7 @@ int PairWidth(FontTable& t, PangoScript script, int level, char16_t a, const Cha
   const bool backward = level % 2 != 0;
   const std::uint64_t key = (std::uint64_t(ia.FontNo) << 42) | (std::uint64_t(level & 3) << 40) |
                             (std::uint64_t(unsigned(script) & 0xFF) << 32) | (std::uint64_t(a) << 16) | b;
-  auto it = t.Pairs.find(key);
-  if (it != t.Pairs.end()) return it->second;
+  if (const int* kept = t.Pairs.Find(key)) return *kept;
   int width = kUnsafePair;
   auto sa = t.Scripts.find(script);
   if (sa != t.Scripts.end() && level < 4) {
@@ -659,7 +711,7 @@ int PairWidth(FontTable& t, PangoScript script, int level, char16_t a, const Cha
     }
   }
   if (t.Pairs.size() >= (1u << 18)) t.ClearPairs();
-  t.Pairs.emplace(key, width);
+  t.Pairs.Add(key, width);
   ++gPairCount;
   return width;
 }
@@ -1185,6 +1237,7 @@ bool ShapeOwnItems(FontTable& t, std::u16string_view text, ShapedText& out) {
 // the paragraph direction a layout takes (its first strong character's) and
 // its items placed in visual order, as a layout's line places its runs.
 bool ShapeItems(FontTable& t, std::u16string_view text, ShapedText& out) {
+  ++gTextsShaped;
   std::u16string shown(text);
   for (auto& c : shown) c = Shown(c);
   const std::string utf8 = UnicodeToUtf8(shown);
@@ -1354,6 +1407,8 @@ const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text) {
   if (!Shaped(t, text, s)) return nullptr;
   return TheShapedCache().Add(f->Id, text, std::move(s));
 }
+
+TextCacheCounts TextCachesMade() { return {gTablesMade, gTextsShaped, GlyphMasksMade()}; }
 
 bool CurrentRun(const ShapedText& s) {
   const auto& fonts = TheTables().Fonts;
