@@ -440,26 +440,26 @@ TEST_F(PopupCalendarTest, TheDroppedCalendarTakesTheKeys) {
   Grid->SetFocusCell(3, 1);
   Grid->SetFocus();
   plat::HeadlessHost::RunUntilIdle();
-  Grid->DropDownPopupCalendar(3, 1);
-  TPopupMonthCalendar* Cal = Grid->GetPopupCalendar();
-  ASSERT_TRUE(Grid->GetPopupCalendarVisible());
+  Grid->Popups().DropDownPopupCalendar(3, 1);
+  TPopupMonthCalendar* Cal = Grid->Popups().Calendar();
+  ASSERT_TRUE(Grid->Popups().CalendarVisible());
   for (plat::WORD K : {plat::VK_DOWN, plat::VK_DOWN, plat::VK_UP, plat::VK_LEFT, plat::VK_DOWN, plat::VK_RIGHT})
     plat::HeadlessHost::KeyPress(K);
   EXPECT_EQ(Cal->GetDate(), plat::EncodeDate(2026, 2, 28));
-  EXPECT_TRUE(Grid->GetPopupCalendarVisible());
+  EXPECT_TRUE(Grid->Popups().CalendarVisible());
   EXPECT_EQ(Grid->GetRow(), 3);
   EXPECT_EQ(Grid->GetCol(), 1);
   EXPECT_EQ(C->GetText(), u"2026-02-14");
   plat::HeadlessHost::KeyPress(plat::VK_RETURN);
-  EXPECT_FALSE(Grid->GetPopupCalendarVisible());
+  EXPECT_FALSE(Grid->Popups().CalendarVisible());
   EXPECT_EQ(C->GetText(), u"2026-02-28");
   EXPECT_FALSE(Grid->GetEditorMode()) << "Enter opens no editor";
   EXPECT_EQ(Grid->GetRow(), 3);
   // Esc closes it and keeps the text.
-  Grid->DropDownPopupCalendar(3, 1);
+  Grid->Popups().DropDownPopupCalendar(3, 1);
   plat::HeadlessHost::KeyPress(plat::VK_UP);
   plat::HeadlessHost::KeyPress(plat::VK_ESCAPE);
-  EXPECT_FALSE(Grid->GetPopupCalendarVisible());
+  EXPECT_FALSE(Grid->Popups().CalendarVisible());
   EXPECT_FALSE(plat::IsWindowVisible(Cal->GetHandle()));
   EXPECT_EQ(C->GetText(), u"2026-02-28");
   // Closed, the arrows move the current cell again.
