@@ -22,6 +22,7 @@
 #include "grid/data/Outline.h"
 #include "grid/data/RowOrder.h"
 #include "grid/data/GridEvaluate.h"
+#include "grid/input/GridNavigation.h"
 #include "grid/input/GridPointer.h"
 #include "grid/objects/AnchoredObjects.h"
 #include "grid/panels/AutoFilter.h"
@@ -60,6 +61,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FAutoHeight = std::make_unique<TAutoHeight>(*this);
   FPointer = std::make_unique<TGridPointer>(*this);
   FQueue = std::make_unique<TOperationQueue>(*this);
+  FNavigation = std::make_unique<TGridNavigation>(*this);
   FStructure = std::make_unique<TStructureEdits>(*this);
   FData = std::make_unique<TGridDataBinding>(*this);
   FRowOrder = std::make_unique<TRowOrder>(*this);

@@ -11,6 +11,7 @@
 #include "foundation/Veltconsts.h"
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
+#include "grid/input/GridNavigation.h"
 #include "grid/input/GridPointer.h"
 #include "grid/MergeIndex.h"
 #include "grid/StructureEdits.h"
@@ -168,7 +169,7 @@ void TCustomVeltGrid::InternalSetRow(bool Redraw) {
   if (GetEditorMode()) HideEditor();
   if (!Redraw) return;
   FView.SetFocusLookIndex(-1);
-  DrawFocusAfterMove();
+  FNavigation->DrawFocusAfterMove();
 }
 
 // ---- Adding rows and columns ----

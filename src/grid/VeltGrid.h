@@ -68,6 +68,7 @@ class TAnchoredObjects;
 class TAutoHeight;
 class TAutoFilter;
 class TGridPointer;
+class TGridNavigation;
 class TVeltOleContainer;
 class TVeltChart;
 class TVeltFindDialog;
@@ -1346,6 +1347,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Moves the current cell off a hidden row (column) to the next shown one
   // below (right); with Flag the focus index follows.
   void GetNearSelectCell(bool Flag);
+  TGridNavigation& Navigation() const;
   // The next cell from (ARow, ACol) to the left (right, up, down) that may
   // take the focus: fixed cells, the start's own merged area and cells
   // that cannot take the focus (OnBeforeEnterCell is asked) are passed
@@ -1375,8 +1377,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool IsMasterDBCell(int ARow, int ACol) { return MasterDBField(ARow, ACol) != nullptr; }
 
  protected:
-  // A key or the row and column setters move the focus.
-  bool FChangingCell = false;
   // The window focus arrives and leaves: the current cell's look follows,
   // an open editor is committed when the focus goes elsewhere.
   void WMSetFocus(plat::TMessage& Message);
@@ -1399,24 +1399,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool ScrollAtEnd();
   void ScrollSetForward(int Pos);
   int ScrollSnap(int Pos, bool ToEnd);
-  // Steps of every focus move: the events, the data set's record, the
-  // focus frame after a move, and what follows the arrival.
-  bool AskEnterCell(int ARow, int ACol);
-  // Raises OnLeaveCell; false when the grid went meanwhile.
-  bool LeaveCell(int ARow, int ACol);
-  // Closes the editor before a move to (ARow, ACol); false when the
-  // commit's handlers freed the grid or changed its rows or columns.
-  bool HideEditorStaying(int ARow, int ACol);
-  void FollowRecord(int ARow, int ACol);
-  void EnteredCell();
-  bool FindEnterCell(int& ARow, int& ACol, bool Vertical, int Step);
-  // What follows a move to the right or SetFocusCell: scrolling into view,
-  // the focus frame, updates and the arrival.
-  void AfterFocusMove(int OldIndex);
   bool WheelScroll(const plat::TPoint& MousePos, bool Down);
-  // The focus frame after a move: not drawn when an editor will mark the
-  // cell (vgoAlwaysShowEditor), except for check boxes and radio items.
-  void DrawFocusAfterMove();
+  // The steps of every focus move (input/GridNavigation.h).
+  friend class TGridNavigation;
+  std::unique_ptr<TGridNavigation> FNavigation;
 
   // ==== Moving rows and columns (input/MoveRowsCols.cpp) ====
  public:
@@ -1570,7 +1556,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void CutToClipBoard();
   void PasteFromClipBoard(bool Flag);
   TCellArea ClipboardArea();
-  bool GetChangingCell() const { return FChangingCell; }
+  bool GetChangingCell() const;
 
   // ---- Events of editing ----
   TGetReadOnlyEvent OnGetReadOnly;
