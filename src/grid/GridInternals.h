@@ -11,6 +11,7 @@
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 #include "grid/MergeIndex.h"
+#include "grid/StructureEdits.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/Fields.h"
 
@@ -76,7 +77,7 @@ class TGridInternals {
   static TRowAxis& RowAxis(G& Grid) { return Grid.RowAxis(); }
   static const plat::UnicodeString& CellText(const TCellInfo* Cell) { return G::CellText(Cell); }
   static void InsertRowsAt(G& Grid, int At, int Count, bool CopyStyle, bool Append) {
-    Grid.InsertRowsAt(At, Count, CopyStyle, Append);
+    Grid.FStructure->InsertRowsAt(At, Count, CopyStyle, Append);
   }
   static void MoveRowsOrCols(G& Grid, bool Rows, int From, int Count, int To) {
     Grid.MoveRowsOrCols(Rows, From, Count, To);

@@ -1106,26 +1106,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int NextStepIndex(bool Rows) const;
   int UpStepIndex(bool Rows) const;
   void PlaceHeadingPanels();
-  void SplitMergesForBlock(bool Columns, int First, int Count);
-  void BreakOffMerges(bool Columns, int First, int Count);
-  void InsertRowsAt(int At, int Count, bool CopyStyle, bool Append);
-  void InsertColsAt(int At, int Count, bool CopyStyle, bool Append);
-  void CopyStylesIntoNew(bool Rows, int At, int Count, bool Append, int SourceIndex);
-  void EmptyAxis(bool Rows, int Count);
   void ClearAxes(bool Rows, bool Cols);
-  // The cell-level side of structure edits (StructureEdits.h).
+  // The row and column edits' own steps (StructureEdits.h).
+  friend class TStructureEdits;
   std::unique_ptr<TStructureEdits> FStructure;
-  bool RefuseOnGroupedGrid(const char16_t* Text);
-  // DeleteRows without the data-aware rules.
-  void DeleteRowsOfGrid(int ARow, int Count);
-  // Queues a deletion of the rows ARow.. by identity; false when edits are
-  // not queued now.
-  bool DeferNamedRowDeletion(int ARow, int Count);
-  // The same for a move of rows (columns), a merge and a slot's cell: the
-  // rows and columns named by identity, nothing done once one went.
-  bool DeferNamedMove(bool Rows, int FromIndex, int Count, int ToIndex);
-  bool DeferNamedMerge(int Row1, int Col1, int Row2, int Col2);
-  bool DeferNamedItem(int Index);
   // What automatic heights are measured from (AutoHeight.h); the columns
   // tell it when their setting or the columns change.
   friend class TAutoHeight;
