@@ -24,6 +24,7 @@
 #include "grid/data/GridEvaluate.h"
 #include "grid/input/GridNavigation.h"
 #include "grid/input/GridPointer.h"
+#include "grid/input/GridScroll.h"
 #include "grid/objects/AnchoredObjects.h"
 #include "grid/panels/AutoFilter.h"
 
@@ -60,8 +61,9 @@ TCustomVeltGrid::TCustomVeltGrid(plat::TComponent* AOwner) : plat::TCustomContro
 void TCustomVeltGrid::ConstructOwnedParts() {
   FAutoHeight = std::make_unique<TAutoHeight>(*this);
   FPointer = std::make_unique<TGridPointer>(*this);
-  FQueue = std::make_unique<TOperationQueue>(*this);
   FNavigation = std::make_unique<TGridNavigation>(*this);
+  FScroll = std::make_unique<TGridScroll>(*this);
+  FQueue = std::make_unique<TOperationQueue>(*this);
   FStructure = std::make_unique<TStructureEdits>(*this);
   FData = std::make_unique<TGridDataBinding>(*this);
   FRowOrder = std::make_unique<TRowOrder>(*this);

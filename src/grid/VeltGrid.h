@@ -69,6 +69,7 @@ class TAutoHeight;
 class TAutoFilter;
 class TGridPointer;
 class TGridNavigation;
+class TGridScroll;
 class TVeltOleContainer;
 class TVeltChart;
 class TVeltFindDialog;
@@ -422,7 +423,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetFirstCell(int Pos, bool Horizontal, int First, int Last) const;
   // Scrolls (ARow, ACol) into view; true when it scrolled.
   bool ShowCell(int ARow, int ACol);
-  // Turns a scroll message of the bar in FKind into a new position; false
+  // Turns a scroll message of the bar in the scroll state's FKind into a new position; false
   // when nothing is to be done. Code 255 keeps the position already set.
   bool ScrollMessage(plat::TMessage& Message);
   // One step of the automatic scrolling while the mouse selects past an
@@ -1149,14 +1150,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void PrintSizesChanged() { FPrintSizesStale = true; }
   void EnsurePrintSizes() const;
   bool FAutoHeightUpdating = false;
-  // scrolling
-  bool FShowW = false, FShowH = false;
-  bool FShowCelling = false;
-  bool FUpdateScroll = false;
-  int FKind = 1;  // SB_VERT
-  bool FInScroll = false;
-  bool FUpdateShowCell = false;
-  int FOldVertBookmark = 0, FOldHorzBookmark = 0;
+  // the scroll-bar state and the steps of a scroll message (input/GridScroll.h)
+  friend class TGridScroll;
+  std::unique_ptr<TGridScroll> FScroll;
   // merged areas reaching past the frozen rows / columns
   bool FCrossFixRow = false, FCrossFixCol = false;
   // cells and columns
@@ -1291,7 +1287,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetHorzScrollTracking(bool Value);
   bool GetVertScrollTracking() const;
   void SetVertScrollTracking(bool Value);
-  bool GetUpdateShowCell() const { return FUpdateShowCell; }
+  bool GetUpdateShowCell() const;
 
   // ---- Selection and find (input/Selection.cpp, input/Find.cpp) ----
   // The selected area: the drag area while a drag extends it, else the
@@ -1376,13 +1372,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
  private:
   int ShownColWidth(int ACol) const;
   int ShownRowHeight(int ARow) const;
-  // ScrollMessage's steps: the thumb's track position, whether the last
-  // column (row) is fully in view, setting a position (extending the range
-  // to reach it), and snapping a position to a column (row) start.
-  int ThumbPosition(const plat::TMessage& Message);
-  bool ScrollAtEnd();
-  void ScrollSetForward(int Pos);
-  int ScrollSnap(int Pos, bool ToEnd);
   bool WheelScroll(const plat::TPoint& MousePos, bool Down);
   // The steps of every focus move (input/GridNavigation.h).
   friend class TGridNavigation;
