@@ -735,11 +735,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TColor GetCellBackColor(int ARow, int ACol);
   // ---- Rich-text pools of off-screen rich edits (GridRichPool.h says what
   // each does) ----
+  TRichPools& RichPools() const;
   TVeltRichEdit* GetRichEdt(TObjList* List, int MaxCount, bool& New);
-  void ReleaseRichEdt(TVeltRichEdit* Edit, bool New);
   void ClearRichList(TObjList* List);
-  TObjList* GetDrawRichList() const;
-  TObjList* GetTempRichList() const;
   // The in-place rich-text editor while it is open and visible, else nil.
   TVeltRichEdit* GetRichEdit();
 
@@ -1327,7 +1325,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Moves the current cell off a hidden row (column) to the next shown one
   // below (right); with Flag the focus index follows.
   void GetNearSelectCell(bool Flag);
-  TGridNavigation& Navigation() const;
   // The next cell from (ARow, ACol) to the left (right, up, down) that may
   // take the focus: fixed cells, the start's own merged area and cells
   // that cannot take the focus (OnBeforeEnterCell is asked) are passed
@@ -1351,6 +1348,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Focuses (ARow, ACol) with the cell events; nothing for a bad position.
   void SetFocusCell(int ARow, int ACol);
   TGridCellEvent OnLeaveCell;
+  TGridNavigation& Navigation() const;
 
   // ---- Data services the moves ask (the rest in data/GridDataBinding.h) ----
   // True when the position is bound by the master data link.
