@@ -469,6 +469,7 @@ class TCellInfo : public plat::TPersistent {
   // it is not empty.
   void SetSideText(plat::UnicodeString TCellRec::*Side, const plat::UnicodeString& Value);
   friend class TCustomVeltGrid;
+  friend class TStructureEdits;
   friend class TCellList;
   friend class TVeltColumn;
   friend class TCellRecordFormat;

@@ -71,7 +71,7 @@ int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeStr
   if (Rect.Width() == 0 || Rect.Height() == 0) return FDefaultRowHeight;
   if (Cell && Cell->GetCellType() == ctRichEdit) {
     bool New = false;
-    TVeltRichEdit* Edit = GetRichEdt(GetTempRichList(), 3, New);
+    TVeltRichEdit* Edit = GetRichEdt(FRichPools->TempList(), 3, New);
     int Need = FDefaultRowHeight;
     try {
       Edit->SetWidth(Rect.Width());
@@ -87,10 +87,10 @@ int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeStr
       }
       Need = ClampRecordSize(std::max(GetRTFHeight(Edit), FDefaultRowHeight));
     } catch (...) {
-      ReleaseRichEdt(Edit, New);
+      FRichPools->Release(Edit, New);
       throw;
     }
-    ReleaseRichEdt(Edit, New);
+    FRichPools->Release(Edit, New);
     return Need;
   }
   TVeltColumn* Column = Columns(ACol);

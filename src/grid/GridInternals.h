@@ -11,6 +11,7 @@
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 #include "grid/MergeIndex.h"
+#include "grid/StructureEdits.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/Fields.h"
 
@@ -76,7 +77,7 @@ class TGridInternals {
   static TRowAxis& RowAxis(G& Grid) { return Grid.RowAxis(); }
   static const plat::UnicodeString& CellText(const TCellInfo* Cell) { return G::CellText(Cell); }
   static void InsertRowsAt(G& Grid, int At, int Count, bool CopyStyle, bool Append) {
-    Grid.InsertRowsAt(At, Count, CopyStyle, Append);
+    Grid.FStructure->InsertRowsAt(At, Count, CopyStyle, Append);
   }
   static void MoveRowsOrCols(G& Grid, bool Rows, int From, int Count, int To) {
     Grid.MoveRowsOrCols(Rows, From, Count, To);
@@ -107,15 +108,8 @@ class TGridInternals {
   // their setters by the key table, the mouse, the data binding, sorting
   // and structure edits.
   static TGridViewState& View(G& Grid) { return Grid.FView; }
-  // Set while a key or a click changes the current cell.
-  static bool& ChangingCell(G& Grid) { return Grid.FChangingCell; }
-  // The steps of a focus move (input/Navigation.cpp).
-  static bool LeaveCell(G& Grid, int ARow, int ACol) { return Grid.LeaveCell(ARow, ACol); }
-  static bool AskEnterCell(G& Grid, int ARow, int ACol) { return Grid.AskEnterCell(ARow, ACol); }
-  static void FollowRecord(G& Grid, int ARow, int ACol) { Grid.FollowRecord(ARow, ACol); }
-  static bool HideEditorStaying(G& Grid, int ARow, int ACol) { return Grid.HideEditorStaying(ARow, ACol); }
-  static void EnteredCell(G& Grid) { Grid.EnteredCell(); }
-  static void DrawFocusAfterMove(G& Grid) { Grid.DrawFocusAfterMove(); }
+  // (the steps of a focus move and the flag of a move in progress:
+  // Grid.Navigation(), input/GridNavigation.h)
 
   // ---- In-place editors: the grid's own key, mouse and focus handling ----
   static void KeyDown(G& Grid, plat::WORD& Key, plat::TShiftState Shift) { Grid.KeyDown(Key, Shift); }

@@ -22,7 +22,9 @@
 #include "grid/data/Outline.h"
 #include "grid/data/RowOrder.h"
 #include "grid/data/GridEvaluate.h"
+#include "grid/input/GridNavigation.h"
 #include "grid/input/GridPointer.h"
+#include "grid/input/GridScroll.h"
 #include "grid/objects/AnchoredObjects.h"
 #include "grid/panels/AutoFilter.h"
 
@@ -59,6 +61,8 @@ TCustomVeltGrid::TCustomVeltGrid(plat::TComponent* AOwner) : plat::TCustomContro
 void TCustomVeltGrid::ConstructOwnedParts() {
   FAutoHeight = std::make_unique<TAutoHeight>(*this);
   FPointer = std::make_unique<TGridPointer>(*this);
+  FNavigation = std::make_unique<TGridNavigation>(*this);
+  FScroll = std::make_unique<TGridScroll>(*this);
   FQueue = std::make_unique<TOperationQueue>(*this);
   FStructure = std::make_unique<TStructureEdits>(*this);
   FData = std::make_unique<TGridDataBinding>(*this);

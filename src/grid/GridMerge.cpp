@@ -13,6 +13,7 @@
 #include "grid/input/GridPointer.h"
 #include "grid/GridAxis.h"
 #include "grid/MergeIndex.h"
+#include "grid/StructureEdits.h"
 #include "grid/data/RowOrder.h"
 #include "platform/windows/WinApi.h"
 
@@ -25,21 +26,21 @@ TCellInfo* OwnerAt(TMergeIndex* List, int I) { return List->Get(I); }
 // Inside an operation a merge names its corner rows and columns by identity
 // (GridEvents.h, rule 4): it merges the block between them wherever they
 // then stand, and nothing once one of them went.
-bool TCustomVeltGrid::DeferNamedMerge(int Row1, int Col1, int Row2, int Col2) {
-  if (!QueuingEdits() || Row1 > Row2 || Col1 > Col2 || ErrorRowCol(Row1, Col1) || ErrorRowCol(Row2, Col2))
+bool TStructureEdits::DeferNamedMerge(int Row1, int Col1, int Row2, int Col2) {
+  if (!FGrid.QueuingEdits() || Row1 > Row2 || Col1 > Col2 || FGrid.ErrorRowCol(Row1, Col1) || FGrid.ErrorRowCol(Row2, Col2))
     return false;
-  const std::uint32_t R1 = RowIdentity(Row1), R2 = RowIdentity(Row2);
-  const std::uint32_t C1 = ColIdentity(Col1), C2 = ColIdentity(Col2);
-  return DeferInOperation([=, this] {
-    const int NowR1 = RowOfIdentity(R1), NowR2 = RowOfIdentity(R2);
-    const int NowC1 = ColOfIdentity(C1), NowC2 = ColOfIdentity(C2);
+  const std::uint32_t R1 = FGrid.RowIdentity(Row1), R2 = FGrid.RowIdentity(Row2);
+  const std::uint32_t C1 = FGrid.ColIdentity(Col1), C2 = FGrid.ColIdentity(Col2);
+  return FGrid.DeferInOperation([=, this] {
+    const int NowR1 = FGrid.RowOfIdentity(R1), NowR2 = FGrid.RowOfIdentity(R2);
+    const int NowC1 = FGrid.ColOfIdentity(C1), NowC2 = FGrid.ColOfIdentity(C2);
     if (NowR1 < 0 || NowR2 < 0 || NowC1 < 0 || NowC2 < 0) return;
-    MergeCells(std::min(NowR1, NowR2), std::min(NowC1, NowC2), std::max(NowR1, NowR2), std::max(NowC1, NowC2));
+    FGrid.MergeCells(std::min(NowR1, NowR2), std::min(NowC1, NowC2), std::max(NowR1, NowR2), std::max(NowC1, NowC2));
   });
 }
 
 void TCustomVeltGrid::MergeCells(int Row1, int Col1, int Row2, int Col2) {
-  if (DeferNamedMerge(Row1, Col1, Row2, Col2)) return;
+  if (FStructure->DeferNamedMerge(Row1, Col1, Row2, Col2)) return;
   if (DeferInOperation([=, this] { MergeCells(Row1, Col1, Row2, Col2); })) return;
   if (FRows < 1 || FCols < 1 || Row1 > Row2 || Col1 > Col2) return;
   if (ErrorRowCol(Row1, Col1) || ErrorRowCol(Row2, Col2)) return;
@@ -122,32 +123,32 @@ void TCustomVeltGrid::UpdateCrossFlag() {
 
 // Splitting along one axis. Columns: the span and the pointer written are the
 // column span and MergeCol; rows: the row span and MergeRow.
-void TCustomVeltGrid::SplitMergesForBlock(bool Columns, int First, int Count) {
+void TStructureEdits::SplitMergesForBlock(bool Columns, int First, int Count) {
   if (Count < 1) return;
-  FMergeCells->Moved();
+  FGrid.FMergeCells->Moved();
   const int E = First + Count;
-  const int Limit = Columns ? FCols : FRows;
+  const int Limit = Columns ? FGrid.FCols : FGrid.FRows;
   // Makes (Row, Col) the owner of Rows x Cols and points the rest at it.
   auto NewOwner = [this, Columns](int Row, int Col, int Rows, int Cols) {
-    TCellRec& Rec = Cells(Row, Col)->Rec();
+    TCellRec& Rec = FGrid.Cells(Row, Col)->Rec();
     Rec.FRows = static_cast<std::uint32_t>(Rows);
     Rec.FCols = static_cast<std::uint32_t>(Cols);
     Rec.SetBool(TCellRec::bNeedDraw, true);
     Rec.FMergeRow = Rec.FMergeCol = -1;
-    if (Cols > 1 || Rows >= 2) AddMergeCell(PeekCell(Row, Col));
+    if (Cols > 1 || Rows >= 2) FGrid.AddMergeCell(FGrid.PeekCell(Row, Col));
     for (int R = Row; R < Row + Rows; ++R)
       for (int C = Col; C < Col + Cols; ++C) {
-        if ((R == Row && C == Col) || ErrorRowCol(R, C)) continue;
-        TCellRec& Covered = Cells(R, C)->Rec();
+        if ((R == Row && C == Col) || FGrid.ErrorRowCol(R, C)) continue;
+        TCellRec& Covered = FGrid.Cells(R, C)->Rec();
         if (Columns)
           Covered.FMergeCol = Col;
         else
           Covered.FMergeRow = Row;
       }
   };
-  for (int I = FMergeCells->GetCount() - 1; I >= 0; --I) {
-    if (I >= FMergeCells->GetCount()) continue;
-    TCellInfo* Owner = OwnerAt(FMergeCells.get(), I);
+  for (int I = FGrid.FMergeCells->GetCount() - 1; I >= 0; --I) {
+    if (I >= FGrid.FMergeCells->GetCount()) continue;
+    TCellInfo* Owner = OwnerAt(FGrid.FMergeCells.get(), I);
     const int Start = Columns ? Owner->GetCol() : Owner->GetRow();
     const int Span = Columns ? Owner->GetCols() : Owner->GetRows();
     const int Across = Columns ? Owner->GetRows() : Owner->GetCols();
@@ -180,21 +181,21 @@ void TCustomVeltGrid::SplitMergesForBlock(bool Columns, int First, int Count) {
   }
 }
 
-void TCustomVeltGrid::DelColOfMergeCell(int First, int Count) { SplitMergesForBlock(true, First, Count); }
-void TCustomVeltGrid::DelRowOfMergeCell(int First, int Count) { SplitMergesForBlock(false, First, Count); }
+void TCustomVeltGrid::DelColOfMergeCell(int First, int Count) { FStructure->SplitMergesForBlock(true, First, Count); }
+void TCustomVeltGrid::DelRowOfMergeCell(int First, int Count) { FStructure->SplitMergesForBlock(false, First, Count); }
 
-void TCustomVeltGrid::BreakOffMerges(bool Columns, int First, int Count) {
-  FMergeCells->Moved();
-  for (int I = FMergeCells->GetCount() - 1; I >= 0; --I) {
-    if (I >= FMergeCells->GetCount()) continue;
-    TCellInfo* Owner = OwnerAt(FMergeCells.get(), I);
+void TStructureEdits::BreakOffMerges(bool Columns, int First, int Count) {
+  FGrid.FMergeCells->Moved();
+  for (int I = FGrid.FMergeCells->GetCount() - 1; I >= 0; --I) {
+    if (I >= FGrid.FMergeCells->GetCount()) continue;
+    TCellInfo* Owner = OwnerAt(FGrid.FMergeCells.get(), I);
     const int Start = Columns ? Owner->GetCol() : Owner->GetRow();
     const int Span = Columns ? Owner->GetCols() : Owner->GetRows();
     if (Span <= 1 || !(Start < First && First <= Start + Span - 1)) continue;
     int N = Start + Span <= First + Count ? Start + Span - First : Count;
     for (int K = 0; K < N; ++K) {
       int Pos = Start + Span - 1 - K;
-      TCellInfo* Cell = Columns ? PeekCell(Owner->GetRow(), Pos) : PeekCell(Pos, Owner->GetCol());
+      TCellInfo* Cell = Columns ? FGrid.PeekCell(Owner->GetRow(), Pos) : FGrid.PeekCell(Pos, Owner->GetCol());
       if (!Cell) continue;
       TCellRec& Rec = Cell->Rec();
       if (Columns)
@@ -203,13 +204,13 @@ void TCustomVeltGrid::BreakOffMerges(bool Columns, int First, int Count) {
         Rec.FCols = static_cast<std::uint32_t>(Owner->GetCols());
       Rec.SetBool(TCellRec::bNeedDraw, true);
       Rec.FMergeRow = Rec.FMergeCol = -1;
-      if (Rec.FRows > 1 || Rec.FCols >= 2) AddMergeCell(Cell);
+      if (Rec.FRows > 1 || Rec.FCols >= 2) FGrid.AddMergeCell(Cell);
     }
   }
 }
 
-void TCustomVeltGrid::ResetColOfMergeCell(int First, int Count) { BreakOffMerges(true, First, Count); }
-void TCustomVeltGrid::ResetRowOfMergeCell(int First, int Count) { BreakOffMerges(false, First, Count); }
+void TCustomVeltGrid::ResetColOfMergeCell(int First, int Count) { FStructure->BreakOffMerges(true, First, Count); }
+void TCustomVeltGrid::ResetRowOfMergeCell(int First, int Count) { FStructure->BreakOffMerges(false, First, Count); }
 
 bool TCustomVeltGrid::FindErrorMerge() {
   if (FRows < 1 || FCols < 1) return false;

@@ -125,17 +125,15 @@ void TRichPools::LeaveGrid() {
 
 TPooledRich::TPooledRich(TCustomVeltGrid* Grid, bool Drawing)
     : FGrid(Grid),
-      FEdit(Drawing ? Grid->GetRichEdt(Grid->GetDrawRichList(), 5, FNew)
-                    : Grid->GetRichEdt(Grid->GetTempRichList(), 3, FNew)) {}
+      FEdit(Drawing ? Grid->GetRichEdt(Grid->RichPools().DrawList(), 5, FNew)
+                    : Grid->GetRichEdt(Grid->RichPools().TempList(), 3, FNew)) {}
 
-TPooledRich::~TPooledRich() { FGrid->ReleaseRichEdt(FEdit, FNew); }
+TPooledRich::~TPooledRich() { FGrid->RichPools().Release(FEdit, FNew); }
 
 TVeltRichEdit* TCustomVeltGrid::GetRichEdt(TObjList* List, int MaxCount, bool& New) {
   return FRichPools->Get(List, MaxCount, New);
 }
-void TCustomVeltGrid::ReleaseRichEdt(TVeltRichEdit* Edit, bool New) { FRichPools->Release(Edit, New); }
 void TCustomVeltGrid::ClearRichList(TObjList* List) { FRichPools->Clear(List); }
-TObjList* TCustomVeltGrid::GetDrawRichList() const { return FRichPools->DrawList(); }
-TObjList* TCustomVeltGrid::GetTempRichList() const { return FRichPools->TempList(); }
+TRichPools& TCustomVeltGrid::RichPools() const { return *FRichPools; }
 
 }  // namespace velt

@@ -21,7 +21,8 @@ class TCustomVeltGrid;
 // gives a new rich edit outside the pool (New true). Every rich edit goes
 // back through Release, which frees one made outside the pool and marks a
 // pooled one free. The edits are the grid's components; the grid owns the
-// pools and forwards its pool members here.
+// pools, hands them out by RichPools() and keeps GetRichEdt and
+// ClearRichList, which forward here.
 class TRichPools {
  public:
   // Each pool starts with one rich edit.

@@ -11,6 +11,7 @@
 #include "foundation/Veltconsts.h"
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
+#include "grid/input/GridNavigation.h"
 #include "grid/input/GridPointer.h"
 #include "grid/MergeIndex.h"
 #include "grid/StructureEdits.h"
@@ -47,9 +48,9 @@ class TInUpdate {
 };
 }  // namespace
 
-bool TCustomVeltGrid::RefuseOnGroupedGrid(const char16_t* Text) {
-  if (!GetGrouped()) return false;
-  MessageBox(Text, SErrorCaption(), plat::MB_OK | plat::MB_ICONINFORMATION);
+bool TStructureEdits::RefuseOnGroupedGrid(const char16_t* Text) {
+  if (!FGrid.GetGrouped()) return false;
+  FGrid.MessageBox(Text, SErrorCaption(), plat::MB_OK | plat::MB_ICONINFORMATION);
   return true;
 }
 
@@ -93,18 +94,18 @@ void TCustomVeltGrid::DeleteItem(int Index) { DeleteItem2(Index); }
 
 // Inside an operation the slot is named by its row and column (GridEvents.h,
 // rule 4): the cell goes wherever they then stand, none once one went.
-bool TCustomVeltGrid::DeferNamedItem(int Index) {
-  if (!QueuingEdits() || FCols < 1 || Index < 0 || Index >= FCellList->GetCount()) return false;
-  const std::uint32_t Row = RowIdentity(Index / FCols), Col = ColIdentity(Index % FCols);
+bool TStructureEdits::DeferNamedItem(int Index) {
+  if (!FGrid.QueuingEdits() || FGrid.FCols < 1 || Index < 0 || Index >= FGrid.FCellList->GetCount()) return false;
+  const std::uint32_t Row = FGrid.RowIdentity(Index / FGrid.FCols), Col = FGrid.ColIdentity(Index % FGrid.FCols);
   if (Row == 0 || Col == 0) return false;
-  return DeferInOperation([=, this] {
-    const int NowR = RowOfIdentity(Row), NowC = ColOfIdentity(Col);
-    if (NowR >= 0 && NowC >= 0) DeleteItem2(NowR * FCols + NowC);
+  return FGrid.DeferInOperation([=, this] {
+    const int NowR = FGrid.RowOfIdentity(Row), NowC = FGrid.ColOfIdentity(Col);
+    if (NowR >= 0 && NowC >= 0) FGrid.DeleteItem2(NowR * FGrid.FCols + NowC);
   });
 }
 
 void TCustomVeltGrid::DeleteItem2(int Index) {
-  if (DeferNamedItem(Index)) return;
+  if (FStructure->DeferNamedItem(Index)) return;
   if (DeferInOperation([this, Index] { DeleteItem2(Index); })) return;
   if (Index < 0 || Index >= FCellList->GetCount()) return;
   TCellInfo* Cell = FCellList->Get(Index);
@@ -168,25 +169,25 @@ void TCustomVeltGrid::InternalSetRow(bool Redraw) {
   if (GetEditorMode()) HideEditor();
   if (!Redraw) return;
   FView.SetFocusLookIndex(-1);
-  DrawFocusAfterMove();
+  FNavigation->DrawFocusAfterMove();
 }
 
 // ---- Adding rows and columns ----
 
 // An empty grid gets Count fresh rows (columns) of the default size.
-void TCustomVeltGrid::EmptyAxis(bool Rows, int Count) {
-  ClearItem();
+void TStructureEdits::EmptyAxis(bool Rows, int Count) {
+  FGrid.ClearItem();
   if (Rows) {
-    FRows = Count;
-    FRowAxis->Reset(Count, FDefaultRowHeight, TUnitConverter{FUnitType});
+    FGrid.FRows = Count;
+    FGrid.FRowAxis->Reset(Count, FGrid.FDefaultRowHeight, TUnitConverter{FGrid.FUnitType});
   } else {
-    ClearColumnObj();
-    FCols = Count;
-    AppendColumns(Count);
+    FGrid.ClearColumnObj();
+    FGrid.FCols = Count;
+    FGrid.AppendColumns(Count);
   }
-  ResizeCellList();
-  SetWidthHeight();
-  FinishCountChange();
+  FGrid.ResizeCellList();
+  FGrid.SetWidthHeight();
+  FGrid.FinishCountChange();
 }
 
 void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
@@ -195,9 +196,9 @@ void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
   CheckCellCount(static_cast<long long>(FRows) + Count, FCols);
   ClearSelection();
   if (!ErrorRowCol(FView.Row(), FView.Col())) RestoreFocus();
-  if (FRows == 0) return EmptyAxis(true, Count);
+  if (FRows == 0) return FStructure->EmptyAxis(true, Count);
   FData->NumberRecordRows();
-  InsertRowsAt(FRows, Count, CopyStyle, true);
+  FStructure->InsertRowsAt(FRows, Count, CopyStyle, true);
 }
 
 void TCustomVeltGrid::InsertRow(int ARow, int Count, bool CopyStyle) {
@@ -214,69 +215,69 @@ void TCustomVeltGrid::InsertRow(int ARow, int Count, bool CopyStyle) {
   if (DeferInOperation([=, this] { InsertRow(ARow, Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
   CheckCellCount(static_cast<long long>(FRows) + Count, FCols);
-  if (RefuseOnGroupedGrid(u"Can not insert row on a grouped grid")) return;
+  if (FStructure->RefuseOnGroupedGrid(u"Can not insert row on a grouped grid")) return;
   ClearSelection();
   if (GetEditorMode()) HideEditor();
   RestoreDraw();
   if (!ErrorRowCol(FView.Row(), FView.Col())) RestoreFocus();
-  if (FRows == 0) return EmptyAxis(true, Count);
+  if (FRows == 0) return FStructure->EmptyAxis(true, Count);
   FData->NumberRecordRows();
-  InsertRowsAt(std::max(std::min(ARow, FRows - 1), 0), Count, CopyStyle, false);
+  FStructure->InsertRowsAt(std::max(std::min(ARow, FRows - 1), 0), Count, CopyStyle, false);
 }
 
-void TCustomVeltGrid::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
-  const int Old = FRows;
+void TStructureEdits::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
+  const int Old = FGrid.FRows;
   // The rows after the insertion row move with their keys (their cells
   // follow without a write); new rows empty.
-  FCellList->InsertRows(Append ? Old : At, N);
-  FMergeCells->Moved();
-  FRows += N;
-  PrintSizesChanged();
-  TRowAxis& Axis = *FRowAxis;
+  FGrid.FCellList->InsertRows(Append ? Old : At, N);
+  FGrid.FMergeCells->Moved();
+  FGrid.FRows += N;
+  FGrid.PrintSizesChanged();
+  TRowAxis& Axis = *FGrid.FRowAxis;
   if (Append) {
     // Rows appended after a hidden last row are visible rows of the default
     // height, not copies of the hidden one.
-    if (Old > 0 && !FRowAxis->Visible(Old - 1))
-      Axis.Insert(Old, N, FDefaultRowHeight, TUnitConverter{FUnitType});
+    if (Old > 0 && !FGrid.FRowAxis->Visible(Old - 1))
+      Axis.Insert(Old, N, FGrid.FDefaultRowHeight, TUnitConverter{FGrid.FUnitType});
     else
-      Axis.AppendCopies(N, FDefaultRowHeight, TUnitConverter{FUnitType});
+      Axis.AppendCopies(N, FGrid.FDefaultRowHeight, TUnitConverter{FGrid.FUnitType});
   } else {
     int H = Axis.Height(At > 0 ? At - 1 : 0);
-    if (H < 2) H = FDefaultRowHeight;
-    Axis.Insert(At, N, H, TUnitConverter{FUnitType});
-    FView.RowsInserted(At, N);
-    if (FView.Row() >= 0 && FView.Col() >= 0) FView.FocusCurrent(FCols);
+    if (H < 2) H = FGrid.FDefaultRowHeight;
+    Axis.Insert(At, N, H, TUnitConverter{FGrid.FUnitType});
+    FGrid.FView.RowsInserted(At, N);
+    if (FGrid.FView.Row() >= 0 && FGrid.FView.Col() >= 0) FGrid.FView.FocusCurrent(FGrid.FCols);
     {
-      TRaisedCount Raised(FUpdateCount);
+      TRaisedCount Raised(FGrid.FUpdateCount);
       if (!CopyStyle) {
         // An area reaching across the insertion row takes the new rows in.
-        for (int I = 0; I < FMergeCells->GetCount(); ++I) {
-          auto* Owner = static_cast<TCellInfo*>(FMergeCells->Get(I));
+        for (int I = 0; I < FGrid.FMergeCells->GetCount(); ++I) {
+          auto* Owner = static_cast<TCellInfo*>(FGrid.FMergeCells->Get(I));
           if (Owner->GetRow() < At && At <= Owner->GetRow() + Owner->GetRows() - 1)
             Owner->Rec().FRows = static_cast<std::uint32_t>(Owner->GetRows() + N);
         }
       }
-      CalMergeCell();
+      FGrid.CalMergeCell();
     }
   }
   {
-    TInUpdate Flag(InUpdate);
-    FGridHeight = GetGridHeight();
-    UpdateScrollRange();
+    TInUpdate Flag(FGrid.InUpdate);
+    FGrid.FGridHeight = FGrid.GetGridHeight();
+    FGrid.UpdateScrollRange();
   }
-  UpdateTitlePanelSize();
+  FGrid.UpdateTitlePanelSize();
   if (CopyStyle) {
-    const TEventToken Token = EventToken();
+    const TEventToken Token = FGrid.EventToken();
     CopyStylesIntoNew(true, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
     if (!Token.GridAlive()) return;  // a handler of the new cells' styles freed the grid
   }
-  if (!CopyStyle && Append) FStructure->ResetFramesOfRow(Old - 1);
+  if (!CopyStyle && Append) ResetFramesOfRow(Old - 1);
   if (!Append) {
-    const TEventToken Token = EventToken();
-    ResetFormula(At, N, 1);
+    const TEventToken Token = FGrid.EventToken();
+    FGrid.ResetFormula(At, N, 1);
     if (!Token.GridAlive()) return;  // an OnEvaluate of the recalculation freed the grid
   }
-  FStructure->RepaintAfterStructure(true, Append ? GetMinRowsH(Old - 2) : GetMinRowsH(At - 1), false);
+  RepaintAfterStructure(true, Append ? FGrid.GetMinRowsH(Old - 2) : FGrid.GetMinRowsH(At - 1), false);
 }
 
 void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
@@ -285,8 +286,8 @@ void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
   CheckCellCount(FRows, static_cast<long long>(FCols) + Count);
   ClearSelection();
   if (!ErrorRowCol(FView.Row(), FView.Col())) RestoreFocus();
-  if (FCols == 0) return EmptyAxis(false, Count);
-  InsertColsAt(FCols, Count, CopyStyle, true);
+  if (FCols == 0) return FStructure->EmptyAxis(false, Count);
+  FStructure->InsertColsAt(FCols, Count, CopyStyle, true);
 }
 
 void TCustomVeltGrid::InsertCol(int ACol, int Count) {
@@ -301,75 +302,75 @@ void TCustomVeltGrid::InsertCol(int ACol, int Count) {
   if (DeferInOperation([this, ACol, Count] { InsertCol(ACol, Count); })) return;
   if (!HandleAllocated() || Count < 1) return;
   CheckCellCount(FRows, static_cast<long long>(FCols) + Count);
-  if (RefuseOnGroupedGrid(u"Can not insert column on a grouped grid")) return;
+  if (FStructure->RefuseOnGroupedGrid(u"Can not insert column on a grouped grid")) return;
   ClearSelection();
   if (GetEditorMode()) HideEditor();
   RestoreDraw();
   if (!ErrorRowCol(FView.Row(), FView.Col())) RestoreFocus();
-  if (FCols == 0) return EmptyAxis(false, Count);
-  InsertColsAt(std::max(std::min(ACol, FCols - 1), 0), Count, true, false);
+  if (FCols == 0) return FStructure->EmptyAxis(false, Count);
+  FStructure->InsertColsAt(std::max(std::min(ACol, FCols - 1), 0), Count, true, false);
 }
 
-void TCustomVeltGrid::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
-  const int Old = FCols;
+void TStructureEdits::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
+  const int Old = FGrid.FCols;
   if (!Append)
-    FCellList->ForEachInRows(0, FRows - 1, [At, N](TCellInfo* Cell) {
+    FGrid.FCellList->ForEachInRows(0, FGrid.FRows - 1, [At, N](TCellInfo* Cell) {
       if (Cell->GetCol() >= At) Cell->SetCol(Cell->GetCol() + N);
     });
   // Each row holding cells widens its own block by N empty slots at At.
-  FCellList->InsertCols(At, N);
-  FMergeCells->Moved();
+  FGrid.FCellList->InsertCols(At, N);
+  FGrid.FMergeCells->Moved();
   const int New = Old + N;
-  FCols = New;
-  int W = Columns(At > 0 ? At - 1 : 0) ? Columns(At > 0 ? At - 1 : 0)->FWidth : 0;
-  if (Append) W = static_cast<TVeltColumn*>(FColumns->Get(Old - 1))->FWidth;
-  if (W < 2) W = FDefaultColWidth;
-  TUnitConverter Units{FUnitType};
+  FGrid.FCols = New;
+  int W = FGrid.Columns(At > 0 ? At - 1 : 0) ? FGrid.Columns(At > 0 ? At - 1 : 0)->FWidth : 0;
+  if (Append) W = static_cast<TVeltColumn*>(FGrid.FColumns->Get(Old - 1))->FWidth;
+  if (W < 2) W = FGrid.FDefaultColWidth;
+  TUnitConverter Units{FGrid.FUnitType};
   for (int I = 0; I < N; ++I) {
-    auto* Column = new TVeltColumn(this);
+    auto* Column = new TVeltColumn(&FGrid);
     Column->FWidth = Column->CloneWidth = W;
     Column->FPhyWidth = Column->FPhyCloneWidth = Units.ToPhyX(W);
     Column->FVisible = true;
-    FColumns->Insert(At + I, Column);
+    FGrid.FColumns->Insert(At + I, Column);
   }
-  CalTotalWH(2, At);
+  FGrid.CalTotalWH(2, At);
   if (!Append) {
-    FView.ColsInserted(At, N);
-    if (FView.Row() >= 0 && FView.Col() >= 0) FView.FocusCurrent(FCols);
-    TRaisedCount Raised(FUpdateCount);
-    CalMergeCell();
+    FGrid.FView.ColsInserted(At, N);
+    if (FGrid.FView.Row() >= 0 && FGrid.FView.Col() >= 0) FGrid.FView.FocusCurrent(FGrid.FCols);
+    TRaisedCount Raised(FGrid.FUpdateCount);
+    FGrid.CalMergeCell();
   }
   {
-    TInUpdate Flag(InUpdate);
-    FGridWidth = GetGridWidth();
-    UpdateScrollRange();
+    TInUpdate Flag(FGrid.InUpdate);
+    FGrid.FGridWidth = FGrid.GetGridWidth();
+    FGrid.UpdateScrollRange();
   }
-  UpdateTitlePanelSize();
+  FGrid.UpdateTitlePanelSize();
   // Insert at column 0 copies from the old column 0, now at N.
   if (CopyStyle) {
-    const TEventToken Token = EventToken();
+    const TEventToken Token = FGrid.EventToken();
     CopyStylesIntoNew(false, At, N, Append, Append ? Old - 1 : At > 0 ? At - 1 : At + N);
     if (!Token.GridAlive()) return;  // a handler of the new cells' styles freed the grid
   }
   if (!Append) {
-    const TEventToken Token = EventToken();
-    ResetFormula(At, N, 2);
+    const TEventToken Token = FGrid.EventToken();
+    FGrid.ResetFormula(At, N, 2);
     if (!Token.GridAlive()) return;  // an OnEvaluate of the recalculation freed the grid
   }
   if (!CopyStyle && Append)
-    FCellList->ForEachInRows(0, FRows - 1, [this, Old](TCellInfo* Cell) {
-      if (Cell->GetCol() == Old - 1) ResetCellFrame(Cell);
+    FGrid.FCellList->ForEachInRows(0, FGrid.FRows - 1, [this, Old](TCellInfo* Cell) {
+      if (Cell->GetCol() == Old - 1) FGrid.ResetCellFrame(Cell);
     });
-  FStructure->RepaintAfterStructure(false, Append ? GetMinColsW(Old - 2) : GetMinColsW(At - 1), false);
+  RepaintAfterStructure(false, Append ? FGrid.GetMinColsW(Old - 2) : FGrid.GetMinColsW(At - 1), false);
 }
 
 // New rows (columns) At..At+Count-1 take the styles of row (column) Source,
 // with empty texts; an area crossing the new positions grows with them.
-void TCustomVeltGrid::CopyStylesIntoNew(bool Rows, int At, int Count, bool Append, int Source) {
+void TStructureEdits::CopyStylesIntoNew(bool Rows, int At, int Count, bool Append, int Source) {
   // The new cells take their neighbours' style inside the structure edit:
   // no OnChange for them (nothing was typed), and any other handler their
   // style raises (a formula's OnEvaluate) has its structure edits wait.
-  TOperationScope Scope(*this);
+  TOperationScope Scope(FGrid);
   struct TQuiet {
     bool& Flag;
     bool Was;
@@ -377,20 +378,20 @@ void TCustomVeltGrid::CopyStylesIntoNew(bool Rows, int At, int Count, bool Appen
     ~TQuiet() {
       if (Token.GridAlive()) Flag = Was;
     }
-  } Quiet{FQuietCellChange, FQuietCellChange, EventToken()};
-  FQuietCellChange = true;
+  } Quiet{FGrid.FQuietCellChange, FGrid.FQuietCellChange, FGrid.EventToken()};
+  FGrid.FQuietCellChange = true;
   std::vector<TCellInfo*> Grown;
-  ++FUpdateCount;
+  ++FGrid.FUpdateCount;
   try {
-    const int Across = Rows ? FCols : FRows;
+    const int Across = Rows ? FGrid.FCols : FGrid.FRows;
     for (int I = 0; I < Count; ++I) {
       for (int P = 0; P < Across; ++P) {
-        TCellInfo* Src = Rows ? PeekCell(Source, P) : PeekCell(P, Source);
+        TCellInfo* Src = Rows ? FGrid.PeekCell(Source, P) : FGrid.PeekCell(P, Source);
         if (!Src) continue;
         int R = Rows ? At + I : P, C = Rows ? P : At + I;
-        TCellInfo* Cell = Cells(R, C);
+        TCellInfo* Cell = FGrid.Cells(R, C);
         if (!Cell->GetNeedDraw()) {
-          TCellInfo* Owner = PeekCell(Cell->GetMergeRow(), Cell->GetMergeCol());
+          TCellInfo* Owner = FGrid.PeekCell(Cell->GetMergeRow(), Cell->GetMergeCol());
           if (Owner && !Owner->GetAdded() && (Rows ? Owner->GetRows() > 1 : Owner->GetCols() > 1)) {
             if (Rows)
               Owner->SetRows(Owner->GetRows() + 1);
@@ -417,20 +418,20 @@ void TCustomVeltGrid::CopyStylesIntoNew(bool Rows, int At, int Count, bool Appen
         Rec.FMergeCol = Saved.FMergeCol;
         Rec.SetBool(TCellRec::bNeedDraw, Saved.Bool(TCellRec::bNeedDraw));
         Rec.SetBool(TCellRec::bAdded, false);
-        ResetCellFrame(Cell);
+        FGrid.ResetCellFrame(Cell);
       }
       for (TCellInfo* Owner : Grown) Owner->SetAdded(false);
       Grown.clear();
     }
   } catch (...) {
     for (TCellInfo* Owner : Grown) Owner->SetAdded(false);
-    --FUpdateCount;
+    --FGrid.FUpdateCount;
     throw;
   }
   if (Append)
-    DecUpdateCount();
+    FGrid.DecUpdateCount();
   else
-    --FUpdateCount;
+    --FGrid.FUpdateCount;
 }
 
 // ---- Deleting rows and columns ----
@@ -447,7 +448,7 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
   }
   if (DeferInOperation([this, ACol] { DeleteCol(ACol); })) return;
   if (!HandleAllocated()) return;
-  if (RefuseOnGroupedGrid(u"Can not delete column on a grouped grid")) return;
+  if (FStructure->RefuseOnGroupedGrid(u"Can not delete column on a grouped grid")) return;
   ClearSelection();
   if (GetEditorMode()) HideEditor();
   if (!ErrorRowCol(FView.Row(), FView.Col())) RestoreFocus();
@@ -488,88 +489,88 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
 void TCustomVeltGrid::DeleteRow(int ARow) { DeleteRows(ARow, 1); }
 
 void TCustomVeltGrid::DeleteRows(int ARow, int Count) {
-  if (DeferNamedRowDeletion(ARow, Count)) return;
+  if (FStructure->DeferNamedRowDeletion(ARow, Count)) return;
   if (DeferInOperation([this, ARow, Count] { DeleteRows(ARow, Count); })) return;
   if (!HandleAllocated() || Count < 1) return;
-  if (RefuseOnGroupedGrid(u"Can not delete row on a grouped grid")) return;
+  if (FStructure->RefuseOnGroupedGrid(u"Can not delete row on a grouped grid")) return;
   if (FData->BodyDataSet()) {
     // Over a data set, rows showing records stay (a record goes through
     // the data set); title and footer rows go one by one, from the last.
     const int First = std::clamp(ARow, 0, std::max(FRows - 1, 0));
     for (int R = std::min(First + Count, FRows) - 1; R >= First; --R)
-      if (FData->DeletableInData(R)) DeleteRowsOfGrid(R, 1);
+      if (FData->DeletableInData(R)) FStructure->DeleteRowsOfGrid(R, 1);
     return;
   }
-  DeleteRowsOfGrid(ARow, Count);
+  FStructure->DeleteRowsOfGrid(ARow, Count);
 }
 
 // Inside an operation, a deletion names its rows by identity (GridEvents.h,
 // rule 4): when it runs, each named row that still stands goes, wherever the
 // operation or the edits queued before moved it, and no other row.
-bool TCustomVeltGrid::DeferNamedRowDeletion(int ARow, int Count) {
-  if (FRows <= 0 || Count < 1) return false;
-  const int First = std::clamp(ARow, 0, FRows - 1);
-  const int Last = static_cast<int>(std::min<long long>(static_cast<long long>(First) + Count, FRows)) - 1;
-  if (!QueuingEdits()) return false;
+bool TStructureEdits::DeferNamedRowDeletion(int ARow, int Count) {
+  if (FGrid.FRows <= 0 || Count < 1) return false;
+  const int First = std::clamp(ARow, 0, FGrid.FRows - 1);
+  const int Last = static_cast<int>(std::min<long long>(static_cast<long long>(First) + Count, FGrid.FRows)) - 1;
+  if (!FGrid.QueuingEdits()) return false;
   std::vector<std::uint32_t> Named;
   Named.reserve(static_cast<std::size_t>(Last - First + 1));
-  for (int R = First; R <= Last; ++R) Named.push_back(RowIdentity(R));
-  return DeferInOperation([this, Named] {
+  for (int R = First; R <= Last; ++R) Named.push_back(FGrid.RowIdentity(R));
+  return FGrid.DeferInOperation([this, Named] {
     std::vector<int> Now;
     if (Named.size() <= 8) {
       for (std::uint32_t Id : Named)
-        if (const int R = RowOfIdentity(Id); R >= 0) Now.push_back(R);
+        if (const int R = FGrid.RowOfIdentity(Id); R >= 0) Now.push_back(R);
     } else {
       // Many rows (a handler deleting them all): one pass over the rows.
       std::unordered_map<std::uint32_t, int> Where;
-      Where.reserve(static_cast<std::size_t>(FRows));
-      for (int R = 0; R < FRows; ++R) Where.emplace(RowIdentity(R), R);
+      Where.reserve(static_cast<std::size_t>(FGrid.FRows));
+      for (int R = 0; R < FGrid.FRows; ++R) Where.emplace(FGrid.RowIdentity(R), R);
       for (std::uint32_t Id : Named)
         if (const auto It = Where.find(Id); It != Where.end()) Now.push_back(It->second);
     }
     std::sort(Now.begin(), Now.end());
     // From the last run of adjacent rows up, one deletion per run.
-    const TEventToken Token = EventToken();
+    const TEventToken Token = FGrid.EventToken();
     for (std::size_t End = Now.size(); End > 0 && Token.GridAlive();) {
       std::size_t Begin = End - 1;
       while (Begin > 0 && Now[Begin - 1] + 1 == Now[Begin]) --Begin;
-      DeleteRows(Now[Begin], static_cast<int>(End - Begin));
+      FGrid.DeleteRows(Now[Begin], static_cast<int>(End - Begin));
       End = Begin;
     }
   });
 }
 
-void TCustomVeltGrid::DeleteRowsOfGrid(int ARow, int Count) {
-  ClearSelection();
-  if (GetEditorMode()) HideEditor();
-  if (!ErrorRowCol(FView.Row(), FView.Col())) RestoreFocus();
-  const int Old = FRows;
-  const int Row = std::max(std::min(ARow, FRows - 1), 0);
+void TStructureEdits::DeleteRowsOfGrid(int ARow, int Count) {
+  FGrid.ClearSelection();
+  if (FGrid.GetEditorMode()) FGrid.HideEditor();
+  if (!FGrid.ErrorRowCol(FGrid.FView.Row(), FGrid.FView.Col())) FGrid.RestoreFocus();
+  const int Old = FGrid.FRows;
+  const int Row = std::max(std::min(ARow, FGrid.FRows - 1), 0);
   const int N = std::min(Count, Old - Row);
-  if (FRows <= 1 || (Row == 0 && N >= Old)) return ClearRow();
-  DelRowOfMergeCell(Row, N);
+  if (FGrid.FRows <= 1 || (Row == 0 && N >= Old)) return FGrid.ClearRow();
+  FGrid.DelRowOfMergeCell(Row, N);
   // The rows' cells go, their blocks leave the slots, and the cells below
   // move up with their rows' keys.
-  FStructure->FreeCellsOfRows(Row, Row + N - 1);
-  FCellList->DeleteRows(Row, N);
-  FMergeCells->Moved();
-  FRowAxis->Delete(Row, N);
-  PrintSizesChanged();
-  FRows = Old - N;
-  FStructure->MoveCurrentAfterDelete(true, Row, Old, N);
-  CalMergeCell();
-  FStructure->ResetFramesOfSeam(true, Row);
+  FreeCellsOfRows(Row, Row + N - 1);
+  FGrid.FCellList->DeleteRows(Row, N);
+  FGrid.FMergeCells->Moved();
+  FGrid.FRowAxis->Delete(Row, N);
+  FGrid.PrintSizesChanged();
+  FGrid.FRows = Old - N;
+  MoveCurrentAfterDelete(true, Row, Old, N);
+  FGrid.CalMergeCell();
+  ResetFramesOfSeam(true, Row);
   bool Resync;
   {
-    TInUpdate Flag(InUpdate);
-    FGridHeight = GetGridHeight();
-    UpdateScrollRange();
-    Resync = CalPosition(plat::SB_VERT);
+    TInUpdate Flag(FGrid.InUpdate);
+    FGrid.FGridHeight = FGrid.GetGridHeight();
+    FGrid.UpdateScrollRange();
+    Resync = FGrid.CalPosition(plat::SB_VERT);
   }
-  const TEventToken Token = EventToken();
-  ResetFormula(Row, N, 3);
+  const TEventToken Token = FGrid.EventToken();
+  FGrid.ResetFormula(Row, N, 3);
   if (!Token.GridAlive()) return;  // an OnEvaluate of the recalculation freed the grid
-  FStructure->RepaintAfterStructure(true, GetMinRowsH(Row - 1), Resync);
+  RepaintAfterStructure(true, FGrid.GetMinRowsH(Row - 1), Resync);
 }
 
 }  // namespace velt

@@ -13,6 +13,7 @@
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 #include "grid/input/GridPointer.h"
+#include "grid/input/GridScroll.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
 #include "grid/objects/AnchoredObjects.h"
@@ -131,9 +132,9 @@ void TCustomVeltGrid::SetScrollPageSize(int Bar, int Size) {
 }
 
 void TCustomVeltGrid::UpdateScrollRange() {
-  if (FCreating || FShowCelling || !HandleAllocated()) return;
+  if (FCreating || FScroll->FShowCelling || !HandleAllocated()) return;
   int OldH = Position(plat::SB_HORZ), OldV = Position(plat::SB_VERT);
-  FUpdateScroll = true;
+  FScroll->FUpdateScroll = true;
   bool Horz = FScrollBars == plat::ssHorizontal || FScrollBars == plat::ssBoth;
   bool Vert = FScrollBars == plat::ssVertical || FScrollBars == plat::ssBoth;
   const int SheetW = FLeftSpace + FGridWidth + FRightSpace, SheetH = FTopSpace + FGridHeight + FBottomSpace;
@@ -162,7 +163,7 @@ void TCustomVeltGrid::UpdateScrollRange() {
   }
   if (!Horz) HRange = 0;
   if (!Vert) VRange = 0;
-  FShowCelling = true;
+  FScroll->FShowCelling = true;
   bool LostRange = false;
   try {
     bool Live = FUpdateCount == 0 && GetVisible() && !InUpdate;
@@ -188,19 +189,19 @@ void TCustomVeltGrid::UpdateScrollRange() {
         }
       }
     };
-    Sync(HRange, FShowW, OldH, plat::SB_HORZ);
-    Sync(VRange, FShowH, OldV, plat::SB_VERT);
+    Sync(HRange, FScroll->FShowW, OldH, plat::SB_HORZ);
+    Sync(VRange, FScroll->FShowH, OldV, plat::SB_VERT);
     if (LostRange) UpdateControlPos();
   } catch (...) {
-    FShowCelling = false;
-    FUpdateScroll = false;
+    FScroll->FShowCelling = false;
+    FScroll->FUpdateScroll = false;
     throw;
   }
-  FShowCelling = false;
-  FShowW = HRange > 0;
-  FShowH = VRange > 0;
+  FScroll->FShowCelling = false;
+  FScroll->FShowW = HRange > 0;
+  FScroll->FShowH = VRange > 0;
   CalViewRegion();
-  FUpdateScroll = false;
+  FScroll->FUpdateScroll = false;
 }
 
 // ---- Line and page steps ----
@@ -323,10 +324,10 @@ int TCustomVeltGrid::GetFirstCell(int Pos, bool Horizontal, int First, int Last)
 
 void TCustomVeltGrid::CheckScroll() {
   if (FGridType == gtInvoice || !HandleAllocated()) return;
-  bool V = Vertical(FKind);
+  bool V = Vertical(FScroll->FKind);
   int& Off = V ? FTopOff : FLeftOff;
   int Saved = Off;
-  int Pos = Position(FKind);
+  int Pos = Position(FScroll->FKind);
   Off = (V ? FTopSpace : FLeftSpace) - Pos;
   int Edge = V ? GetTSpace() : GetLSpace();
   int First = V ? (CheckFixRowCount() ? FView.FixRowCount() : 0) : (CheckFixColCount() ? FView.FixColCount() : 0);
@@ -334,13 +335,13 @@ void TCustomVeltGrid::CheckScroll() {
   if (Index < 0) Index = 0;
   plat::TRect R = V ? InternalCellRect(Index, 0) : InternalCellRect(0, Index);
   int Near = V ? R.Top : R.Left;
-  if (Near != Edge) SetPosition(Pos + Near - Edge, FKind);
+  if (Near != Edge) SetPosition(Pos + Near - Edge, FScroll->FKind);
   Off = Saved;
 }
 
 void TCustomVeltGrid::WMScroll(plat::TMessage& Message, int Kind) {
   if ((Message.WParam & 0xFFFF) == static_cast<plat::WPARAM>(plat::SB_ENDSCROLL)) {
-    FKind = Kind;
+    FScroll->FKind = Kind;
     ScrollMessage(Message);
     return;
   }
@@ -356,7 +357,7 @@ void TCustomVeltGrid::WMScroll(plat::TMessage& Message, int Kind) {
       plat::GetFocus() != GetHandle() && CanFocus())
     SetFocus();
   if (!Token.GridAlive()) return;
-  FKind = Kind;
+  FScroll->FKind = Kind;
   if (!ScrollMessage(Message)) return;
   bool V = Vertical(Kind);
   int& Off = V ? FTopOff : FLeftOff;
@@ -364,7 +365,7 @@ void TCustomVeltGrid::WMScroll(plat::TMessage& Message, int Kind) {
   if (NewOff == Off) return;
   Off = NewOff;
   if (!CalViewRegion()) return;  // OnLeftTopChange deleted the grid
-  FInScroll = true;
+  FScroll->FInScroll = true;
   try {
     if (FUpdateCount == 0 && (V || GetVisible())) {
       bool Embedded = FObjects->Any();
@@ -388,10 +389,10 @@ void TCustomVeltGrid::WMScroll(plat::TMessage& Message, int Kind) {
     }
     UpdateControlPos();
   } catch (...) {
-    FInScroll = false;
+    FScroll->FInScroll = false;
     throw;
   }
-  FInScroll = false;
+  FScroll->FInScroll = false;
 }
 
 void TCustomVeltGrid::WMSize(plat::TMessage& Message) {
@@ -457,15 +458,15 @@ bool TCustomVeltGrid::ShowCell(int ARow, int ACol) {
 }
 
 void TCustomVeltGrid::SaveBookmark() {
-  FOldVertBookmark = Position(plat::SB_VERT);
-  FOldHorzBookmark = Position(plat::SB_HORZ);
+  FScroll->FOldVertBookmark = Position(plat::SB_VERT);
+  FScroll->FOldHorzBookmark = Position(plat::SB_HORZ);
 }
 
 void TCustomVeltGrid::RestoreBookmark() {
   if (!HandleAllocated()) return;
-  SetPosition(FOldVertBookmark, plat::SB_VERT);
+  SetPosition(FScroll->FOldVertBookmark, plat::SB_VERT);
   plat::SendMessage(GetHandle(), plat::WM_VSCROLL, ScrollSync, 0);
-  SetPosition(FOldHorzBookmark, plat::SB_HORZ);
+  SetPosition(FScroll->FOldHorzBookmark, plat::SB_HORZ);
   plat::SendMessage(GetHandle(), plat::WM_HSCROLL, ScrollSync, 0);
 }
 
@@ -577,7 +578,7 @@ void TCustomVeltGrid::DrawBoldText() {
 }
 
 void TCustomVeltGrid::UpdatePanelRect(int Kind, const plat::TRect& Rect) {
-  if (FGridType == gtInvoice || FInScroll) return;
+  if (FGridType == gtInvoice || FScroll->FInScroll) return;
   TInnerPanel* Panel = Kind == 1 ? FLeftPanel : Kind == 2 ? FTopPanel : nullptr;
   if (!Panel || !Panel->HandleAllocated()) return;
   plat::TRect R = Kind == 1 ? plat::TRect(0, Rect.Top - FTitleHeight, Panel->GetWidth(), Rect.Bottom + 2 - FTitleHeight)

@@ -1,11 +1,17 @@
 #pragma once
-// TStructureEdits: the cell-level side of the grid's row and column edits.
-// Once the grid has changed its counts, slots, row records and columns, it
-// re-derives the frames of new rows and those that meet at a closed seam,
-// frees the cells of rows that go, moves the current cell after a delete
-// and repaints from the first affected edge.
-// The grid owns it; it reaches the grid through the grid's public members
-// and TGridInternals.
+// TStructureEdits: the steps of the grid's row and column edits below the
+// members a user calls. It inserts rows and columns into the slots, row
+// records, columns and merged areas, fills an empty grid's first axis,
+// copies styles into new positions, deletes rows without the data-aware
+// rules, splits or breaks off the merged areas a deleted or moved block
+// crosses, and queues edits asked inside an operation by the identities of
+// their rows and columns. Once the counts changed, it re-derives the frames
+// of new rows and those that meet at a closed seam, frees the cells of rows
+// that go, moves the current cell after a delete and repaints from the
+// first affected edge.
+// The grid owns it and befriends it; the bodies of the insertions and
+// deletions live in GridStructure.cpp, the merge steps in GridMerge.cpp,
+// the queued move in input/MoveRowsCols.cpp.
 
 namespace velt {
 
@@ -32,6 +38,30 @@ class TStructureEdits {
   // sheet edge Edge on (Resync: both scroll positions set again); with
   // vgoAlwaysShowEditor the editor opens again after the message.
   void RepaintAfterStructure(bool Rows, int Edge, bool Resync);
+
+  // Inserts Count rows (columns) at At, or after the last with Append,
+  // optionally taking the neighbouring styles (CopyStylesIntoNew).
+  void InsertRowsAt(int At, int Count, bool CopyStyle, bool Append);
+  void InsertColsAt(int At, int Count, bool CopyStyle, bool Append);
+  void CopyStylesIntoNew(bool Rows, int At, int Count, bool Append, int SourceIndex);
+  // An empty grid gets Count fresh rows (columns) of the default size.
+  void EmptyAxis(bool Rows, int Count);
+  // DeleteRows without the data-aware rules.
+  void DeleteRowsOfGrid(int ARow, int Count);
+  // Shows the message and answers true on a grouped grid.
+  bool RefuseOnGroupedGrid(const char16_t* Text);
+  // Splits (breaks off) the merged areas that a deleted (moved) block of
+  // columns or rows First.. crosses (GridMerge.cpp).
+  void SplitMergesForBlock(bool Columns, int First, int Count);
+  void BreakOffMerges(bool Columns, int First, int Count);
+  // Queues a deletion of the rows ARow.. by identity; false when edits are
+  // not queued now. The same for a move of rows (columns), a merge and a
+  // slot's cell: the rows and columns named by identity, nothing done once
+  // one went.
+  bool DeferNamedRowDeletion(int ARow, int Count);
+  bool DeferNamedMove(bool Rows, int FromIndex, int Count, int ToIndex);
+  bool DeferNamedMerge(int Row1, int Col1, int Row2, int Col2);
+  bool DeferNamedItem(int Index);
 
  private:
   TCustomVeltGrid& FGrid;

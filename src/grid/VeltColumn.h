@@ -266,6 +266,7 @@ class TVeltColumn : public plat::TPersistent {
   // and, outside a document load, the pixel width and totals from it.
   void ApplyLoadedWidth(bool HasPhyWidth);
   friend class TCustomVeltGrid;
+  friend class TStructureEdits;
   friend class TGridInternals;
   // The grouping marks follow the column through moves, the record and
   // clears; the row order alone sets them.

@@ -68,6 +68,8 @@ class TAnchoredObjects;
 class TAutoHeight;
 class TAutoFilter;
 class TGridPointer;
+class TGridNavigation;
+class TGridScroll;
 class TVeltOleContainer;
 class TVeltChart;
 class TVeltFindDialog;
@@ -421,7 +423,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetFirstCell(int Pos, bool Horizontal, int First, int Last) const;
   // Scrolls (ARow, ACol) into view; true when it scrolled.
   bool ShowCell(int ARow, int ACol);
-  // Turns a scroll message of the bar in FKind into a new position; false
+  // Turns a scroll message of the bar in the scroll state's FKind into a new position; false
   // when nothing is to be done. Code 255 keeps the position already set.
   bool ScrollMessage(plat::TMessage& Message);
   // One step of the automatic scrolling while the mouse selects past an
@@ -733,11 +735,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TColor GetCellBackColor(int ARow, int ACol);
   // ---- Rich-text pools of off-screen rich edits (GridRichPool.h says what
   // each does) ----
+  TRichPools& RichPools() const;
   TVeltRichEdit* GetRichEdt(TObjList* List, int MaxCount, bool& New);
-  void ReleaseRichEdt(TVeltRichEdit* Edit, bool New);
   void ClearRichList(TObjList* List);
-  TObjList* GetDrawRichList() const;
-  TObjList* GetTempRichList() const;
   // The in-place rich-text editor while it is open and visible, else nil.
   TVeltRichEdit* GetRichEdit();
 
@@ -1105,26 +1105,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int NextStepIndex(bool Rows) const;
   int UpStepIndex(bool Rows) const;
   void PlaceHeadingPanels();
-  void SplitMergesForBlock(bool Columns, int First, int Count);
-  void BreakOffMerges(bool Columns, int First, int Count);
-  void InsertRowsAt(int At, int Count, bool CopyStyle, bool Append);
-  void InsertColsAt(int At, int Count, bool CopyStyle, bool Append);
-  void CopyStylesIntoNew(bool Rows, int At, int Count, bool Append, int SourceIndex);
-  void EmptyAxis(bool Rows, int Count);
   void ClearAxes(bool Rows, bool Cols);
-  // The cell-level side of structure edits (StructureEdits.h).
+  // The row and column edits' own steps (StructureEdits.h).
+  friend class TStructureEdits;
   std::unique_ptr<TStructureEdits> FStructure;
-  bool RefuseOnGroupedGrid(const char16_t* Text);
-  // DeleteRows without the data-aware rules.
-  void DeleteRowsOfGrid(int ARow, int Count);
-  // Queues a deletion of the rows ARow.. by identity; false when edits are
-  // not queued now.
-  bool DeferNamedRowDeletion(int ARow, int Count);
-  // The same for a move of rows (columns), a merge and a slot's cell: the
-  // rows and columns named by identity, nothing done once one went.
-  bool DeferNamedMove(bool Rows, int FromIndex, int Count, int ToIndex);
-  bool DeferNamedMerge(int Row1, int Col1, int Row2, int Col2);
-  bool DeferNamedItem(int Index);
   // What automatic heights are measured from (AutoHeight.h); the columns
   // tell it when their setting or the columns change.
   friend class TAutoHeight;
@@ -1164,14 +1148,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void PrintSizesChanged() { FPrintSizesStale = true; }
   void EnsurePrintSizes() const;
   bool FAutoHeightUpdating = false;
-  // scrolling
-  bool FShowW = false, FShowH = false;
-  bool FShowCelling = false;
-  bool FUpdateScroll = false;
-  int FKind = 1;  // SB_VERT
-  bool FInScroll = false;
-  bool FUpdateShowCell = false;
-  int FOldVertBookmark = 0, FOldHorzBookmark = 0;
+  // the scroll-bar state and the steps of a scroll message (input/GridScroll.h)
+  friend class TGridScroll;
+  std::unique_ptr<TGridScroll> FScroll;
   // merged areas reaching past the frozen rows / columns
   bool FCrossFixRow = false, FCrossFixCol = false;
   // cells and columns
@@ -1306,7 +1285,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetHorzScrollTracking(bool Value);
   bool GetVertScrollTracking() const;
   void SetVertScrollTracking(bool Value);
-  bool GetUpdateShowCell() const { return FUpdateShowCell; }
+  bool GetUpdateShowCell() const;
 
   // ---- Selection and find (input/Selection.cpp, input/Find.cpp) ----
   // The selected area: the drag area while a drag extends it, else the
@@ -1369,14 +1348,13 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Focuses (ARow, ACol) with the cell events; nothing for a bad position.
   void SetFocusCell(int ARow, int ACol);
   TGridCellEvent OnLeaveCell;
+  TGridNavigation& Navigation() const;
 
   // ---- Data services the moves ask (the rest in data/GridDataBinding.h) ----
   // True when the position is bound by the master data link.
   bool IsMasterDBCell(int ARow, int ACol) { return MasterDBField(ARow, ACol) != nullptr; }
 
  protected:
-  // A key or the row and column setters move the focus.
-  bool FChangingCell = false;
   // The window focus arrives and leaves: the current cell's look follows,
   // an open editor is committed when the focus goes elsewhere.
   void WMSetFocus(plat::TMessage& Message);
@@ -1392,31 +1370,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
  private:
   int ShownColWidth(int ACol) const;
   int ShownRowHeight(int ARow) const;
-  // ScrollMessage's steps: the thumb's track position, whether the last
-  // column (row) is fully in view, setting a position (extending the range
-  // to reach it), and snapping a position to a column (row) start.
-  int ThumbPosition(const plat::TMessage& Message);
-  bool ScrollAtEnd();
-  void ScrollSetForward(int Pos);
-  int ScrollSnap(int Pos, bool ToEnd);
-  // Steps of every focus move: the events, the data set's record, the
-  // focus frame after a move, and what follows the arrival.
-  bool AskEnterCell(int ARow, int ACol);
-  // Raises OnLeaveCell; false when the grid went meanwhile.
-  bool LeaveCell(int ARow, int ACol);
-  // Closes the editor before a move to (ARow, ACol); false when the
-  // commit's handlers freed the grid or changed its rows or columns.
-  bool HideEditorStaying(int ARow, int ACol);
-  void FollowRecord(int ARow, int ACol);
-  void EnteredCell();
-  bool FindEnterCell(int& ARow, int& ACol, bool Vertical, int Step);
-  // What follows a move to the right or SetFocusCell: scrolling into view,
-  // the focus frame, updates and the arrival.
-  void AfterFocusMove(int OldIndex);
   bool WheelScroll(const plat::TPoint& MousePos, bool Down);
-  // The focus frame after a move: not drawn when an editor will mark the
-  // cell (vgoAlwaysShowEditor), except for check boxes and radio items.
-  void DrawFocusAfterMove();
+  // The steps of every focus move (input/GridNavigation.h).
+  friend class TGridNavigation;
+  std::unique_ptr<TGridNavigation> FNavigation;
 
   // ==== Moving rows and columns (input/MoveRowsCols.cpp) ====
  public:
@@ -1570,7 +1527,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void CutToClipBoard();
   void PasteFromClipBoard(bool Flag);
   TCellArea ClipboardArea();
-  bool GetChangingCell() const { return FChangingCell; }
+  bool GetChangingCell() const;
 
   // ---- Events of editing ----
   TGetReadOnlyEvent OnGetReadOnly;

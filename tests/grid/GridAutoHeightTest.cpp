@@ -6,6 +6,7 @@
 #include "grid/GridFixture.h"
 #include "grid/VeltColumn.h"
 #include "platform/classes/Streams.h"
+#include "grid/GridRichPool.h"
 
 using namespace velt;
 using velt::testing::GridFixture;
@@ -303,12 +304,12 @@ TEST_F(GridAutoHeightTest, RichTextRowsGrowToTheirLinesAndTheirSpacing) {
   // go back to the pool.
   EXPECT_EQ(Grid->GetRowHeight(1), Grid->GetRowAutoHeight(1, 0, u""));
   EXPECT_FALSE(Grid->CalAutoHeight_Row(1)) << "already fitting";
-  EXPECT_LE(Grid->GetTempRichList()->GetCount(), 3);
+  EXPECT_LE(Grid->RichPools().TempList()->GetCount(), 3);
   bool New = true;
-  TVeltRichEdit* Edit = Grid->GetRichEdt(Grid->GetTempRichList(), 3, New);
+  TVeltRichEdit* Edit = Grid->GetRichEdt(Grid->RichPools().TempList(), 3, New);
   EXPECT_FALSE(New);
-  EXPECT_EQ(Grid->GetTempRichList()->IndexOf(Edit), 0) << "the first pooled edit is free again";
-  Grid->ReleaseRichEdt(Edit, New);
+  EXPECT_EQ(Grid->RichPools().TempList()->IndexOf(Edit), 0) << "the first pooled edit is free again";
+  Grid->RichPools().Release(Edit, New);
 }
 
 // A paint fits the rows it shows to the cells that ask, wherever their

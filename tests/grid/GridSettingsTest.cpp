@@ -9,6 +9,7 @@
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
 #include "platform/windows/WinApi.h"
+#include "grid/GridRichPool.h"
 
 using namespace velt;
 using velt::testing::GridFixture;
@@ -150,14 +151,14 @@ TEST_F(GridSettingsTest, RichTextCellsPaintThroughTheDrawingPool) {
   Cell->SetCellType(ctRichEdit);
   Cell->SetRichText(u"rich");
   bool New = true;
-  TVeltRichEdit* Held = Grid->GetRichEdt(Grid->GetDrawRichList(), 5, New);
+  TVeltRichEdit* Held = Grid->GetRichEdt(Grid->RichPools().DrawList(), 5, New);
   ASSERT_FALSE(New);
-  const int Temp = Grid->GetTempRichList()->GetCount();
+  const int Temp = Grid->RichPools().TempList()->GetCount();
   Grid->Invalidate();
   CellCentreColour(1, 1);  // paints
-  EXPECT_EQ(Grid->GetDrawRichList()->GetCount(), 2);
-  EXPECT_EQ(Grid->GetTempRichList()->GetCount(), Temp);
-  Grid->ReleaseRichEdt(Held, New);
+  EXPECT_EQ(Grid->RichPools().DrawList()->GetCount(), 2);
+  EXPECT_EQ(Grid->RichPools().TempList()->GetCount(), Temp);
+  Grid->RichPools().Release(Held, New);
 }
 
 TEST_F(GridSettingsTest, PrintZoomAndPageLines) {
@@ -232,7 +233,7 @@ TEST_F(GridSettingsTest, RichEditPoolsLendFreeEditsAndOverflowOutsideThePool) {
     TObjList* List;
     int Max;
   };
-  for (Case C : {Case{Grid->GetTempRichList(), 3}, Case{Grid->GetDrawRichList(), 5}}) {
+  for (Case C : {Case{Grid->RichPools().TempList(), 3}, Case{Grid->RichPools().DrawList(), 5}}) {
     SCOPED_TRACE(C.Max);
     ASSERT_EQ(C.List->GetCount(), 1) << "each pool starts with one free edit";
     std::vector<TVeltRichEdit*> Lent;
@@ -252,26 +253,26 @@ TEST_F(GridSettingsTest, RichEditPoolsLendFreeEditsAndOverflowOutsideThePool) {
     EXPECT_EQ(Extra->GetOwner(), Grid);
     EXPECT_EQ(Extra->GetParent(), Grid);
     EXPECT_LT(Extra->GetTop(), 0) << "off-screen";
-    Grid->ReleaseRichEdt(Extra, New);  // freed
+    Grid->RichPools().Release(Extra, New);  // freed
     // A released edit is lent again, word wrap off.
     TVeltRichEdit* Back = Lent[1];
     Back->SetWordWrap(true);
-    Grid->ReleaseRichEdt(Back, false);
+    Grid->RichPools().Release(Back, false);
     TVeltRichEdit* Again = Grid->GetRichEdt(C.List, C.Max, New);
     EXPECT_EQ(Again, Back);
     EXPECT_FALSE(New);
     EXPECT_FALSE(Again->GetWordWrap());
-    for (TVeltRichEdit* E : Lent) Grid->ReleaseRichEdt(E, false);
+    for (TVeltRichEdit* E : Lent) Grid->RichPools().Release(E, false);
   }
   // Clearing frees the pool, lent or not; the next request starts it anew.
   bool New = false;
-  TVeltRichEdit* Held = Grid->GetRichEdt(Grid->GetTempRichList(), 3, New);
+  TVeltRichEdit* Held = Grid->GetRichEdt(Grid->RichPools().TempList(), 3, New);
   (void)Held;
-  Grid->ClearRichList(Grid->GetTempRichList());
-  EXPECT_EQ(Grid->GetTempRichList()->GetCount(), 0);
-  TVeltRichEdit* Fresh = Grid->GetRichEdt(Grid->GetTempRichList(), 3, New);
+  Grid->ClearRichList(Grid->RichPools().TempList());
+  EXPECT_EQ(Grid->RichPools().TempList()->GetCount(), 0);
+  TVeltRichEdit* Fresh = Grid->GetRichEdt(Grid->RichPools().TempList(), 3, New);
   EXPECT_FALSE(New);
-  EXPECT_EQ(Grid->GetTempRichList()->GetCount(), 1);
-  Grid->ReleaseRichEdt(Fresh, New);
+  EXPECT_EQ(Grid->RichPools().TempList()->GetCount(), 1);
+  Grid->RichPools().Release(Fresh, New);
   EXPECT_EQ(Grid->GetRichEdit(), nullptr) << "no rich-text editor is open";
 }

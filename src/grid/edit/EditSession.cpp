@@ -19,6 +19,7 @@
 #include "grid/edit/InplaceSpinEditor.h"
 #include "platform/stdctrls/ControlMessages.h"
 #include "platform/windows/WinApi.h"
+#include "grid/GridRichPool.h"
 
 namespace velt {
 
@@ -618,7 +619,7 @@ void TEditSession::CommitFormula(TCellInfo* Cell, const UnicodeString& Value) {
 UnicodeString TEditSession::RichPlainText(plat::TStream* Stream) {
   if (!Stream || Stream->GetSize() == 0) return UnicodeString();
   bool New = false;
-  TVeltRichEdit* Edit = FGrid.GetRichEdt(FGrid.GetTempRichList(), 3, New);
+  TVeltRichEdit* Edit = FGrid.GetRichEdt(FGrid.RichPools().TempList(), 3, New);
   UnicodeString Text;
   try {
     Stream->SetPosition(0);
@@ -627,7 +628,7 @@ UnicodeString TEditSession::RichPlainText(plat::TStream* Stream) {
   } catch (const plat::Exception&) {
     Text = TCustomVeltGrid::GetRichString(Stream);  // unreadable rich text compares as it stands
   }
-  FGrid.ReleaseRichEdt(Edit, New);
+  FGrid.RichPools().Release(Edit, New);
   return Text;
 }
 

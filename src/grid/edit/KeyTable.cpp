@@ -8,6 +8,7 @@
 #include "grid/GridInternals.h"
 #include "grid/edit/EditSession.h"
 #include "grid/InnerPanel.h"
+#include "grid/input/GridNavigation.h"
 #include "grid/input/GridPointer.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
@@ -71,7 +72,7 @@ void TKeyTable::EnterKey(plat::WideChar& Key) {
   static const WORD Arrows[] = {0, plat::VK_LEFT, plat::VK_UP, plat::VK_RIGHT, plat::VK_DOWN};
   WORD Arrow = Arrows[G.GetMoveDirEnter()];
   if (G.GetMoveDirEnter() == mdLeft && G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return;
-  WithFlag(G.EventToken(), TGridInternals::ChangingCell(G), [&] { DoKeyDown(Arrow, kNone, true); });
+  WithFlag(G.EventToken(), G.Navigation().ChangingCell(), [&] { DoKeyDown(Arrow, kNone, true); });
 }
 
 void TKeyTable::DoKeyDown(WORD& Key, TShiftState Shift, bool FromEnter) {
@@ -177,13 +178,13 @@ void TKeyTable::FocusByKey(WORD Key, int ARow, int ACol, bool Found) {
   // AfterScroll) may free the grid.
   const TEventToken Token = G.EventToken();
   if (Found) {
-    if (!TGridInternals::LeaveCell(G, OldR, OldC) || !TGridInternals::AskEnterCell(G, ARow, ACol)) return;
+    if (!G.Navigation().LeaveCell(OldR, OldC) || !G.Navigation().AskEnterCell(ARow, ACol)) return;
     if (ARow != OldR) {
       if (!TGridInternals::CancelUntouchedInsert(G, Key, ARow, ACol) || !Token.GridAlive()) return;
-      TGridInternals::FollowRecord(G, ARow, ACol);
+      G.Navigation().FollowRecord(ARow, ACol);
       if (!Token.GridAlive()) return;
     }
-    if ((ARow != OldR || ACol != OldC) && !TGridInternals::HideEditorStaying(G, ARow, ACol)) return;
+    if ((ARow != OldR || ACol != OldC) && !G.Navigation().HideEditorStaying(ARow, ACol)) return;
     G.InternalClearSelection();
     TGridInternals::View(G).MoveTo(ARow, ACol);
     TGridInternals::View(G).SetFocusIndex(ARow * G.GetCols() + ACol);
@@ -195,7 +196,7 @@ void TKeyTable::FocusByKey(WORD Key, int ARow, int ACol, bool Found) {
   G.ShowCell(G.ViewState().Row(), G.ViewState().Col());
   G.InternalSetRow(true);
   if (G.HandleAllocated()) {
-    TGridInternals::DrawFocusAfterMove(G);
+    G.Navigation().DrawFocusAfterMove();
     G.Update();
     if (G.GetLeftPanel() && G.GetLeftPanel()->HandleAllocated()) G.GetLeftPanel()->Update();
     if (G.GetTopPanel() && G.GetTopPanel()->HandleAllocated()) G.GetTopPanel()->Update();
@@ -210,7 +211,7 @@ void TKeyTable::FocusByKey(WORD Key, int ARow, int ACol, bool Found) {
   }
   G.UpdateBoldText();
   if (!Found || G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return;
-  TGridInternals::EnteredCell(G);
+  G.Navigation().EnteredCell();
 }
 
 void TKeyTable::MoveByKey(WORD Key, bool FromEnter) {

@@ -3,6 +3,7 @@
 // navigation keys back here; what they do is the key table's
 // (KeyTable.h).
 #include "grid/VeltGrid.h"
+#include "grid/input/GridNavigation.h"
 
 #include <optional>
 
@@ -65,19 +66,19 @@ void TCustomVeltGrid::KeyDown(WORD& Key, TShiftState Shift) {
   FEditing->DropPlace(Held);
   if (Key == 0) return;
   FEditing->SetKeyFired(true);
-  FChangingCell = true;
+  FNavigation->ChangingCell() = true;
   try {
     DoKeyDown(Key, Shift, false);
   } catch (...) {
     if (Token.GridAlive()) {
       FEditing->SetKeyFired(false);
-      FChangingCell = false;
+      FNavigation->ChangingCell() = false;
     }
     throw;
   }
   if (Token.GridAlive()) {
     FEditing->SetKeyFired(false);
-    FChangingCell = false;
+    FNavigation->ChangingCell() = false;
   }
 }
 

@@ -87,7 +87,7 @@ void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
     Invalidate();
     return;
   }
-  if (!ErrorRowCol(FView.Row(), FView.Col()) && !FChangingCell) RefreshCell(FView.Row(), FView.Col());
+  if (!ErrorRowCol(FView.Row(), FView.Col()) && !GetChangingCell()) RefreshCell(FView.Row(), FView.Col());
 }
 
 bool TCustomVeltGrid::DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat::TPoint MousePos) {

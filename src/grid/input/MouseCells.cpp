@@ -12,6 +12,7 @@
 
 #include "foundation/GridRoutines.h"
 #include "grid/VeltGrid.h"
+#include "grid/input/GridNavigation.h"
 #include "grid/input/GridPointer.h"
 #include "grid/GridInternals.h"
 #include "grid/VeltColumn.h"
@@ -83,7 +84,7 @@ void TGridPointer::ClosePopupsOnPress() {
 void TGridPointer::MouseDown(plat::TMouseButton Button, TShiftState Shift, int X, int Y) {
   const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
   const TPoint P(X, Y);
-  G.FChangingCell = true;
+  G.Navigation().ChangingCell() = true;
   ClosePopupsOnPress();
   if (!Shift.Contains(plat::ssDouble)) FMouseDowned = FSelfMouseDowned = true;
   FMouseDownPoint = P;
@@ -248,7 +249,7 @@ void TGridPointer::PressCurrentCell(plat::TMouseButton Button, TShiftState Shift
   G.plat::TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
   if (!*Alive) return;
   G.SelectRow();
-  if (Held && G.FOptions.Contains(vgoMultiSelect) && G.FChangingCell) StartAutoScroll();
+  if (Held && G.FOptions.Contains(vgoMultiSelect) && G.Navigation().ChangingCell()) StartAutoScroll();
 }
 
 void TGridPointer::PressCell(plat::TMouseButton Button, TShiftState Shift, const TPoint& P, int ARow, int ACol) {
@@ -263,7 +264,7 @@ void TGridPointer::PressCell(plat::TMouseButton Button, TShiftState Shift, const
     std::shared_ptr<bool> Alive;
     bool Start;
     ~TAutoScroll() {
-      if (Start && *Alive && Pointer->G.FChangingCell) Pointer->StartAutoScroll();
+      if (Start && *Alive && Pointer->G.Navigation().ChangingCell()) Pointer->StartAutoScroll();
     }
   } AutoScroll{this, Alive, Button == plat::mbLeft && Held && G.FOptions.Contains(vgoMultiSelect)};
   if (Held) BeginDragSelection(ARow, ACol, P);
@@ -276,10 +277,10 @@ void TGridPointer::PressCell(plat::TMouseButton Button, TShiftState Shift, const
   }
   const bool HadCell = !G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col());
   if (HadCell) {
-    G.LeaveCell(G.ViewState().Row(), G.ViewState().Col());
+    G.Navigation().LeaveCell(G.ViewState().Row(), G.ViewState().Col());
     if (!*Alive) return;
   }
-  const bool CanEnter = G.AskEnterCell(ARow, ACol);
+  const bool CanEnter = G.Navigation().AskEnterCell(ARow, ACol);
   if (!*Alive) return;
   if (!CanEnter) {
     G.SelectRow();
@@ -288,7 +289,7 @@ void TGridPointer::PressCell(plat::TMouseButton Button, TShiftState Shift, const
   if (ARow != G.ViewState().Row()) {
     // The data set's handlers run (a post, a scroll): they may free the
     // grid, and what they changed of the rows has run by now.
-    G.FollowRecord(ARow, ACol);
+    G.Navigation().FollowRecord(ARow, ACol);
     if (!*Alive || G.ErrorRowCol(ARow, ACol)) return;
   }
   if (HadCell) G.RestoreFocus();
@@ -392,7 +393,7 @@ void TGridPointer::MouseMove(TShiftState Shift, int X, int Y) {
 void TGridPointer::MouseUp(plat::TMouseButton Button, TShiftState Shift, int X, int Y) {
   const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
   const TPoint P(X, Y);
-  G.FChangingCell = false;
+  G.Navigation().ChangingCell() = false;
   const bool WasDowned = FMouseDowned;
   FMouseDowned = false;
   CheckHintPanel();
@@ -624,7 +625,7 @@ void TGridPointer::DblClick() {
 
 void TGridPointer::CancelPress() {
   if (G.HandleAllocated()) plat::KillTimer(G.GetHandle(), AutoScrollTimer);
-  G.FChangingCell = false;
+  G.Navigation().ChangingCell() = false;
   FMouseDowned = FSelfMouseDowned = false;
   FPtInRect = false;
   FPtIndex = -1;

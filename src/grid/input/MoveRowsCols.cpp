@@ -14,6 +14,7 @@
 #include "grid/VeltGrid.h"
 #include "grid/data/RowOrder.h"
 #include "grid/MergeIndex.h"
+#include "grid/StructureEdits.h"
 #include "grid/edit/EditSession.h"
 #include "platform/db/DataSet.h"
 #include "platform/system/AnsiStrings.h"
@@ -86,19 +87,19 @@ int QueuedMoveTarget(const std::vector<int>& Block, int Pivot, bool After) {
 // before or after by identity (GridEvents.h, rule 4): it runs wherever the
 // operation or the edits queued before moved them, and does nothing once
 // one of them went.
-bool TCustomVeltGrid::DeferNamedMove(bool Rows, int FromIndex, int Count, int ToIndex) {
-  if (!QueuingEdits()) return false;
-  const int Limit = Rows ? FRows : FCols;
+bool TStructureEdits::DeferNamedMove(bool Rows, int FromIndex, int Count, int ToIndex) {
+  if (!FGrid.QueuingEdits()) return false;
+  const int Limit = Rows ? FGrid.FRows : FGrid.FCols;
   // A move that changes nothing or is refused now is queued as asked.
   if (MoveVerdict(FromIndex, Count, ToIndex, Limit) <= 0) return false;
-  auto IdOf = [this, Rows](int I) { return Rows ? RowIdentity(I) : ColIdentity(I); };
+  auto IdOf = [this, Rows](int I) { return Rows ? FGrid.RowIdentity(I) : FGrid.ColIdentity(I); };
   std::vector<std::uint32_t> Named;
   Named.reserve(static_cast<std::size_t>(Count));
   for (int I = FromIndex; I < FromIndex + Count; ++I) Named.push_back(IdOf(I));
   const std::uint32_t Pivot = IdOf(ToIndex);
   const bool After = ToIndex > FromIndex;
-  return DeferInOperation([this, Rows, Named, Pivot, After] {
-    auto Find = [this, Rows](std::uint32_t Id) { return Rows ? RowOfIdentity(Id) : ColOfIdentity(Id); };
+  return FGrid.DeferInOperation([this, Rows, Named, Pivot, After] {
+    auto Find = [this, Rows](std::uint32_t Id) { return Rows ? FGrid.RowOfIdentity(Id) : FGrid.ColOfIdentity(Id); };
     std::vector<int> Block;
     Block.reserve(Named.size());
     for (std::uint32_t Id : Named) Block.push_back(Find(Id));
@@ -106,14 +107,14 @@ bool TCustomVeltGrid::DeferNamedMove(bool Rows, int FromIndex, int Count, int To
     if (To < 0) return;
     const int Count = static_cast<int>(Block.size());
     if (Rows)
-      MoveRow(Block.front(), Count, To);
+      FGrid.MoveRow(Block.front(), Count, To);
     else
-      MoveCol(Block.front(), Count, To);
+      FGrid.MoveCol(Block.front(), Count, To);
   });
 }
 
 bool TCustomVeltGrid::MoveCol(int FromIndex, int Count, int ToIndex) {
-  if (DeferNamedMove(false, FromIndex, Count, ToIndex)) return true;
+  if (FStructure->DeferNamedMove(false, FromIndex, Count, ToIndex)) return true;
   if (DeferInOperation([=, this] { MoveCol(FromIndex, Count, ToIndex); })) return true;
   // The commit of an open editor runs handlers: what they change of the
   // columns waits for the move's end.
@@ -129,7 +130,7 @@ bool TCustomVeltGrid::MoveCol(int FromIndex, int Count, int ToIndex) {
 }
 
 bool TCustomVeltGrid::MoveRow(int FromIndex, int Count, int ToIndex) {
-  if (DeferNamedMove(true, FromIndex, Count, ToIndex)) return true;
+  if (FStructure->DeferNamedMove(true, FromIndex, Count, ToIndex)) return true;
   if (DeferInOperation([=, this] { MoveRow(FromIndex, Count, ToIndex); })) return true;
   TOperationScope Scope(*this);
   int Verdict = MoveVerdict(FromIndex, Count, ToIndex, FCols < 1 ? 0 : FRows);

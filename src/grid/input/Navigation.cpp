@@ -1,11 +1,11 @@
 // Focus moves: the Row and Col setters, moving the current cell off a
 // hidden row or column, and what follows every arrival in a cell.
 //
-// Every move keeps one order: OnLeaveCell for the cell left,
-// OnBeforeEnterCell for the new one (a refusal ends the move), the data
-// set's record for a body row, HideEditor when the cell changes, the new
-// position, scrolling into view, OnAfterEnterCell, then the editor again
-// under vgoAlwaysShowEditor.
+// Every move keeps the order of its steps (input/GridNavigation.h): the
+// new position, scrolling into view, OnAfterEnterCell, then the editor
+// again under vgoAlwaysShowEditor come after them.
+
+#include "grid/input/GridNavigation.h"
 
 #include <algorithm>
 
@@ -16,8 +16,8 @@
 namespace velt {
 
 namespace {
-// Marks a setter's run in FChangingCell, also when a handler raises; a
-// grid a handler freed meanwhile is not touched.
+// Marks a setter's run in the navigation's ChangingCell, also when a
+// handler raises; a grid a handler freed meanwhile is not touched.
 class TChangingCell {
  public:
   TChangingCell(bool& Flag, const TEventToken& Token) : FFlag(Flag), FOld(Flag), FToken(Token) { FFlag = true; }
@@ -34,63 +34,126 @@ class TChangingCell {
 };
 }  // namespace
 
-bool TCustomVeltGrid::AskEnterCell(int ARow, int ACol) {
+// ---- The steps of every move (GridNavigation.h) ----
+
+bool TGridNavigation::AskEnterCell(int ARow, int ACol) {
   bool CanSelect = true;
-  if (ARow >= 0 && ACol >= 0 && OnBeforeEnterCell) {
-    const TEventToken Token = EventToken();
-    OnBeforeEnterCell(this, ARow, ACol, CanSelect);
+  if (ARow >= 0 && ACol >= 0 && G.OnBeforeEnterCell) {
+    const TEventToken Token = G.EventToken();
+    G.OnBeforeEnterCell(&G, ARow, ACol, CanSelect);
     // A handler that took the cell away leaves nothing to enter.
     if (!Token.GridAlive()) return false;
   }
   // A cell an earlier handler (OnLeaveCell) took away cannot be entered.
-  return CanSelect && !(ARow >= 0 && ACol >= 0 && ErrorRowCol(ARow, ACol));
+  return CanSelect && !(ARow >= 0 && ACol >= 0 && G.ErrorRowCol(ARow, ACol));
 }
 
-bool TCustomVeltGrid::HideEditorStaying(int ARow, int ACol) {
-  const TEventToken Token = EventToken();
-  const int Rows = FRows, Cols = FCols;
-  HideEditor();
+bool TGridNavigation::HideEditorStaying(int ARow, int ACol) {
+  TCustomVeltGrid& Grid = G;
+  const TEventToken Token = Grid.EventToken();
+  const int Rows = Grid.FRows, Cols = Grid.FCols;
+  Grid.HideEditor();
   // The commit's handlers may have changed the rows or columns: the move
   // goes on only into the same grid.
-  return Token.GridAlive() && Rows == FRows && Cols == FCols && !ErrorRowCol(ARow, ACol);
+  return Token.GridAlive() && Rows == Grid.FRows && Cols == Grid.FCols && !Grid.ErrorRowCol(ARow, ACol);
 }
 
-bool TCustomVeltGrid::LeaveCell(int ARow, int ACol) {
-  if (ARow < 0 || ACol < 0 || !OnLeaveCell) return true;
-  const TEventToken Token = EventToken();
-  OnLeaveCell(this, ARow, ACol);
+bool TGridNavigation::LeaveCell(int ARow, int ACol) {
+  if (ARow < 0 || ACol < 0 || !G.OnLeaveCell) return true;
+  const TEventToken Token = G.EventToken();
+  G.OnLeaveCell(&G, ARow, ACol);
   return Token.GridAlive();
 }
 
-void TCustomVeltGrid::FollowRecord(int ARow, int ACol) {
-  if (ARow >= 0 && !IsMasterDBCell(ARow, ACol) && InDBBody(ARow)) SetActiveRecNo(GetActiveRow(ARow));
+void TGridNavigation::FollowRecord(int ARow, int ACol) {
+  if (ARow >= 0 && !G.IsMasterDBCell(ARow, ACol) && G.InDBBody(ARow)) G.SetActiveRecNo(G.GetActiveRow(ARow));
 }
 
-void TCustomVeltGrid::DrawFocusAfterMove() {
-  if (FOptions.Contains(vgoAlwaysShowEditor) && !GetCellReadOnly(FView.Row(), FView.Col())) {
+void TGridNavigation::DrawFocusAfterMove() {
+  const TGridViewState& View = G.FView;
+  if (G.FOptions.Contains(vgoAlwaysShowEditor) && !G.GetCellReadOnly(View.Row(), View.Col())) {
     // The editor marks the cell; only check boxes and radio items, which
     // open none, get the frame.
-    TCellInfo* Cell = PeekCell(FView.Row(), FView.Col());
+    TCellInfo* Cell = G.PeekCell(View.Row(), View.Col());
     if (!Cell || (Cell->GetCellType() != ctCheckBox && Cell->GetCellType() != ctRadioButton)) return;
   }
-  if (HandleAllocated()) DrawFocusRect(GetCanvas());
+  if (G.HandleAllocated()) G.DrawFocusRect(G.GetCanvas());
 }
 
-void TCustomVeltGrid::EnteredCell() {
-  DrawBoldText();
+void TGridNavigation::EnteredCell() {
+  TCustomVeltGrid& Grid = G;
+  Grid.DrawBoldText();
   // Outside an operation OnAfterEnterCell runs at once, and may free the
-  // grid: nothing of it is touched then.
-  const TEventToken Token = EventToken();
-  if (OnAfterEnterCell) RaiseAfter([this] {
-    if (OnAfterEnterCell && !ErrorRowCol(FView.Row(), FView.Col())) OnAfterEnterCell(this, FView.Row(), FView.Col());
+  // grid (and this service): nothing of either is touched then.
+  const TEventToken Token = Grid.EventToken();
+  TCustomVeltGrid* Self = &Grid;
+  if (Grid.OnAfterEnterCell) Grid.RaiseAfter([Self] {
+    const TGridViewState& View = Self->FView;
+    if (Self->OnAfterEnterCell && !Self->ErrorRowCol(View.Row(), View.Col()))
+      Self->OnAfterEnterCell(Self, View.Row(), View.Col());
   });
   if (!Token.GridAlive()) return;
-  if (FOptions.Contains(vgoAlwaysShowEditor) && !GetCellReadOnly(FView.Row(), FView.Col())) {
-    RestoreFocus();
-    ShowEditor();
+  if (Grid.FOptions.Contains(vgoAlwaysShowEditor) && !Grid.GetCellReadOnly(Grid.FView.Row(), Grid.FView.Col())) {
+    Grid.RestoreFocus();
+    Grid.ShowEditor();
   }
-  ShowBlob();
+  Grid.ShowBlob();
 }
+
+bool TGridNavigation::FindEnterCell(int& ARow, int& ACol, bool Vertical, int Step) {
+  if (G.ErrorRowCol(ARow, ACol)) return false;
+  const int StartIndex = ARow * G.FCols + ACol;
+  TCellInfo* Start = G.PeekCell(StartIndex);
+  const bool Covered = Start && !Start->GetNeedDraw();
+  const int OwnerLine = Vertical ? (Covered ? Start->GetMergeCol() : ACol) : (Covered ? Start->GetMergeRow() : ARow);
+  int& Line = Vertical ? ACol : ARow;
+  int& Pos = Vertical ? ARow : ACol;
+  const int LineCount = Vertical ? G.FCols : G.FRows, PosCount = Vertical ? G.FRows : G.FCols;
+  auto IndexOf = [&](int L, int P) { return Vertical ? P * G.FCols + L : L * G.FCols + P; };
+  auto Passes = [&](int Index, bool SkipOwnerLine) {
+    TCellInfo* Cell = G.PeekCell(Index);
+    if (Cell && G.CellFixed(Cell)) return false;
+    if (SkipOwnerLine && Cell && !Cell->GetNeedDraw() &&
+        (Vertical ? Cell->GetMergeCol() : Cell->GetMergeRow()) == OwnerLine)
+      return false;
+    if (G.EqualCellRect(StartIndex, Index)) return false;
+    return G.CellCanSetFocus(Index, true);
+  };
+  for (int P = Pos + Step; P >= 0 && P < PosCount; P += Step)
+    if (Passes(IndexOf(Line, P), false)) {
+      Pos = P;
+      return true;
+    }
+  if (!G.FOptions.Contains(vgoAutoNextRowCol)) return false;
+  for (int L = Line + Step; L >= 0 && L < LineCount; L += Step) {
+    Line = L;
+    for (int P = Step > 0 ? 0 : PosCount - 1; P >= 0 && P < PosCount; P += Step)
+      if (Passes(IndexOf(L, P), true)) {
+        Pos = P;
+        return true;
+      }
+  }
+  return false;
+}
+
+void TGridNavigation::AfterFocusMove(int OldIndex) {
+  TCustomVeltGrid& Grid = G;
+  const TGridViewState& View = Grid.FView;
+  Grid.ShowCell(View.Row(), View.Col());
+  DrawFocusAfterMove();
+  if (Grid.HandleAllocated()) {
+    Grid.Update();
+    if (Grid.FLeftPanel && Grid.FLeftPanel->HandleAllocated()) Grid.FLeftPanel->Update();
+    if (Grid.FTopPanel && Grid.FTopPanel->HandleAllocated()) Grid.FTopPanel->Update();
+    if (!Grid.ErrorRowCol(View.Row(), View.Col()) &&
+        Grid.CellRect(View.Row(), View.Col()).Right >= Grid.GetClientWidth())
+      plat::SendMessage(Grid.GetHandle(), plat::WM_HSCROLL, plat::SB_LINERIGHT, 0);
+  }
+  Grid.UpdateBoldText();
+  if (View.FocusIndex() != OldIndex && !Grid.ErrorRowCol(View.Row(), View.Col())) EnteredCell();
+}
+
+// ---- The moves ----
 
 void TCustomVeltGrid::GetNearSelectCell(bool Flag) {
   if (FView.Row() < 0 || FView.Col() < 0 || ErrorRowCol(FView.Row(), FView.Col())) return;
@@ -121,19 +184,19 @@ void TCustomVeltGrid::GetNearSelectCell(bool Flag) {
 void TCustomVeltGrid::SetRow(int Value) {
   // Values below -1 are ignored like those past the last row.
   if (FRows < 1 || FCols < 1 || Value > FRows - 1 || Value < -1 || Value == FView.Row()) return;
-  TChangingCell Changing(FChangingCell, EventToken());
+  TChangingCell Changing(FNavigation->ChangingCell(), EventToken());
   // The commit's handlers (OnAfterEdit) may free the grid: the move ends.
   const TEventToken Committed = EventToken();
   HideEditor();
   if (!Committed.GridAlive()) return;
-  if (!ErrorRowCol(FView.Row(), FView.Col()) && !LeaveCell(FView.Row(), FView.Col())) return;
+  if (!ErrorRowCol(FView.Row(), FView.Col()) && !FNavigation->LeaveCell(FView.Row(), FView.Col())) return;
   // The handlers may have changed the grid: the move is measured again.
   if (FRows < 1 || FCols < 1 || Value > FRows - 1) return;
-  if (!AskEnterCell(Value, FView.Col())) return;
+  if (!FNavigation->AskEnterCell(Value, FView.Col())) return;
   // The data set's handlers (a post, a scroll) may free the grid or change
   // its rows.
   const TEventToken Token = EventToken();
-  FollowRecord(Value, FView.Col());
+  FNavigation->FollowRecord(Value, FView.Col());
   if (!Token.GridAlive() || Value > FRows - 1) return;
   ClearSelection();
   FView.MoveToRow(Value);
@@ -147,19 +210,19 @@ void TCustomVeltGrid::SetRow(int Value) {
   SelectRow();
   InternalSetRow(true);
   UpdateBoldText();
-  if (!ErrorRowCol(FView.Row(), FView.Col())) EnteredCell();
+  if (!ErrorRowCol(FView.Row(), FView.Col())) FNavigation->EnteredCell();
 }
 
 void TCustomVeltGrid::SetCol(int Value) {
   if (FRows < 1 || FCols < 1 || Value > FCols - 1 || Value < -1 || Value == FView.Col()) return;
-  TChangingCell Changing(FChangingCell, EventToken());
+  TChangingCell Changing(FNavigation->ChangingCell(), EventToken());
   // The commit's handlers (OnAfterEdit) may free the grid: the move ends.
   const TEventToken Committed = EventToken();
   HideEditor();
   if (!Committed.GridAlive()) return;
-  if (!ErrorRowCol(FView.Row(), FView.Col()) && !LeaveCell(FView.Row(), FView.Col())) return;
+  if (!ErrorRowCol(FView.Row(), FView.Col()) && !FNavigation->LeaveCell(FView.Row(), FView.Col())) return;
   if (FRows < 1 || FCols < 1 || Value > FCols - 1) return;
-  if (!AskEnterCell(FView.Row(), Value)) return;
+  if (!FNavigation->AskEnterCell(FView.Row(), Value)) return;
   FView.MoveToCol(Value);
   FView.SetFocusIndex(FView.Row() >= 0 ? FView.Row() * FCols + Value : -1);
   ClearSelection();
@@ -174,9 +237,9 @@ void TCustomVeltGrid::SetCol(int Value) {
   GetNearSelectCell(true);
   SelectRow();
   FView.SetFocusLookIndex(-1);
-  DrawFocusAfterMove();
+  FNavigation->DrawFocusAfterMove();
   UpdateBoldText();
-  if (!ErrorRowCol(FView.Row(), FView.Col())) EnteredCell();
+  if (!ErrorRowCol(FView.Row(), FView.Col())) FNavigation->EnteredCell();
 }
 
 // ---- The next cell that may take the focus ----
@@ -188,49 +251,18 @@ bool TCustomVeltGrid::CellFixed(TCellInfo* Cell) {
   return Cell->GetFixCell();
 }
 
-// One search for the four directions. Vertical moves scan the rows of
-// ACol and wrap over the columns; horizontal moves scan the columns of ARow
-// and wrap over the rows. Step is 1 (right, down) or -1 (left, up).
-bool TCustomVeltGrid::FindEnterCell(int& ARow, int& ACol, bool Vertical, int Step) {
-  if (ErrorRowCol(ARow, ACol)) return false;
-  const int StartIndex = ARow * FCols + ACol;
-  TCellInfo* Start = PeekCell(StartIndex);
-  const bool Covered = Start && !Start->GetNeedDraw();
-  const int OwnerLine = Vertical ? (Covered ? Start->GetMergeCol() : ACol) : (Covered ? Start->GetMergeRow() : ARow);
-  int& Line = Vertical ? ACol : ARow;
-  int& Pos = Vertical ? ARow : ACol;
-  const int LineCount = Vertical ? FCols : FRows, PosCount = Vertical ? FRows : FCols;
-  auto IndexOf = [&](int L, int P) { return Vertical ? P * FCols + L : L * FCols + P; };
-  auto Passes = [&](int Index, bool SkipOwnerLine) {
-    TCellInfo* Cell = PeekCell(Index);
-    if (Cell && CellFixed(Cell)) return false;
-    if (SkipOwnerLine && Cell && !Cell->GetNeedDraw() &&
-        (Vertical ? Cell->GetMergeCol() : Cell->GetMergeRow()) == OwnerLine)
-      return false;
-    if (EqualCellRect(StartIndex, Index)) return false;
-    return CellCanSetFocus(Index, true);
-  };
-  for (int P = Pos + Step; P >= 0 && P < PosCount; P += Step)
-    if (Passes(IndexOf(Line, P), false)) {
-      Pos = P;
-      return true;
-    }
-  if (!FOptions.Contains(vgoAutoNextRowCol)) return false;
-  for (int L = Line + Step; L >= 0 && L < LineCount; L += Step) {
-    Line = L;
-    for (int P = Step > 0 ? 0 : PosCount - 1; P >= 0 && P < PosCount; P += Step)
-      if (Passes(IndexOf(L, P), true)) {
-        Pos = P;
-        return true;
-      }
-  }
-  return false;
+bool TCustomVeltGrid::FindLeftEnterCell(int& ARow, int& ACol) {
+  return FNavigation->FindEnterCell(ARow, ACol, false, -1);
 }
-
-bool TCustomVeltGrid::FindLeftEnterCell(int& ARow, int& ACol) { return FindEnterCell(ARow, ACol, false, -1); }
-bool TCustomVeltGrid::FindRightEnterCell(int& ARow, int& ACol) { return FindEnterCell(ARow, ACol, false, 1); }
-bool TCustomVeltGrid::FindTopEnterCell(int& ARow, int& ACol) { return FindEnterCell(ARow, ACol, true, -1); }
-bool TCustomVeltGrid::FindBottomEnterCell(int& ARow, int& ACol) { return FindEnterCell(ARow, ACol, true, 1); }
+bool TCustomVeltGrid::FindRightEnterCell(int& ARow, int& ACol) {
+  return FNavigation->FindEnterCell(ARow, ACol, false, 1);
+}
+bool TCustomVeltGrid::FindTopEnterCell(int& ARow, int& ACol) {
+  return FNavigation->FindEnterCell(ARow, ACol, true, -1);
+}
+bool TCustomVeltGrid::FindBottomEnterCell(int& ARow, int& ACol) {
+  return FNavigation->FindEnterCell(ARow, ACol, true, 1);
+}
 
 bool TCustomVeltGrid::IsLastTabCell(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return false;
@@ -248,20 +280,6 @@ bool TCustomVeltGrid::IsLastTabCell(int ARow, int ACol) {
 
 // ---- Moving the focus ----
 
-void TCustomVeltGrid::AfterFocusMove(int OldIndex) {
-  ShowCell(FView.Row(), FView.Col());
-  DrawFocusAfterMove();
-  if (HandleAllocated()) {
-    Update();
-    if (FLeftPanel && FLeftPanel->HandleAllocated()) FLeftPanel->Update();
-    if (FTopPanel && FTopPanel->HandleAllocated()) FTopPanel->Update();
-    if (!ErrorRowCol(FView.Row(), FView.Col()) && CellRect(FView.Row(), FView.Col()).Right >= GetClientWidth())
-      plat::SendMessage(GetHandle(), plat::WM_HSCROLL, plat::SB_LINERIGHT, 0);
-  }
-  UpdateBoldText();
-  if (FView.FocusIndex() != OldIndex && !ErrorRowCol(FView.Row(), FView.Col())) EnteredCell();
-}
-
 void TCustomVeltGrid::SelectNext() { InternalSelectNext(); }
 
 void TCustomVeltGrid::InternalSelectNext() {
@@ -271,16 +289,16 @@ void TCustomVeltGrid::InternalSelectNext() {
     int R = FView.Row(), C = FView.Col();
     if (FindRightEnterCell(R, C)) {
       const int Left = FView.FocusIndex();
-      if (!LeaveCell(GetRowByIndex(Left), GetColByIndex(Left)) || !AskEnterCell(R, C)) return;
+      if (!FNavigation->LeaveCell(GetRowByIndex(Left), GetColByIndex(Left)) || !FNavigation->AskEnterCell(R, C)) return;
       InternalClearSelection();
       if (FView.FocusIndex() >= 0) RestoreFocus();
       if (R != FView.Row()) {
         const TEventToken Token = EventToken();
-        FollowRecord(R, C);
+        FNavigation->FollowRecord(R, C);
         if (!Token.GridAlive() || ErrorRowCol(R, C)) return;
       }
       const int Index = R * FCols + C;
-      if (Index != FView.FocusIndex() && !HideEditorStaying(R, C)) return;
+      if (Index != FView.FocusIndex() && !FNavigation->HideEditorStaying(R, C)) return;
       FView.SetFocusIndex(Index);
       FView.MoveTo(R, C);
       SelectRow();
@@ -288,28 +306,34 @@ void TCustomVeltGrid::InternalSelectNext() {
     RestoreFocus();
     GetNearSelectCell(false);
   }
-  AfterFocusMove(OldIndex);
+  FNavigation->AfterFocusMove(OldIndex);
 }
 
 void TCustomVeltGrid::SetFocusCell(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return;
   const int OldIndex = FView.FocusIndex();
-  if (!LeaveCell(GetRowByIndex(OldIndex), GetColByIndex(OldIndex)) || !AskEnterCell(ARow, ACol)) return;
+  if (!FNavigation->LeaveCell(GetRowByIndex(OldIndex), GetColByIndex(OldIndex)) ||
+      !FNavigation->AskEnterCell(ARow, ACol))
+    return;
   ClearSelection();
   if (OldIndex >= 0) RestoreFocus();
   if (ARow != FView.Row()) {
     const TEventToken Token = EventToken();
-    FollowRecord(ARow, ACol);
+    FNavigation->FollowRecord(ARow, ACol);
     if (!Token.GridAlive() || ErrorRowCol(ARow, ACol)) return;
   }
   const int Index = ARow * FCols + ACol;
-  if (Index != FView.FocusIndex() && !HideEditorStaying(ARow, ACol)) return;
+  if (Index != FView.FocusIndex() && !FNavigation->HideEditorStaying(ARow, ACol)) return;
   FView.SetFocusIndex(Index);
   FView.MoveTo(ARow, ACol);
   SelectRow();
   RestoreFocus();
   GetNearSelectCell(true);
-  AfterFocusMove(OldIndex);
+  FNavigation->AfterFocusMove(OldIndex);
 }
+
+TGridNavigation& TCustomVeltGrid::Navigation() const { return *FNavigation; }
+
+bool TCustomVeltGrid::GetChangingCell() const { return FNavigation && FNavigation->ChangingCell(); }
 
 }  // namespace velt

@@ -1,5 +1,5 @@
-// Scroll messages: a scroll code of the bar in FKind becomes a new bar
-// position. Lines and pages step by whole columns (rows); spreadsheet and
+// Scroll messages: a scroll code of the bar in the scroll state's FKind
+// (input/GridScroll.h) becomes a new bar position. Lines and pages step by whole columns (rows); spreadsheet and
 // plain grids snap the position so that a column (row) starts exactly at the
 // edge of the scrolling area, track the thumb only when asked, and never
 // scroll once the last column (row) is fully in view. The caller (WMScroll)
@@ -9,6 +9,7 @@
 
 #include "grid/VeltGrid.h"
 #include "grid/input/GridPointer.h"
+#include "grid/input/GridScroll.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -26,55 +27,55 @@ int TCustomVeltGrid::GetRang(int Kind) const {
   return Max;
 }
 
-int TCustomVeltGrid::ThumbPosition(const plat::TMessage& Message) {
+int TGridScroll::ThumbPosition(const plat::TMessage& Message) {
   plat::SCROLLINFO Info{};
   Info.cbSize = sizeof(Info);
   Info.fMask = plat::SIF_TRACKPOS;
-  if (plat::GetScrollInfo(GetHandle(), FKind, &Info)) return Info.nTrackPos;
+  if (plat::GetScrollInfo(FGrid.GetHandle(), FKind, &Info)) return Info.nTrackPos;
   return static_cast<int>((Message.WParam >> 16) & 0xFFFF);
 }
 
-bool TCustomVeltGrid::ScrollAtEnd() {
-  if (FGridType == gtInvoice) return false;
-  if (FKind == plat::SB_VERT) return GetCellRect(FRows - 1, 0).Bottom <= GetClientHeight();
-  return GetCellRect(0, FCols - 1).Right <= GetClientWidth();
+bool TGridScroll::ScrollAtEnd() {
+  if (FGrid.FGridType == gtInvoice) return false;
+  if (FKind == plat::SB_VERT) return FGrid.GetCellRect(FGrid.FRows - 1, 0).Bottom <= FGrid.GetClientHeight();
+  return FGrid.GetCellRect(0, FGrid.FCols - 1).Right <= FGrid.GetClientWidth();
 }
 
-void TCustomVeltGrid::ScrollSetForward(int Pos) {
-  if (FGridType != gtInvoice && Pos > RealRange(FKind)) {
+void TGridScroll::ScrollSetForward(int Pos) {
+  if (FGrid.FGridType != gtInvoice && Pos > FGrid.RealRange(FKind)) {
     // Extend the range so that the position reaches Pos instead of being
     // clipped.
     plat::SCROLLINFO Info{};
     Info.cbSize = sizeof(Info);
     Info.fMask = plat::SIF_PAGE;
-    plat::GetScrollInfo(GetHandle(), FKind, &Info);
+    plat::GetScrollInfo(FGrid.GetHandle(), FKind, &Info);
     int Max = Pos + std::max(static_cast<int>(Info.nPage) - 1, 0);
     bool V = FKind == plat::SB_VERT;
-    bool Shown = V ? FScrollBars == plat::ssVertical || FScrollBars == plat::ssBoth
-                   : FScrollBars == plat::ssHorizontal || FScrollBars == plat::ssBoth;
-    if (Shown) plat::SetScrollRange(GetHandle(), FKind, 0, Max, V);
+    bool Shown = V ? FGrid.FScrollBars == plat::ssVertical || FGrid.FScrollBars == plat::ssBoth
+                   : FGrid.FScrollBars == plat::ssHorizontal || FGrid.FScrollBars == plat::ssBoth;
+    if (Shown) plat::SetScrollRange(FGrid.GetHandle(), FKind, 0, Max, V);
   }
-  SetPosition(Pos, FKind);
+  FGrid.SetPosition(Pos, FKind);
 }
 
-int TCustomVeltGrid::ScrollSnap(int Pos, bool ToEnd) {
+int TGridScroll::ScrollSnap(int Pos, bool ToEnd) {
   const bool V = FKind == plat::SB_VERT;
-  const int Count = V ? FRows : FCols;
+  const int Count = V ? FGrid.FRows : FGrid.FCols;
   if (Count < 1) return Pos;
-  int& Off = V ? FTopOff : FLeftOff;
+  int& Off = V ? FGrid.FTopOff : FGrid.FLeftOff;
   const int Saved = Off;
-  Off = (V ? FTopSpace : FLeftSpace) - Pos;
-  const int Edge = V ? GetTSpace() : GetLSpace();
-  const int First = V ? (CheckFixRowCount() ? std::min(FView.FixRowCount(), FRows - 1) : 0)
-                      : (CheckFixColCount() ? std::min(FView.FixColCount(), FCols - 1) : 0);
-  int I = std::max(InternalFirstCell(Edge, !V, First, -1), 0);
+  Off = (V ? FGrid.FTopSpace : FGrid.FLeftSpace) - Pos;
+  const int Edge = V ? FGrid.GetTSpace() : FGrid.GetLSpace();
+  const int First = V ? (FGrid.CheckFixRowCount() ? std::min(FGrid.FView.FixRowCount(), FGrid.FRows - 1) : 0)
+                      : (FGrid.CheckFixColCount() ? std::min(FGrid.FView.FixColCount(), FGrid.FCols - 1) : 0);
+  int I = std::max(FGrid.InternalFirstCell(Edge, !V, First, -1), 0);
   if (ToEnd && I + 1 < Count) {
     // The rest of the sheet from I on does not fit: start at the next one,
     // so that the last column (row) shows whole.
-    int Rest = V ? GetRowsH(FRows - 1) - GetRowsH(I - 1) : GetColsW(FCols - 1) - GetColsW(I - 1);
-    if (Rest > (V ? GetClientHeight() : GetClientWidth()) - Edge) ++I;
+    int Rest = V ? FGrid.GetRowsH(FGrid.FRows - 1) - FGrid.GetRowsH(I - 1) : FGrid.GetColsW(FGrid.FCols - 1) - FGrid.GetColsW(I - 1);
+    if (Rest > (V ? FGrid.GetClientHeight() : FGrid.GetClientWidth()) - Edge) ++I;
   }
-  plat::TRect R = V ? InternalCellRect(I, 0) : InternalCellRect(0, I);
+  plat::TRect R = V ? FGrid.InternalCellRect(I, 0) : FGrid.InternalCellRect(0, I);
   Pos += (V ? R.Top : R.Left) - Edge;
   Off = Saved;
   return Pos;
@@ -84,7 +85,7 @@ bool TCustomVeltGrid::ScrollMessage(plat::TMessage& Message) {
   if (!HandleAllocated()) return false;
   const int Code = Message.WParam == static_cast<plat::WPARAM>(ScrollSync) ? ScrollSync
                                                                              : static_cast<int>(Message.WParam & 0xFFFF);
-  const bool V = FKind == plat::SB_VERT;
+  const bool V = FScroll->FKind == plat::SB_VERT;
   const bool Invoice = FGridType == gtInvoice;
 
   if (Code == plat::SB_THUMBTRACK) {
@@ -92,15 +93,15 @@ bool TCustomVeltGrid::ScrollMessage(plat::TMessage& Message) {
       // Live tracking only while the bar counts fewer than 5000 rows
       // (columns).
       if ((V ? FRows : FCols) >= InvoiceTrackLimit) return false;
-      SetPosition(ThumbPosition(Message), FKind);
+      SetPosition(FScroll->ThumbPosition(Message), FScroll->FKind);
       return true;
     }
     if (!(V ? FPointer->FVertTracking : FPointer->FHorzTracking)) return false;
   }
   if (Code == plat::SB_BOTTOM) {
-    if (ScrollAtEnd()) return true;
-    int R = RealRange(FKind);
-    ScrollSetForward(Invoice ? R : ScrollSnap(R, true));
+    if (FScroll->ScrollAtEnd()) return true;
+    int R = RealRange(FScroll->FKind);
+    FScroll->ScrollSetForward(Invoice ? R : FScroll->ScrollSnap(R, true));
     return true;
   }
 
@@ -120,38 +121,38 @@ bool TCustomVeltGrid::ScrollMessage(plat::TMessage& Message) {
   switch (Code) {
     case plat::SB_LINEUP:
     case plat::SB_PAGEUP:
-      SetPosition(Position(FKind) - (Code == plat::SB_LINEUP ? Line : Page), FKind);
+      SetPosition(Position(FScroll->FKind) - (Code == plat::SB_LINEUP ? Line : Page), FScroll->FKind);
       CheckScroll();
       break;
     case plat::SB_LINEDOWN:
-      if (!ScrollAtEnd()) ScrollSetForward(Position(FKind) + Line);
+      if (!FScroll->ScrollAtEnd()) FScroll->ScrollSetForward(Position(FScroll->FKind) + Line);
       break;
     case plat::SB_PAGEDOWN:
-      if (!ScrollAtEnd()) {
-        int P = Position(FKind) + Page;
-        int R = RealRange(FKind);
+      if (!FScroll->ScrollAtEnd()) {
+        int P = Position(FScroll->FKind) + Page;
+        int R = RealRange(FScroll->FKind);
         if (P > R) {
           P = R;
-          if (!Invoice) P = ScrollSnap(P, true);
+          if (!Invoice) P = FScroll->ScrollSnap(P, true);
         }
-        ScrollSetForward(P);
+        FScroll->ScrollSetForward(P);
       }
       break;
     case plat::SB_TOP:
-      SetPosition(0, FKind);
+      SetPosition(0, FScroll->FKind);
       break;
     case plat::SB_ENDSCROLL:
-      FUpdateShowCell = true;
+      FScroll->FUpdateShowCell = true;
       break;
     case plat::SB_THUMBPOSITION:
     case plat::SB_THUMBTRACK:
     case ScrollSync: {
-      int Current = Position(FKind);
+      int Current = Position(FScroll->FKind);
       // A thumb never lies past the range; a message that says so is
       // clamped rather than allowed to stretch the range.
-      int P = Code == ScrollSync ? Current : std::clamp(ThumbPosition(Message), 0, RealRange(FKind));
-      if (P > Current && ScrollAtEnd()) break;
-      ScrollSetForward(Invoice ? P : ScrollSnap(P, P == RealRange(FKind)));
+      int P = Code == ScrollSync ? Current : std::clamp(FScroll->ThumbPosition(Message), 0, RealRange(FScroll->FKind));
+      if (P > Current && FScroll->ScrollAtEnd()) break;
+      FScroll->ScrollSetForward(Invoice ? P : FScroll->ScrollSnap(P, P == RealRange(FScroll->FKind)));
       break;
     }
     default:
@@ -159,5 +160,7 @@ bool TCustomVeltGrid::ScrollMessage(plat::TMessage& Message) {
   }
   return true;
 }
+
+bool TCustomVeltGrid::GetUpdateShowCell() const { return FScroll->FUpdateShowCell; }
 
 }  // namespace velt
