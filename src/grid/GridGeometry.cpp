@@ -258,10 +258,10 @@ bool TCustomVeltGrid::UpdateScrollRangeInUpdate() {
   return Token.GridAlive();
 }
 
-void TCustomVeltGrid::SetWidthHeight() {
+bool TCustomVeltGrid::SetWidthHeight() {
   FGridWidth = GetGridWidth();
   FGridHeight = GetGridHeight();
-  UpdateScrollRangeInUpdate();
+  return UpdateScrollRangeInUpdate();
 }
 
 // The repaint of the sheet from a row's (column's) edge to the client's end.
@@ -533,7 +533,7 @@ void TCustomVeltGrid::SetMargin(int Side, int Value, bool Physical, double Phy) 
   }
   if (Value < 0 || Value == *Field) return;
   *Field = Value;
-  SetWidthHeight();
+  if (!SetWidthHeight()) return;
   if (Side == msLeft || Side == msTop) UpdateTitlePanelSize();
   CalViewRegion();
   if (FUpdateCount == 0) Invalidate();
@@ -562,7 +562,7 @@ void TCustomVeltGrid::SetSpace(int Side, int Value) {
     FTopOff = FTopSpace;
     SetPosition(0, plat::SB_VERT);
   }
-  SetWidthHeight();
+  if (!SetWidthHeight()) return;
   CalViewRegion();
   if (Side == msLeft || Side == msTop) UpdateTitlePanelSize();
   if (FUpdateCount == 0) Invalidate();

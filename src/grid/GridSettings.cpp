@@ -64,7 +64,7 @@ void TCustomVeltGrid::SetGridType(TGridType Value) {
   }
   FLeftOff = FLeftSpace;
   FTopOff = FTopSpace;
-  SetWidthHeight();
+  if (!SetWidthHeight()) return;
   UpdateTitlePanelSize();
   UpdateCrossFlag();
   CalViewRegion();
@@ -84,7 +84,7 @@ void TCustomVeltGrid::SetOptions(TVeltGridOptions Value) {
     SetPosition(0, plat::SB_VERT);
     FLeftOff = FLeftSpace;
     FTopOff = FTopSpace;
-    SetWidthHeight();
+    if (!SetWidthHeight()) return;
     CalViewRegion();
     RepaintUnlocked(*this);
     UpdateControlPos();

@@ -186,7 +186,7 @@ void TStructureEdits::EmptyAxis(bool Rows, int Count) {
     FGrid.AppendColumns(Count);
   }
   FGrid.ResizeCellList();
-  FGrid.SetWidthHeight();
+  if (!FGrid.SetWidthHeight()) return;
   FGrid.FinishCountChange();
 }
 
@@ -260,11 +260,9 @@ void TStructureEdits::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
       FGrid.CalMergeCell();
     }
   }
-  {
-    TInUpdate Flag(FGrid.InUpdate);
-    FGrid.FGridHeight = FGrid.GetGridHeight();
-    FGrid.UpdateScrollRange();
-  }
+  FGrid.FGridHeight = FGrid.GetGridHeight();
+  // OnLeftTopChange, held back while the range is set, may free the grid.
+  if (!FGrid.UpdateScrollRangeInUpdate()) return;
   FGrid.UpdateTitlePanelSize();
   if (CopyStyle) {
     const TEventToken Token = FGrid.EventToken();
@@ -340,11 +338,9 @@ void TStructureEdits::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
     TRaisedCount Raised(FGrid.FUpdateCount);
     FGrid.CalMergeCell();
   }
-  {
-    TInUpdate Flag(FGrid.InUpdate);
-    FGrid.FGridWidth = FGrid.GetGridWidth();
-    FGrid.UpdateScrollRange();
-  }
+  FGrid.FGridWidth = FGrid.GetGridWidth();
+  // OnLeftTopChange, held back while the range is set, may free the grid.
+  if (!FGrid.UpdateScrollRangeInUpdate()) return;
   FGrid.UpdateTitlePanelSize();
   // Insert at column 0 copies from the old column 0, now at N.
   if (CopyStyle) {
@@ -474,10 +470,11 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
   CalMergeCell();
   FStructure->ResetFramesOfSeam(false, Col);
   bool Resync;
+  FGridWidth = GetGridWidth();
+  // OnLeftTopChange, held back while the range is set, may free the grid.
+  if (!UpdateScrollRangeInUpdate()) return;
   {
     TInUpdate Flag(InUpdate);
-    FGridWidth = GetGridWidth();
-    UpdateScrollRange();
     Resync = CalPosition(plat::SB_HORZ);
   }
   const TEventToken Token = EventToken();
@@ -561,10 +558,11 @@ void TStructureEdits::DeleteRowsOfGrid(int ARow, int Count) {
   FGrid.CalMergeCell();
   ResetFramesOfSeam(true, Row);
   bool Resync;
+  FGrid.FGridHeight = FGrid.GetGridHeight();
+  // OnLeftTopChange, held back while the range is set, may free the grid.
+  if (!FGrid.UpdateScrollRangeInUpdate()) return;
   {
     TInUpdate Flag(FGrid.InUpdate);
-    FGrid.FGridHeight = FGrid.GetGridHeight();
-    FGrid.UpdateScrollRange();
     Resync = FGrid.CalPosition(plat::SB_VERT);
   }
   const TEventToken Token = FGrid.EventToken();

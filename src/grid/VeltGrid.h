@@ -267,8 +267,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // totals (the reader recomputes them), no cells freed.
   void InternalSetRows(int Value);
   void InternalSetCols(int Value);
-  // The sheet size caches and the scroll range.
-  void SetWidthHeight();
+  // The sheet size caches and the scroll range; false when an
+  // OnLeftTopChange handler freed the grid.
+  bool SetWidthHeight();
   // Margins (invoice grids only; pixels or the unit) and spaces.
   int GetRightMargin() const { return FRightMargin; }
   int GetBottomMargin() const { return FBottomMargin; }

@@ -268,6 +268,13 @@ TEST_F(ColumnTotalsAttackTest, AHandlerThatFreesTheGridWhenTheShrunkSheetMovesTh
        }},
       {"one width", [](TVeltGrid& G) { G.SetColWidth(G.GetCols() - 1, 0); }},
       {"one height", [](TVeltGrid& G) { G.SetRowHeight(G.GetRows() - 1, 0); }},
+      {"rows deleted", [](TVeltGrid& G) { G.DeleteRows(10, G.GetRows() - 20); }},
+      {"columns deleted",
+       [this](TVeltGrid&) {
+         // One at a time until the handler frees the grid.
+         while (Grid && Grid->GetCols() > 10) Grid->DeleteCol(Grid->GetCols() - 1);
+       }},
+      {"a wide left space", [](TVeltGrid& G) { G.SetLeftSpace(2000); }},
   };
   for (const auto& [Name, Shrink] : Shrinks) {
     SCOPED_TRACE(Name);

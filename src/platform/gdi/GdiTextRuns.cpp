@@ -617,7 +617,8 @@ void Shape(const std::string& utf8, const PangoAnalysis& a, int offset, int leng
 
 // The number of a font among those the table keeps (kept from now on).
 unsigned NumberOf(FontTable& t, PangoFont* f) {
-  return unsigned(std::find(t.Kept.begin(), t.Kept.end(), Keep(t, f)) - t.Kept.begin());
+  Keep(t, f);  // first: keeping a font may move the list
+  return unsigned(std::find(t.Kept.begin(), t.Kept.end(), f) - t.Kept.begin());
 }
 
 // What lookups may act at the character's glyph in its font.
