@@ -161,6 +161,11 @@ class TMarkTexts {
     }
     TBitmap& b = *FScratch;
     if (b.GetWidth() < w || b.GetHeight() < h) b.SetSize(std::max<int>(b.GetWidth(), static_cast<int>(w)), std::max<int>(b.GetHeight(), static_cast<int>(h)));
+    // Each text measured goes over the whole scratch: past a budget of
+    // pixels, the texts left are taken as unknown (their marks are drawn).
+    const long long cost = static_cast<long long>(b.GetWidth()) * b.GetHeight();
+    if (cost > FInkBudget) return false;
+    FInkBudget -= cost;
     TCanvas* c = b.GetCanvas();
     if (c->TextExtent(E.Text) != E.Size) return false;  // the font differs there (another resolution)
     c->GetBrush()->SetStyle(bsSolid);
@@ -187,6 +192,7 @@ class TMarkTexts {
   const TChartSeries& FSeries;
   TCanvas* FCanvas;
   std::unique_ptr<TBitmap> FScratch;
+  long long FInkBudget = 1LL << 25;
   TSeriesMarksStyle FStyle;
   const std::vector<double>& FValues;
   const std::vector<double>& FOthers;
