@@ -12,52 +12,16 @@
 #include <vector>
 
 #include "platform/charts/Chart.h"
+#include "platform/charts/MarksOneByOne.h"
 #include "platform/hosts/HeadlessHost.h"
 
 using namespace plat;
 
 namespace {
 
-constexpr int kW = 420, kH = 320;
+using plat::testing::MarksOneByOne;
 
-// Every mark drawn on its own, as a chart did before it painted marks in one
-// pass.
-void MarksOneByOne(TChart& chart, TChartSeries& s, TCanvas* c) {
-  TSeriesMarks* m = s.GetMarks();
-  TSeriesPaintContext context;
-  context.Canvas = c;
-  context.ChartRect = chart.GetChartRect();
-  HDC dc = c->GetHandle();
-  if (m->GetClip()) {
-    const TRect& r = chart.GetChartRect();
-    IntersectClipRect(dc, r.Left, r.Top, r.Right + 1, r.Bottom + 1);
-  }
-  c->SetFont(m->GetFont());
-  for (int i = 0; i < s.Count(); ++i) {
-    if (s.IsNull(i)) continue;
-    const UnicodeString text = s.MarkText(i);
-    const TSize size = c->TextExtent(text);
-    const TPoint at(s.CalcXPos(i, context), s.CalcYPos(i, context));
-    TRect box(at.X - size.cx / 2 - 2, at.Y - m->GetArrowLength() - size.cy - 2, 0, 0);
-    const auto slot = static_cast<size_t>(i);
-    if (slot < m->Positions().size() && m->Positions()[slot].Custom)
-      box = TRect(m->Positions()[slot].LeftTop.X, m->Positions()[slot].LeftTop.Y, 0, 0);
-    box.Right = box.Left + size.cx + 4;
-    box.Bottom = box.Top + size.cy + 2;
-    if (m->GetArrowLength() > 0) {
-      m->GetArrow()->ApplyTo(c);
-      c->MoveTo(at.X, at.Y);
-      c->LineTo(at.X, box.Bottom);
-    }
-    m->GetFrame()->ApplyTo(c);
-    c->GetBrush()->SetStyle(m->GetTransparent() ? bsClear : bsSolid);
-    c->GetBrush()->SetColor(m->GetBackColor());
-    if (!m->GetTransparent() || m->GetFrame()->GetVisible()) c->Rectangle(box);
-    c->GetBrush()->SetStyle(bsClear);
-    c->TextOut(box.Left + 2, box.Top + 1, text);
-  }
-  if (m->GetClip()) SelectClipRgn(dc, nullptr);
-}
+constexpr int kW = 420, kH = 320;
 
 struct MarksCase {
   const char* Name;
