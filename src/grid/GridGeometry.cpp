@@ -9,6 +9,7 @@
 #include "foundation/GridRoutines.h"
 #include "grid/GridAxis.h"
 #include "grid/InnerPanel.h"
+#include "grid/LeftTopHold.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/DataSet.h"
 #include "platform/system/AnsiStrings.h"
@@ -229,33 +230,21 @@ double TCustomVeltGrid::GetPhyColWidth(int ACol) const {
 // ---- Sheet size ----
 
 // UpdateScrollRange with InUpdate set: the scroll messages it causes leave
-// the focus look alone.
-// OnLeftTopChange is held back while the range is set and raised once
-// after, when the view moved: raised from inside, a handler that frees the
-// grid would leave the range setting on freed memory. False when a handler
-// freed the grid.
+// the focus look alone. OnLeftTopChange, held back while the range is set,
+// is raised once after, with InUpdate cleared. False when a handler freed the
+// grid.
 bool TCustomVeltGrid::UpdateScrollRangeInUpdate() {
+  TLeftTopHold Hold(*this);
   const TEventToken Token = EventToken();
-  const TRowCol Old = FView.LeftTop();
-  plat::TNotifyEvent Held;
-  std::swap(Held, OnLeftTopChange);
-  auto Restore = [&] {
-    InUpdate = false;
-    if (!OnLeftTopChange) OnLeftTopChange = std::move(Held);  // unless a handler set another
-  };
   InUpdate = true;
   try {
-    UpdateScrollRange();
+    if (!UpdateScrollRange()) return false;
   } catch (...) {
-    if (Token.GridAlive()) Restore();
+    if (Token.GridAlive()) InUpdate = false;
     throw;
   }
-  if (!Token.GridAlive()) return false;
-  Restore();
-  const TRowCol Now = FView.LeftTop();
-  if ((Old.Row == Now.Row && Old.Col == Now.Col) || !OnLeftTopChange) return true;
-  OnLeftTopChange(this);
-  return Token.GridAlive();
+  InUpdate = false;
+  return Hold.Raise();
 }
 
 bool TCustomVeltGrid::SetWidthHeight() {

@@ -432,7 +432,9 @@ void TCustomVeltGrid::CMFontChanged(plat::TMessage& Message) {
 }
 
 void TCustomVeltGrid::WMPosChanged(plat::TMessage& Message) {
+  const TEventToken Token = EventToken();
   plat::TCustomControl::Dispatch(Message);
+  if (!Token.GridAlive()) return;  // OnLeftTopChange, raised by the new size, freed the grid
   // An open editor follows its cell.
   FollowEditorCell();
 }

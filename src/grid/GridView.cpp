@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "grid/GridAxis.h"
+#include "grid/LeftTopHold.h"
 #include "grid/VeltGrid.h"
 #include "grid/input/GridPointer.h"
 #include "grid/input/GridScroll.h"
@@ -102,11 +103,19 @@ void TCustomVeltGrid::SetPosition(int Value, int Kind) {
 void TCustomVeltGrid::SetScrollBars(plat::TScrollStyle Value) {
   if (Value == FScrollBars) return;
   FScrollBars = Value;
+  // The new window is sized, and its ranges set, while it is made: the view
+  // may move, and a handler raised there that freed the grid would leave
+  // the making of the window over freed memory.
+  TLeftTopHold Hold(*this);
+  const TEventToken Token = EventToken();
   if (FUpdateCount > 0 && HandleAllocated()) {
     plat::SendMessage(GetHandle(), plat::WM_VSCROLL, plat::SB_TOP, 0);
+    if (!Token.GridAlive()) return;
     plat::SendMessage(GetHandle(), plat::WM_HSCROLL, plat::SB_TOP, 0);
+    if (!Token.GridAlive()) return;
   }
   RecreateWnd();
+  Hold.Raise();
 }
 
 void TCustomVeltGrid::SetScrollPageSize(int Bar, int Size) {
@@ -131,8 +140,13 @@ void TCustomVeltGrid::SetScrollPageSize(int Bar, int Size) {
   plat::SetScrollInfo(GetHandle(), Bar, &Info, true);
 }
 
-void TCustomVeltGrid::UpdateScrollRange() {
-  if (FCreating || FScroll->FShowCelling || !HandleAllocated()) return;
+// OnLeftTopChange waits for the end: the scroll message that puts the view
+// where its bar is, or the view laid out again when a bar lost its range,
+// would raise it in the middle.
+bool TCustomVeltGrid::UpdateScrollRange() {
+  if (FCreating || FScroll->FShowCelling || !HandleAllocated()) return true;
+  TLeftTopHold Hold(*this);
+  const TEventToken Token = EventToken();
   int OldH = Position(plat::SB_HORZ), OldV = Position(plat::SB_VERT);
   FScroll->FUpdateScroll = true;
   bool Horz = FScrollBars == plat::ssHorizontal || FScrollBars == plat::ssBoth;
@@ -161,17 +175,20 @@ void TCustomVeltGrid::UpdateScrollRange() {
     VRange = std::max(0, SheetH - GetClientHeight());
     if (Vert) plat::SetScrollRange(GetHandle(), plat::SB_VERT, 0, VRange, true);
   }
+  if (!Token.GridAlive()) return false;  // a handler of the resize a bar caused freed the grid
   if (!Horz) HRange = 0;
   if (!Vert) VRange = 0;
   FScroll->FShowCelling = true;
   bool LostRange = false;
   try {
     bool Live = FUpdateCount == 0 && GetVisible() && !InUpdate;
+    // False when a handler the step raised freed the grid.
     auto Sync = [&](int Range, bool Shown, int Old, int Kind) {
       if (Range > 0 || !Shown) {
         if (Live) {
           SetPosition(Old, Kind);
           plat::SendMessage(GetHandle(), Vertical(Kind) ? plat::WM_VSCROLL : plat::WM_HSCROLL, ScrollSync, 0);
+          return Token.GridAlive();
         } else {
           // Inside an update the offset still follows a range that shrank
           // under it, or the view would lie past the sheet's end.
@@ -182,17 +199,19 @@ void TCustomVeltGrid::UpdateScrollRange() {
         SetPosition(0, Kind);
         (Vertical(Kind) ? FTopOff : FLeftOff) = Vertical(Kind) ? FTopSpace : FLeftSpace;
         UpdateTitlePanelSize();
-        CalViewRegion();
+        if (!CalViewRegion()) return false;
         if (Live) {
           plat::SendMessage(GetHandle(), plat::WM_SETREDRAW, 1, 0);
           Invalidate();
         }
       }
+      return true;
     };
-    Sync(HRange, FScroll->FShowW, OldH, plat::SB_HORZ);
-    Sync(VRange, FScroll->FShowH, OldV, plat::SB_VERT);
+    if (!Sync(HRange, FScroll->FShowW, OldH, plat::SB_HORZ) || !Sync(VRange, FScroll->FShowH, OldV, plat::SB_VERT))
+      return false;
     if (LostRange) UpdateControlPos();
   } catch (...) {
+    if (!Token.GridAlive()) throw;
     FScroll->FShowCelling = false;
     FScroll->FUpdateScroll = false;
     throw;
@@ -200,8 +219,9 @@ void TCustomVeltGrid::UpdateScrollRange() {
   FScroll->FShowCelling = false;
   FScroll->FShowW = HRange > 0;
   FScroll->FShowH = VRange > 0;
-  CalViewRegion();
+  if (!CalViewRegion()) return false;
   FScroll->FUpdateScroll = false;
+  return Hold.Raise();
 }
 
 // ---- Line and page steps ----
@@ -397,8 +417,9 @@ void TCustomVeltGrid::WMScroll(plat::TMessage& Message, int Kind) {
 
 void TCustomVeltGrid::WMSize(plat::TMessage& Message) {
   plat::TCustomControl::Dispatch(Message);
-  CalViewRegion();
-  if (!InUpdate && !GetComponentState().Contains(plat::csLoading)) UpdateScrollRange();
+  // OnLeftTopChange, raised by either, may free the grid.
+  if (!CalViewRegion()) return;
+  if (!InUpdate && !GetComponentState().Contains(plat::csLoading) && !UpdateScrollRange()) return;
   UpdateTitlePanelSize();
   Invalidate();  // the paint also moves an open editor with its cell
   UpdateControlPos();

@@ -108,10 +108,7 @@ void TCustomVeltGrid::CMShowingChanged(plat::TMessage& Message) {
   plat::TCustomControl::Dispatch(Message);
   if (FDestroying) return;
   FCreating = false;
-  if (GetShowing()) {
-    UpdateScrollRange();
-    CalViewRegion();
-  }
+  if (GetShowing() && UpdateScrollRange()) CalViewRegion();  // unless OnLeftTopChange freed the grid
 }
 
 void TCustomVeltGrid::CMCtl3DChanged(plat::TMessage& Message) {

@@ -361,8 +361,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // ---- View (GridView.cpp) ----
   // Both scroll ranges from the sheet and client sizes (the client width
   // shrinks when the vertical bar appears); a bar that loses its range
-  // returns to the origin.
-  void UpdateScrollRange();
+  // returns to the origin; false when OnLeftTopChange freed the grid.
+  bool UpdateScrollRange();
   // The view regions: the first and last scrolling and frozen rows and
   // columns in view, by binary search over the running totals.
   // Places the view after a size or position change and raises

@@ -251,7 +251,9 @@ TEST_F(ColumnTotalsAttackTest, AHundredAndSixtyThousandColumnsInOneBlock) {
 // The view scrolled to the far corner, then the sheet shrunk under it, so
 // that laying it out again moves the view: OnLeftTopChange frees the grid
 // (and its form's other grid lives on). Widths or heights in a block or
-// outside one: nothing of the freed grid is touched again.
+// outside one, the scroll bars taken away (the window made again), the
+// grid's own document loaded again: nothing of the freed grid is touched
+// again, and the handler runs once.
 TEST_F(ColumnTotalsAttackTest, AHandlerThatFreesTheGridWhenTheShrunkSheetMovesTheView) {
   const std::vector<std::pair<const char*, std::function<void(TVeltGrid&)>>> Shrinks = {
       {"widths in a block",
@@ -275,6 +277,20 @@ TEST_F(ColumnTotalsAttackTest, AHandlerThatFreesTheGridWhenTheShrunkSheetMovesTh
          while (Grid && Grid->GetCols() > 10) Grid->DeleteCol(Grid->GetCols() - 1);
        }},
       {"a wide left space", [](TVeltGrid& G) { G.SetLeftSpace(2000); }},
+      {"scroll bars taken away", [](TVeltGrid& G) { G.SetScrollBars(plat::ssNone); }},
+      {"scroll bars taken away in a block",
+       [this](TVeltGrid& G) {
+         G.BeginUpdate();
+         G.SetScrollBars(plat::ssNone);  // the view goes to the top at once
+         if (Grid) Grid->EndUpdate();
+       }},
+      {"its own document loaded again",
+       [](TVeltGrid& G) {
+         plat::TMemoryStream S;
+         G.SaveToStream(&S, true, true);
+         S.SetPosition(0);
+         G.LoadFromStream(&S);
+       }},
   };
   for (const auto& [Name, Shrink] : Shrinks) {
     SCOPED_TRACE(Name);

@@ -8,6 +8,7 @@
 #include "grid/RecordFields.h"
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
+#include "grid/LeftTopHold.h"
 #include "grid/PictureFormat.h"
 #include "grid/VeltColumn.h"
 #include "grid/data/GridDocument.h"
@@ -406,8 +407,14 @@ void TGridInternals::FinishLoad(G& Grid) {
   Grid.CalMergeCell();
   if (Grid.FAutoHeightRows) Grid.FAutoHeightRows->Clear();
   Grid.UpdateTitlePanelSize();
-  Grid.UpdateScrollRange();
-  Grid.CalViewRegion();
+  {
+    // The load raises OnLeftTopChange once, at its end, where it checks that
+    // the grid stands: raised here, a handler that freed the grid would
+    // leave the load going on over freed memory.
+    const TLeftTopHold Hold(Grid);
+    Grid.UpdateScrollRange();
+    Grid.CalViewRegion();
+  }
   if (Grid.FShowPagesLine) Grid.GetPages();
 }
 
