@@ -11,23 +11,16 @@
 #include <vector>
 
 #include "grid/CellInfo.h"
-#include "grid/GridFixture.h"
+#include "grid/TwinGridsFixture.h"
 #include "grid/VeltColumn.h"
 #include "platform/classes/Streams.h"
 #include "platform/windows/Forms.h"
 #include "platform/windows/Messages.h"
 
 using namespace velt;
-using velt::testing::GridFixture;
+using velt::testing::TwinGridsFixture;
 
 namespace {
-
-// The sum of the columns' shown widths through Col, from their sizes alone.
-int ShownSum(const TVeltGrid& G, int Col) {
-  int S = 0;
-  for (int C = 0; C <= Col; ++C) S += G.GetColVisible(C) ? G.GetColWidth(C) : 0;
-  return S;
-}
 
 ::testing::AssertionResult TotalsConsistent(TVeltGrid& G) {
   int Running = 0;
@@ -41,33 +34,11 @@ int ShownSum(const TVeltGrid& G, int Col) {
   return ::testing::AssertionSuccess();
 }
 
-std::vector<unsigned char> SavedBytes(TVeltGrid& G) {
-  plat::TMemoryStream S;
-  G.SaveToStream(&S, false, true);
-  auto* P = static_cast<const unsigned char*>(S.GetMemory());
-  return std::vector<unsigned char>(P, P + S.GetSize());
-}
-
 }  // namespace
 
-class ColumnTotalsAttackTest : public GridFixture {
+class ColumnTotalsAttackTest : public TwinGridsFixture {
  protected:
-  TVeltGrid* Peer = nullptr;
-  void Prepare(int Cols) {
-    delete Grid;
-    delete Peer;
-    Grid = new TVeltGrid(Form);
-    Peer = new TVeltGrid(Form);
-    Form->SetBounds(0, 0, 1260, 480);
-    for (TVeltGrid* G : {Grid, Peer}) {
-      G->SetParent(Form);
-      G->SetBounds(G == Grid ? 0 : 620, 0, 600, 400);
-      G->SetRows(4);
-      G->SetCols(Cols);
-      for (int C = 0; C < Cols; C += 3) G->Cells(1, C)->SetText(plat::IntToStr(C));
-    }
-    Show();
-  }
+  void Prepare(int Cols) { PrepareTwins(4, Cols, 1, 3); }
 };
 
 // One run of random column edits: Grid in update blocks (nested, with reads

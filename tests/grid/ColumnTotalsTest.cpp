@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "grid/CellInfo.h"
-#include "grid/GridFixture.h"
+#include "grid/TwinGridsFixture.h"
 #include "grid/VeltColumn.h"
 #include "platform/classes/Streams.h"
 #include "platform/windows/Messages.h"
 
 using namespace velt;
-using velt::testing::GridFixture;
+using velt::testing::TwinGridsFixture;
 
 namespace {
 
@@ -60,20 +60,6 @@ std::vector<TCase> Cases() {
   };
 }
 
-// The sum of the columns' shown widths through Col, from their sizes alone.
-int Sum(const TVeltGrid& G, int Col) {
-  int S = 0;
-  for (int C = 0; C <= Col; ++C) S += G.GetColVisible(C) ? G.GetColWidth(C) : 0;
-  return S;
-}
-
-std::vector<unsigned char> Saved(TVeltGrid& G) {
-  plat::TMemoryStream S;
-  G.SaveToStream(&S, false, true);
-  auto* P = static_cast<const unsigned char*>(S.GetMemory());
-  return std::vector<unsigned char>(P, P + S.GetSize());
-}
-
 plat::SCROLLINFO HorzScroll(TVeltGrid& G) {
   plat::SCROLLINFO Info{};
   Info.cbSize = sizeof(Info);
@@ -84,26 +70,10 @@ plat::SCROLLINFO HorzScroll(TVeltGrid& G) {
 
 }  // namespace
 
-class ColumnTotalsTest : public GridFixture {
+// Grid takes the edits inside an update block, Peer outside any.
+class ColumnTotalsTest : public TwinGridsFixture {
  protected:
-  // Two fresh grids of the same size side by side on the form: Grid takes
-  // the edits inside an update block, Peer outside any.
-  TVeltGrid* Peer = nullptr;
-  void Prepare() {
-    delete Grid;
-    delete Peer;
-    Grid = new TVeltGrid(Form);
-    Peer = new TVeltGrid(Form);
-    Form->SetBounds(0, 0, 1260, 480);
-    for (TVeltGrid* G : {Grid, Peer}) {
-      G->SetParent(Form);
-      G->SetBounds(G == Grid ? 0 : 620, 0, 600, 400);
-      G->SetRows(6);
-      G->SetCols(Cols);
-      for (int C = 0; C < Cols; ++C) G->Cells(0, C)->SetText(plat::IntToStr(C));
-    }
-    Show();
-  }
+  void Prepare() { PrepareTwins(6, Cols, 0, 1); }
 };
 
 // Every case runs on Grid inside one update block and on the peer edit by
@@ -116,13 +86,13 @@ TEST_F(ColumnTotalsTest, EditsInsideABlockEndAsEditsOutsideOne) {
     Grid->BeginUpdate();
     for (const TEdit& E : Case.Edits) E(*Grid);
     // Read inside the block, before its end: summed on demand.
-    for (int C = 0; C < Grid->GetCols(); C += 7) EXPECT_EQ(Grid->GetColsW(C), Sum(*Grid, C)) << C;
+    for (int C = 0; C < Grid->GetCols(); C += 7) EXPECT_EQ(Grid->GetColsW(C), ShownSum(*Grid, C)) << C;
     Grid->EndUpdate();
     for (const TEdit& E : Case.Edits) E(*Peer);
     plat::HeadlessHost::RunUntilIdle();
     ASSERT_EQ(Grid->GetCols(), Peer->GetCols());
     for (int C = 0; C < Grid->GetCols(); ++C) {
-      EXPECT_EQ(Grid->GetColsW(C), Sum(*Grid, C)) << C;
+      EXPECT_EQ(Grid->GetColsW(C), ShownSum(*Grid, C)) << C;
       EXPECT_EQ(Peer->GetColsW(C), Grid->GetColsW(C)) << C;
       EXPECT_EQ(Peer->GetCellRect(0, C), Grid->GetCellRect(0, C)) << C;
     }
@@ -130,7 +100,7 @@ TEST_F(ColumnTotalsTest, EditsInsideABlockEndAsEditsOutsideOne) {
     EXPECT_EQ(Grid->GetLaidOutWidth(), Grid->GetGridWidth()) << "the block's end laid the sheet out";
     EXPECT_EQ(HorzScroll(*Grid).nMax, HorzScroll(*Peer).nMax);
     EXPECT_EQ(HorzScroll(*Grid).nPage, HorzScroll(*Peer).nPage);
-    EXPECT_TRUE(Saved(*Grid) == Saved(*Peer)) << "the saved documents differ";
+    EXPECT_TRUE(SavedBytes(*Grid) == SavedBytes(*Peer)) << "the saved documents differ";
   }
 }
 
@@ -141,11 +111,11 @@ TEST_F(ColumnTotalsTest, ASaveInsideTheBlockStoresTheTotalsOfTheNewWidths) {
   Grid->BeginUpdate();
   Widths(*Grid);
   HideEveryOther(*Grid);
-  const std::vector<unsigned char> Inside = Saved(*Grid);
+  const std::vector<unsigned char> Inside = SavedBytes(*Grid);
   Grid->EndUpdate();
   Widths(*Peer);
   HideEveryOther(*Peer);
-  EXPECT_TRUE(Inside == Saved(*Peer));
+  EXPECT_TRUE(Inside == SavedBytes(*Peer));
   // Loaded back, the columns stand where they stood.
   plat::TMemoryStream S;
   S.WriteBuffer(Inside.data(), static_cast<plat::Int64>(Inside.size()));
@@ -191,7 +161,7 @@ TEST_F(ColumnTotalsTest, TheWidthEventReadsTheNewTotals) {
   bool Fresh = true;
   Grid->OnColWidthChanged = [&](plat::TObject*, int Col) {
     Seen.push_back(Col);
-    Fresh = Fresh && Grid->GetColsW(Cols - 1) == Sum(*Grid, Cols - 1) && Grid->GetColsW(Col) == Sum(*Grid, Col);
+    Fresh = Fresh && Grid->GetColsW(Cols - 1) == ShownSum(*Grid, Cols - 1) && Grid->GetColsW(Col) == ShownSum(*Grid, Col);
   };
   Grid->BeginUpdate();
   Grid->SetColWidth(3, 11);

@@ -184,6 +184,50 @@ class LookupListTest : public LookupFixture {
     File.Exec("UPDATE person SET city_id = CASE id WHEN 1 THEN 1 WHEN 2 THEN NULL ELSE 3 END");
     People->Refresh();
   }
+  // After a pick a handler ended: the record left as the handler found it,
+  // the file holds the keys every case starts from.
+  void ExpectKeysKept() {
+    if (People->GetActive() && People->GetState() != plat::dsBrowse) People->Cancel();
+    EXPECT_EQ(Keys(), "1,NULL,3");
+  }
+  // The people's data set still edits and posts: Li moves to Shenzhen, and
+  // the file holds it.
+  void ExpectPeoplePostAgain() {
+    if (!People->GetActive()) People->Open();
+    People->First();
+    People->Edit();
+    People->FieldByName(u"city_id")->SetAsInteger(4);
+    People->Post();
+    EXPECT_EQ(Keys(), "4,NULL,3");
+  }
+  // The people's own handlers, raised as a pick or a typed text puts the
+  // record into edit state, free the grid or close the people (the key
+  // field's OnChange too); each call counts.
+  enum TPeopleAttack { FreeGridAfterEdit, CloseAfterEdit, CloseBeforeEdit, CloseInKeyChange };
+  void ArmPeople(TPeopleAttack Do, int& Calls) {
+    auto Close = [this, &Calls](plat::TDataSet*) {
+      ++Calls;
+      People->Close();
+    };
+    switch (Do) {
+      case FreeGridAfterEdit:
+        People->AfterEdit = [this, &Calls](plat::TDataSet*) {
+          ++Calls;
+          FreeGrid();
+        };
+        break;
+      case CloseAfterEdit: People->AfterEdit = Close; break;
+      case CloseBeforeEdit: People->BeforeEdit = Close; break;
+      case CloseInKeyChange:
+        People->FieldByName(u"city_id")->OnChange = [Close, this](plat::TField*) { Close(People); };
+        break;
+    }
+  }
+  void DisarmPeople() {
+    People->AfterEdit = nullptr;
+    People->BeforeEdit = nullptr;
+    if (People->GetActive()) People->FieldByName(u"city_id")->OnChange = nullptr;
+  }
   // A handler freed the form or the grid: a new one, bound, shown and
   // focused, takes its place.
   void RenewGrid() {
@@ -301,13 +345,7 @@ TEST_F(LookupListTest, AHandlerThatFreesTheGridEndsThePick) {
   for (TWhen When : {InChange, InSetText, InUpdateData}) {
     SCOPED_TRACE(static_cast<int>(When));
     RenewGrid();
-    auto Free = [this](plat::TObject*, int, int) {
-      // The handler goes with the grid: nothing of it is read after.
-      TVeltGrid*& Slot = Grid;
-      TVeltGrid* Doomed = Slot;
-      Slot = nullptr;
-      delete Doomed;
-    };
+    auto Free = [this](plat::TObject*, int, int) { FreeGrid(); };
     ASSERT_NE(DropList(1, ByAltDown), nullptr);
     if (When == InChange) Grid->OnChange = Free;
     if (When == InSetText) Grid->OnSetText = [Free](plat::TObject* S, int R, int C, plat::UnicodeString&) { Free(S, R, C); };
@@ -316,14 +354,8 @@ TEST_F(LookupListTest, AHandlerThatFreesTheGridEndsThePick) {
     Key(plat::VK_RETURN);
     plat::HeadlessHost::RunUntilIdle();
     EXPECT_EQ(Grid, nullptr);
-    if (People->GetState() != plat::dsBrowse) People->Cancel();
-    EXPECT_EQ(Keys(), "1,NULL,3");
-    // The data set still edits and posts.
-    People->First();
-    People->Edit();
-    People->FieldByName(u"city_id")->SetAsInteger(4);
-    People->Post();
-    EXPECT_EQ(Keys(), "4,NULL,3");
+    ExpectKeysKept();
+    ExpectPeoplePostAgain();
     File.Exec("UPDATE person SET city_id = 1 WHERE id = 1");
     People->Refresh();
     if (HasFailure()) return;
@@ -336,10 +368,9 @@ TEST_F(LookupListTest, AHandlerThatFreesTheGridEndsThePick) {
 // frees the key field they had): the pick ends there, touching neither,
 // the file keeps every key, and the people open and post again.
 TEST_F(LookupListTest, DataSetHandlersThatFreeTheGridOrCloseThePeopleDuringThePick) {
-  enum TDo { FreeGridAfterEdit, CloseAfterEdit, CloseBeforeEdit, CloseInKeyChange };
   struct TCase {
     const char* What;
-    TDo Do;
+    TPeopleAttack Do;
   };
   const std::vector<TCase> Cases = {
       {"AfterEdit frees the grid", FreeGridAfterEdit},
@@ -356,23 +387,7 @@ TEST_F(LookupListTest, DataSetHandlersThatFreeTheGridOrCloseThePeopleDuringThePi
     ASSERT_NE(List, nullptr);
     ASSERT_EQ(People->GetState(), plat::dsBrowse);
     int Calls = 0;
-    auto Close = [this, &Calls](plat::TDataSet*) {
-      ++Calls;
-      People->Close();
-    };
-    switch (C.Do) {
-      case FreeGridAfterEdit:
-        People->AfterEdit = [this, &Calls](plat::TDataSet*) {
-          ++Calls;
-          FreeGrid();
-        };
-        break;
-      case CloseAfterEdit: People->AfterEdit = Close; break;
-      case CloseBeforeEdit: People->BeforeEdit = Close; break;
-      case CloseInKeyChange:
-        People->FieldByName(u"city_id")->OnChange = [Close, this](plat::TField*) { Close(People); };
-        break;
-    }
+    ArmPeople(C.Do, Calls);
     Key(plat::VK_DOWN);
     try {
       Key(plat::VK_RETURN);
@@ -380,19 +395,11 @@ TEST_F(LookupListTest, DataSetHandlersThatFreeTheGridOrCloseThePeopleDuringThePi
       // A data set closed under its own edit may refuse it.
     }
     plat::HeadlessHost::RunUntilIdle();
-    People->AfterEdit = nullptr;
-    People->BeforeEdit = nullptr;
-    if (People->GetActive()) People->FieldByName(u"city_id")->OnChange = nullptr;
+    DisarmPeople();
     EXPECT_EQ(Calls, 1);
-    if (People->GetActive() && People->GetState() != plat::dsBrowse) People->Cancel();
-    EXPECT_EQ(Keys(), "1,NULL,3");
+    ExpectKeysKept();
     EXPECT_EQ(Names(), "Li,Wang,Zhang");
-    if (!People->GetActive()) People->Open();
-    People->First();
-    People->Edit();
-    People->FieldByName(u"city_id")->SetAsInteger(4);
-    People->Post();
-    EXPECT_EQ(Keys(), "4,NULL,3");
+    ExpectPeoplePostAgain();
     if (Grid) {
       // The grid shows the people again.
       Grid->SetDataSource(nullptr);
@@ -411,9 +418,8 @@ TEST_F(LookupListTest, DataSetHandlersThatFreeTheGridOrCloseThePeopleDuringThePi
 // the file keeps every name and key.
 TEST_F(LookupListTest, MasterBoundCellsOutliveHandlersThatFreeTheGridOrCloseTheRecord) {
   enum TEdit { Pick, TypeName };
-  enum TDo { FreeGridAfterEdit, CloseAfterEdit, CloseBeforeEdit };
   for (TEdit Edit : {Pick, TypeName})
-    for (TDo Do : {FreeGridAfterEdit, CloseAfterEdit, CloseBeforeEdit}) {
+    for (TPeopleAttack Do : {FreeGridAfterEdit, CloseAfterEdit, CloseBeforeEdit}) {
       SCOPED_TRACE(std::string(Edit == Pick ? "pick" : "typed name") + " / " + std::to_string(static_cast<int>(Do)));
       RenewGrid();
       if (!People->GetActive()) People->Open();
@@ -426,17 +432,7 @@ TEST_F(LookupListTest, MasterBoundCellsOutliveHandlersThatFreeTheGridOrCloseTheR
       plat::HeadlessHost::RunUntilIdle();
       ASSERT_EQ(plat::UnicodeToUtf8(Text(1, 1)), "Beijing");
       int Calls = 0;
-      auto Close = [this, &Calls](plat::TDataSet*) {
-        ++Calls;
-        People->Close();
-      };
-      if (Do == FreeGridAfterEdit)
-        People->AfterEdit = [this, &Calls](plat::TDataSet*) {
-          ++Calls;
-          FreeGrid();
-        };
-      if (Do == CloseAfterEdit) People->AfterEdit = Close;
-      if (Do == CloseBeforeEdit) People->BeforeEdit = Close;
+      ArmPeople(Do, Calls);
       try {
         if (Edit == Pick) {
           Focus(1, 1);
@@ -453,12 +449,10 @@ TEST_F(LookupListTest, MasterBoundCellsOutliveHandlersThatFreeTheGridOrCloseTheR
         // A data set closed under its own edit may refuse it.
       }
       plat::HeadlessHost::RunUntilIdle();
-      People->AfterEdit = nullptr;
-      People->BeforeEdit = nullptr;
+      DisarmPeople();
       EXPECT_GE(Calls, 1);
       if (Grid && Grid->GetEditorMode()) Key(plat::VK_ESCAPE);
-      if (People->GetActive() && People->GetState() != plat::dsBrowse) People->Cancel();
-      EXPECT_EQ(Keys(), "1,NULL,3");
+      ExpectKeysKept();
       EXPECT_EQ(Names(), "Li,Wang,Zhang");
       if (Grid) {
         Grid->SetMasterDataSource(nullptr);
@@ -668,12 +662,7 @@ TEST_F(LookupListTest, HandlersThatFreeTheFormOrPumpDuringThePick) {
     if (People->GetState() == plat::dsEdit) People->Post();
     const std::string K = Keys();
     EXPECT_TRUE(K == "1,NULL,3" || K == "2,NULL,3") << K;
-    // The data set still edits and posts.
-    People->First();
-    People->Edit();
-    People->FieldByName(u"city_id")->SetAsInteger(4);
-    People->Post();
-    EXPECT_EQ(Keys(), "4,NULL,3");
+    ExpectPeoplePostAgain();
     if (HasFailure()) return;
   }
 }
@@ -1211,13 +1200,8 @@ TEST_F(LookupListTest, AResultFieldTextHandlerThatFreesTheGridEndsThePick) {
     plat::HeadlessHost::RunUntilIdle();
     Result->OnGetText = nullptr;
     EXPECT_EQ(Grid, nullptr);
-    if (People->GetState() != plat::dsBrowse) People->Cancel();
-    EXPECT_EQ(Keys(), "1,NULL,3");
-    People->First();
-    People->Edit();
-    People->FieldByName(u"city_id")->SetAsInteger(4);
-    People->Post();
-    EXPECT_EQ(Keys(), "4,NULL,3");
+    ExpectKeysKept();
+    ExpectPeoplePostAgain();
     EXPECT_EQ(Names(), "Li,Wang,Zhang");
     if (HasFailure()) return;
   }

@@ -57,6 +57,25 @@ class MouseEditingTest : public EditFixture {
     plat::HeadlessHost::RunUntilIdle();
   }
   TInplaceEditorList* ListEditor() { return dynamic_cast<TInplaceEditorList*>(Editor()); }
+  // A click in the middle of the open list editor's drop-down button.
+  void ClickButton(TInplaceEditorList* E) {
+    const TRect B = E->ButtonRect();
+    plat::HeadlessHost::Click(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
+    plat::HeadlessHost::RunUntilIdle();
+  }
+  // A date cell at (R, C) holding Date, opened by two clicks, and a click
+  // on its editor's button a second later (no double click): the editor,
+  // nil when none opened.
+  TInplaceEditorList* OpenDateAndClickButton(int R, int C, const UnicodeString& Date) {
+    Grid->Cells(R, C)->SetCellType(ctDate);
+    Grid->Cells(R, C)->SetText(Date);
+    ClickOpen(R, C);
+    TInplaceEditorList* E = ListEditor();
+    if (!E) return nullptr;
+    Advance(1000);
+    ClickButton(E);
+    return E;
+  }
   plat::TEdit* OtherControl() {
     auto* Other = new plat::TEdit(Form);
     Other->SetParent(Form);
@@ -166,15 +185,8 @@ TEST_F(MouseEditingTest, ADoubleClickOpensTheEditorAndInAComboEditorCyclesItsIte
 }
 
 TEST_F(MouseEditingTest, TheDateButtonsCalendarStoresAClickedDayAsYearMonthDay) {
-  Grid->Cells(2, 2)->SetCellType(ctDate);
-  Grid->Cells(2, 2)->SetText(u"2026-03-05");
-  ClickOpen(2, 2);
-  TInplaceEditorList* E = ListEditor();
+  TInplaceEditorList* E = OpenDateAndClickButton(2, 2, u"2026-03-05");
   ASSERT_NE(E, nullptr);
-  const TRect B = E->ButtonRect();
-  Advance(1000);
-  plat::HeadlessHost::Click(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
-  plat::HeadlessHost::RunUntilIdle();
   ASSERT_TRUE(E->GetListVisible()) << "the button drops the calendar";
   TPopupMonthCalendar* Cal = E->GetMonthCalendar();
   const TRect D = Cal->DayRect(plat::EncodeDate(2026, 3, 17));
@@ -192,8 +204,7 @@ TEST_F(MouseEditingTest, TheDateButtonsCalendarStoresAClickedDayAsYearMonthDay) 
   ClickOpen(2, 2);
   E = ListEditor();
   ASSERT_NE(E, nullptr);
-  plat::HeadlessHost::Click(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
-  plat::HeadlessHost::RunUntilIdle();
+  ClickButton(E);
   ASSERT_TRUE(E->GetListVisible());
   ClickCell(0, 3);
   EXPECT_FALSE(E->GetListVisible());
@@ -206,15 +217,8 @@ TEST_F(MouseEditingTest, TheDateButtonsCalendarStoresAClickedDayAsYearMonthDay) 
 TEST_F(MouseEditingTest, TheDroppedCalendarTakesTheArrowKeys) {
   // Up and Down move the day a week, Left and Right a day; the editor
   // stays on its cell until Enter takes the day.
-  Grid->Cells(2, 2)->SetCellType(ctDate);
-  Grid->Cells(2, 2)->SetText(u"2026-03-05");
-  ClickOpen(2, 2);
-  TInplaceEditorList* E = ListEditor();
+  TInplaceEditorList* E = OpenDateAndClickButton(2, 2, u"2026-03-05");
   ASSERT_NE(E, nullptr);
-  const TRect B = E->ButtonRect();
-  Advance(1000);
-  plat::HeadlessHost::Click(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
-  plat::HeadlessHost::RunUntilIdle();
   ASSERT_TRUE(E->GetListVisible());
   TPopupMonthCalendar* Cal = E->GetMonthCalendar();
   struct {
@@ -379,9 +383,7 @@ TEST_F(MouseEditingTest, AClickOnAnotherCellWhileThePickListIsDroppedKeepsTheTex
   ClickOpen(1, 1);
   TInplaceEditorList* E = ListEditor();
   ASSERT_NE(E, nullptr);
-  const TRect B = E->ButtonRect();
-  plat::HeadlessHost::Click(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
-  plat::HeadlessHost::RunUntilIdle();
+  ClickButton(E);
   ASSERT_TRUE(E->GetListVisible());
   E->GetPickList()->SetItemIndex(2);  // highlighted, not taken
   Events.clear();
@@ -401,8 +403,7 @@ TEST_F(MouseEditingTest, AClickOnAnotherCellWhileThePickListIsDroppedKeepsTheTex
   ClickCell(1, 1);
   E = ListEditor();
   ASSERT_NE(E, nullptr);
-  plat::HeadlessHost::Click(E, (B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2);
-  plat::HeadlessHost::RunUntilIdle();
+  ClickButton(E);
   ASSERT_TRUE(E->GetListVisible());
   TPopupEditListbox* L = E->GetPickList();
   const TRect Item = L->ItemRect(0);

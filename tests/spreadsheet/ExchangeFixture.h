@@ -3,6 +3,7 @@
 // own spreadsheet server (a recording one on request), and workbook files
 // under /tmp removed at the end.
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,6 +32,22 @@ class ExchangeFixture : public GridFixture {
     return Files.back();
   }
   static plat::UnicodeString U(const std::string& s) { return plat::Utf8ToUnicode(s); }
+  // A new workbook file whose first column holds the rows' values, each
+  // under its row's number format (members Value and Format).
+  template <class TRow, std::size_t N>
+  std::string FormattedColumn(const TRow (&Rows)[N]) {
+    std::string File = NewFile();
+    plat::TXlsWorkbook Book(1);
+    for (std::size_t R = 0; R < N; ++R) {
+      plat::TXlsStyle Style;
+      Style.NumberFormat = Rows[R].Format;
+      plat::TXlsCell& Cell = Book.Sheets[0]->At(static_cast<int>(R), 0);
+      Cell.Value = Rows[R].Value;
+      Cell.Style = Book.AddStyle(Style);
+    }
+    plat::SaveXlsx(Book, U(File));
+    return File;
+  }
   void Text(int Row, int Col, const plat::UnicodeString& T) { Grid->Cells(Row, Col)->SetText(T); }
   plat::UnicodeString TextAt(TCustomVeltGrid* G, int Row, int Col) {
     TCellInfo* c = G->PeekCell(Row, Col);

@@ -64,18 +64,7 @@ using FormatCodesTest = ExchangeFixture;
 TEST_F(FormatCodesTest, ImportShowsWhatLibreOfficeShows) {
   Show();
   const int n = static_cast<int>(std::size(kShown));
-  std::string file = NewFile();
-  {
-    TXlsWorkbook book(1);
-    for (int r = 0; r < n; ++r) {
-      TXlsStyle style;
-      style.NumberFormat = kShown[r].Format;
-      TXlsCell& cell = book.Sheets[0]->At(r, 0);
-      cell.Value = kShown[r].Value;
-      cell.Style = book.AddStyle(style);
-    }
-    SaveXlsx(book, U(file));
-  }
+  const std::string file = FormattedColumn(kShown);
   ASSERT_TRUE(Grid->ImportFromExcel(U(file), nullptr));
   for (int r = 0; r < n; ++r)
     EXPECT_EQ(UnicodeToUtf8(TextAt(Grid, r, 0)), UnicodeToUtf8(kShown[r].LibreOffice))

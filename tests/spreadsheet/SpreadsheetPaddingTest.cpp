@@ -46,18 +46,7 @@ const TPadded kPadded[] = {
 TEST_F(PaddingTest, PaddedFormatsComeInWithoutThePadding) {
   Show();
   const int n = static_cast<int>(std::size(kPadded));
-  std::string file = NewFile();
-  {
-    TXlsWorkbook book(1);
-    for (int r = 0; r < n; ++r) {
-      TXlsStyle style;
-      style.NumberFormat = kPadded[r].Format;
-      TXlsCell& cell = book.Sheets[0]->At(r, 0);
-      cell.Value = kPadded[r].Value;
-      cell.Style = book.AddStyle(style);
-    }
-    SaveXlsx(book, U(file));
-  }
+  const std::string file = FormattedColumn(kPadded);
   // Read from the application's own models, and member by member as from
   // another server: both take the same texts.
   for (bool members : {false, true}) {
