@@ -257,6 +257,20 @@ class RichEditInPlaceTest : public RichEditOleTest {
     owner->SetMenu(m);
     return m;
   }
+  // A main form with a menu of its own, shown and made the application's
+  // main form, with the test's form (its menu taken away) an MDI child of
+  // it; oldMain is the main form before.
+  TForm* MdiMainForm(TCustomForm*& oldMain) {
+    form->SetMenu(nullptr);
+    auto* main = new TForm(Application);
+    main->SetBounds(0, 0, 600, 500);
+    MakeMenu(main);
+    main->Show();
+    oldMain = Application->GetMainForm();
+    Application->SetMainForm(main);
+    form->SetFormStyle(fsMDIChild);
+    return main;
+  }
   TMenuItem* AddEntry(TMainMenu* m, const UnicodeString& caption, BYTE group) {
     auto* e = new TMenuItem(m);
     e->SetCaption(caption);
@@ -382,14 +396,8 @@ TEST_F(RichEditInPlaceTest, FormWithoutMenuGivesFrameWithoutKeys) {
 }
 
 TEST_F(RichEditInPlaceTest, ObjectInAnMdiChildTakesTheMainFormsFrameAndKeys) {
-  form->SetMenu(nullptr);
-  auto* main = new TForm(Application);
-  main->SetBounds(0, 0, 600, 500);
-  MakeMenu(main);
-  main->Show();
-  TCustomForm* oldMain = Application->GetMainForm();
-  Application->SetMainForm(main);
-  form->SetFormStyle(fsMDIChild);
+  TCustomForm* oldMain = nullptr;
+  TForm* main = MdiMainForm(oldMain);
   InsertNote(edit, u"child");
   TOleServerObject* server = Server(edit);
   ASSERT_TRUE(server->UIActive());
@@ -486,14 +494,8 @@ TEST_F(RichEditInPlaceTest, FormsAndMenusFreedWhileTheObjectIsActive) {
   }
   {
     SCOPED_TRACE("the main form freed while a child's object is active");
-    form->SetMenu(nullptr);
-    auto* main = new TForm(Application);
-    main->SetBounds(0, 0, 600, 500);
-    MakeMenu(main);
-    main->Show();
-    TCustomForm* oldMain = Application->GetMainForm();
-    Application->SetMainForm(main);
-    form->SetFormStyle(fsMDIChild);
+    TCustomForm* oldMain = nullptr;
+    TForm* main = MdiMainForm(oldMain);
     ObjectAt(edit, 0)->DoVerb(OLEIVERB_SHOW, nullptr, nullptr, 0, edit->GetHandle(), nullptr);
     TOleServerObject* server = Server(edit);
     ASSERT_TRUE(server->UIActive());

@@ -82,6 +82,25 @@ class DesignCommandsTest : public ::testing::Test {
     G->SelectCells(Row1, Col1, Row2, Col2);
     HeadlessHost::RunUntilIdle();
   }
+  // The 2 x 2 block the copy tests copy from (2, 1) to (6, 3): four texts,
+  // the second cell yellow.
+  const UnicodeString BlockTexts[2][2] = {{u"甲", u"乙"}, {u"丙", u"丁"}};
+  void FillBlock() {
+    for (int R = 0; R < 2; ++R)
+      for (int C = 0; C < 2; ++C) G->Cells(2 + R, 1 + C)->SetText(BlockTexts[R][C]);
+    G->Cells(2, 2)->SetBackColor(plat::clYellow);
+  }
+  // The copy holds the block's texts and colour, the source keeps its texts.
+  void ExpectBlockPasted() {
+    for (int R = 0; R < 2; ++R)
+      for (int C = 0; C < 2; ++C) {
+        SCOPED_TRACE(std::to_string(R) + "," + std::to_string(C));
+        ASSERT_NE(G->PeekCell(6 + R, 3 + C), nullptr);
+        EXPECT_EQ(G->PeekCell(6 + R, 3 + C)->GetText(), BlockTexts[R][C]) << "the copy";
+        EXPECT_EQ(G->PeekCell(2 + R, 1 + C)->GetText(), BlockTexts[R][C]) << "the source kept";
+      }
+    EXPECT_EQ(G->PeekCell(6, 4)->GetBackColor(), plat::clYellow);
+  }
   // Runs a command whose count dialog is answered with Text.
   void WithCount(plat::TMenuItem* Item, const UnicodeString& Text) {
     RunWithCount(Item, Text);
@@ -487,22 +506,13 @@ TEST_F(DesignCommandsTest, FormatBarWritesIntoTheBlockOnlyAndFollowsTheCurrentCe
 }
 
 TEST_F(DesignCommandsTest, MergeAndCopyPasteThroughTheEditMenu) {
-  const UnicodeString Texts[2][2] = {{u"甲", u"乙"}, {u"丙", u"丁"}};
-  for (int R = 0; R < 2; ++R)
-    for (int C = 0; C < 2; ++C) G->Cells(2 + R, 1 + C)->SetText(Texts[R][C]);
-  G->Cells(2, 2)->SetBackColor(plat::clYellow);
+  FillBlock();
   Block(2, 1, 3, 2);
   D->menCopy->Click();
   Go(6, 3);
   D->menPaste->Click();
-  for (int R = 0; R < 2; ++R)
-    for (int C = 0; C < 2; ++C) {
-      SCOPED_TRACE(std::to_string(R) + "," + std::to_string(C));
-      ASSERT_NE(G->PeekCell(6 + R, 3 + C), nullptr);
-      EXPECT_EQ(G->PeekCell(6 + R, 3 + C)->GetText(), Texts[R][C]) << "the copy";
-      EXPECT_EQ(G->PeekCell(2 + R, 1 + C)->GetText(), Texts[R][C]) << "the source kept";
-    }
-  EXPECT_EQ(G->PeekCell(6, 4)->GetBackColor(), plat::clYellow);
+  ExpectBlockPasted();
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(D->GetModified());
   // Ctrl+M on the block: its first cell spans it.
   Block(2, 1, 3, 2);
@@ -781,10 +791,7 @@ namespace {
 // block's texts and colour, the source keeps them, the cells around the
 // copy stay empty, and the design counts as changed.
 TEST_F(DesignCommandsTest, CopyAndPasteByTheirKeysOverABlockChosenWithTheMouse) {
-  const UnicodeString Texts[2][2] = {{u"甲", u"乙"}, {u"丙", u"丁"}};
-  for (int R = 0; R < 2; ++R)
-    for (int C = 0; C < 2; ++C) G->Cells(2 + R, 1 + C)->SetText(Texts[R][C]);
-  G->Cells(2, 2)->SetBackColor(plat::clYellow);
+  FillBlock();
   TVeltGridOptions O = G->GetOptions();
   O.Include(vgoMultiSelect);
   G->SetOptions(O);
@@ -807,14 +814,8 @@ TEST_F(DesignCommandsTest, CopyAndPasteByTheirKeysOverABlockChosenWithTheMouse) 
   ASSERT_EQ(G->GetCol(), 3);
   HeadlessHost::KeyPress('V', {plat::ssCtrl});
   HeadlessHost::RunUntilIdle();
-  for (int R = 0; R < 2; ++R)
-    for (int C = 0; C < 2; ++C) {
-      SCOPED_TRACE(std::to_string(R) + "," + std::to_string(C));
-      ASSERT_NE(G->PeekCell(6 + R, 3 + C), nullptr);
-      EXPECT_EQ(G->PeekCell(6 + R, 3 + C)->GetText(), Texts[R][C]) << "the copy";
-      EXPECT_EQ(G->PeekCell(2 + R, 1 + C)->GetText(), Texts[R][C]) << "the source kept";
-    }
-  EXPECT_EQ(G->PeekCell(6, 4)->GetBackColor(), plat::clYellow);
+  ExpectBlockPasted();
+  if (HasFatalFailure()) return;
   for (const auto& [R, C] : std::vector<std::pair<int, int>>{{5, 3}, {6, 2}, {8, 3}, {6, 5}})
     EXPECT_TRUE(!G->PeekCell(R, C) || G->PeekCell(R, C)->GetText().empty()) << R << "," << C;
   EXPECT_TRUE(D->GetModified());

@@ -128,15 +128,7 @@ Outcome PlainDecode(const Bytes& Data, int Width, int Height, bool Interlaced, p
   const int clear = 1 << S, eoi = clear + 1;
   std::vector<int> prefix(4096), suffix(4096);
   int codeSize = S + 1, freeCode = clear + 2, old = -1;
-  auto String = [&](int code) {
-    Bytes s;
-    while (code >= clear) {
-      s.push_back(plat::BYTE(suffix[std::size_t(code)]));
-      code = prefix[std::size_t(code)];
-    }
-    s.push_back(plat::BYTE(code));
-    return Bytes(s.rbegin(), s.rend());
-  };
+  auto String = [&](int code) { return CodeString(prefix, suffix, clear, code); };
   PlainBits bits(Data, 1, o.Warnings);
   try {
     while (seq.size() < total) {

@@ -29,15 +29,7 @@ struct TStream {
 TStream RandomCodes(int S, std::mt19937& Rng, int Codes, int RunBias) {
   const int clear = 1 << S, eoi = clear + 1;
   std::vector<int> prefix(4096, -1), suffix(4096, 0);
-  auto String = [&](int code) {
-    Bytes s;
-    while (code >= clear) {
-      s.push_back(plat::BYTE(suffix[std::size_t(code)]));
-      code = prefix[std::size_t(code)];
-    }
-    s.push_back(plat::BYTE(code));
-    return Bytes(s.rbegin(), s.rend());
-  };
+  auto String = [&](int code) { return CodeString(prefix, suffix, clear, code); };
   std::vector<std::pair<int, int>> codes = {{clear, S + 1}};
   int width = S + 1, next = clear + 2, old = -1;
   TStream Out;

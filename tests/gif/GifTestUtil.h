@@ -62,6 +62,18 @@ inline Bytes PackCodes(int codeSize, const std::vector<std::pair<int, int>>& cod
   return out;
 }
 
+// The pixels a code stands for in a decoder's table of prefixes and suffixes
+// (codes below clear are the roots: one pixel each).
+inline Bytes CodeString(const std::vector<int>& prefix, const std::vector<int>& suffix, int clear, int code) {
+  Bytes s;
+  while (code >= clear) {
+    s.push_back(plat::BYTE(suffix[std::size_t(code)]));
+    code = prefix[std::size_t(code)];
+  }
+  s.push_back(plat::BYTE(code));
+  return Bytes(s.rbegin(), s.rend());
+}
+
 // A GIF89a header of a w x h screen with a global table of 4 colours.
 inline Bytes Screen(int w, int h) {
   using plat::BYTE;

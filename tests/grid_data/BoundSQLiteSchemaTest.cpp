@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/GridFixture.h"
+#include "grid_data/BoundSheetFixture.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/DB.h"
 #include "platform/system/SysUtils.h"
@@ -19,19 +19,11 @@ using namespace velt;
 
 namespace {
 
-class BoundSQLiteSchemaTest : public velt::testing::GridFixture {
+class BoundSQLiteSchemaTest : public velt::testing::BoundSheetFixture {
  protected:
-  void SetUp() override {
-    GridFixture::SetUp();
-    Grid->SetBounds(0, 0, 640, 400);
-  }
-  void TearDown() override {
-    if (Data && Data->GetActive() && Data->GetState() != plat::dsBrowse) Data->Cancel();
-    GridFixture::TearDown();
-  }
   // Binds the grid to a table (or a query) of the file, a title row above
   // the records; the columns are the data set's fields.
-  void Bind(const char16_t* Table, const char16_t* Sql = nullptr) {
+  void BindEveryField(const char16_t* Table, const char16_t* Sql = nullptr) {
     Data = new plat::TSQLiteDataSet(Form);
     Data->SetDatabaseName(plat::Utf8ToUnicode(File.Path()));
     if (Sql)
@@ -64,10 +56,6 @@ class BoundSQLiteSchemaTest : public velt::testing::GridFixture {
   }
   std::string Db(const std::string& Sql) { return File.Value(Sql); }
   std::string Shown(int Rec, const char16_t* Field) { return plat::UnicodeToUtf8(Grid->GetCellText(1 + Rec, Col(Field))); }
-
-  testsupport::TSQLiteFile File;
-  plat::TSQLiteDataSet* Data = nullptr;
-  plat::TDataSource* Source = nullptr;
 };
 
 }  // namespace
@@ -137,7 +125,7 @@ TEST_F(BoundSQLiteSchemaTest, StoredKindsShowAndTypedValuesLandExactly) {
     File.Exec(C.Schema);
     File.Exec("INSERT INTO t(id) VALUES (2)");
     SetUp();
-    Bind(u"t");
+    BindEveryField(u"t");
     plat::ClearMessageBoxCalls();
     if (C.ShownBefore) {
       EXPECT_EQ(Shown(0, u"v"), C.ShownBefore);
@@ -159,7 +147,7 @@ TEST_F(BoundSQLiteSchemaTest, IntegerPrimaryKeyDescIsNoRowidAlias) {
       "CREATE TABLE t(id INTEGER PRIMARY KEY DESC, v TEXT);"
       "INSERT INTO t(rowid, id, v) VALUES (1, NULL, 'a'), (2, 10, 'b'), (3, 20, 'c');");
   Option(vgoCanAppend, true);
-  Bind(u"t");
+  BindEveryField(u"t");
   ASSERT_EQ(Data->GetRecordCount(), 3);
   EXPECT_EQ(Shown(0, u"v"), "a");
   EXPECT_EQ(Shown(1, u"id"), "10");
@@ -185,7 +173,7 @@ TEST_F(BoundSQLiteSchemaTest, ForeignKeysHoldAndCascade) {
       "CREATE TABLE child(id INTEGER PRIMARY KEY, pid INTEGER REFERENCES parent(id) ON DELETE CASCADE, note TEXT);"
       "INSERT INTO parent VALUES (1, 'p1'), (2, 'p2');"
       "INSERT INTO child VALUES (1, 1, 'c1'), (2, 2, 'c2');");
-  Bind(u"child");
+  BindEveryField(u"child");
   plat::ClearMessageBoxCalls();
   TypeInto(0, u"pid", u"9");
   ClickCell(2, Col(u"note"));
@@ -216,7 +204,7 @@ TEST_F(BoundSQLiteSchemaTest, CoveringIndexSelfJoinIsReadOnly) {
       "CREATE TABLE t(id INTEGER PRIMARY KEY, grp INT, name TEXT, note TEXT);"
       "CREATE INDEX t_gn ON t(grp, name);"
       "INSERT INTO t VALUES (1, 1, 'x', 'n1'), (2, 1, 'x', 'n2'), (3, 2, 'y', 'n3');");
-  Bind(nullptr,
+  BindEveryField(nullptr,
        u"SELECT a.id, a.note, b.name FROM t a JOIN t b ON b.grp = a.grp AND b.name = a.name AND b.id <> a.id");
   ASSERT_EQ(Data->GetRecordCount(), 2);
   EXPECT_FALSE(Data->GetUpdatable());
@@ -239,7 +227,7 @@ TEST_F(BoundSQLiteSchemaTest, CoveringIndexSelfJoinIsReadOnly) {
 TEST_F(BoundSQLiteSchemaTest, TypingIntoAnEmptyTableAppendsARecord) {
   File.Exec("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, qty INT)");
   Option(vgoCanAppend, true);
-  Bind(u"t");
+  BindEveryField(u"t");
   ASSERT_EQ(Data->GetRecordCount(), 0);
   TypeInto(0, u"name", u"first");
   Key(plat::VK_UP);
@@ -256,7 +244,7 @@ TEST_F(BoundSQLiteSchemaTest, TypingIntoAnEmptyTableAppendsARecord) {
 TEST_F(BoundSQLiteSchemaTest, AnEmptyTableWithoutAppendingRefusesTyping) {
   File.Exec("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT)");
   Option(vgoCanAppend, false);
-  Bind(u"t");
+  BindEveryField(u"t");
   TypeInto(0, u"name", u"first");
   EXPECT_EQ(Shown(0, u"name"), "");
   EXPECT_EQ(Db("SELECT count(*) FROM t"), "0");
