@@ -24,12 +24,7 @@ class BoundSQLiteSchemaTest : public velt::testing::BoundSheetFixture {
   // Binds the grid to a table (or a query) of the file, a title row above
   // the records; the columns are the data set's fields.
   void BindEveryField(const char16_t* Table, const char16_t* Sql = nullptr) {
-    Data = new plat::TSQLiteDataSet(Form);
-    Data->SetDatabaseName(plat::Utf8ToUnicode(File.Path()));
-    if (Sql)
-      Data->SetSQL(Sql);
-    else
-      Data->SetTableName(Table);
+    NewData(Table, Sql);
     Source = new plat::TDataSource(Form);
     Source->SetDataSet(Data);
     Data->Open();

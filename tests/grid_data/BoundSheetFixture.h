@@ -26,15 +26,19 @@ class BoundSheetFixture : public GridFixture {
     GridFixture::TearDown();
     Data = nullptr;  // the form freed it
   }
-  // Opens the table (or query) and binds the named fields under a title row.
-  void Bind(const char16_t* Table, std::initializer_list<const char16_t*> Fields, int FooterRows = 0,
-            const char16_t* Sql = nullptr) {
+  // The data set of the table (or query) of the file, not opened yet.
+  void NewData(const char16_t* Table, const char16_t* Sql) {
     Data = new plat::TSQLiteDataSet(Form);
     Data->SetDatabaseName(plat::Utf8ToUnicode(File.Path()));
     if (Sql)
       Data->SetSQL(Sql);
     else
       Data->SetTableName(Table);
+  }
+  // Opens the table (or query) and binds the named fields under a title row.
+  void Bind(const char16_t* Table, std::initializer_list<const char16_t*> Fields, int FooterRows = 0,
+            const char16_t* Sql = nullptr) {
+    NewData(Table, Sql);
     Source = testsupport::BindFields(Grid, Form, Data, Fields, FooterRows);
     Show();
     plat::ClearMessageBoxCalls();
