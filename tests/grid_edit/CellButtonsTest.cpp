@@ -396,9 +396,28 @@ TEST_F(PopupListTest, OwnerDrawnListsUseTheGridsItemEvents) {
   EXPECT_EQ(Drawn, (std::vector<int>{0, 1, 2}));
 }
 
-class PopupCalendarTest : public CellButtonsTest {};
+// Each case runs with the calendar dropped two ways: by the grid's own call,
+// and by a click at the middle of the date cell's drop-down button (the
+// grid always shows it here) as a user drops it.
+class PopupCalendarTest : public CellButtonsTest {
+ protected:
+  enum TDrop { ByCall, ByButton };
+  void Drop(TDrop How, int Row, int Col) {
+    if (How == ByCall)
+      Grid->Popups().DropDownPopupCalendar(Row, Col);
+    else
+      DropByButton(Row, Col);
+  }
+  void DropByButton(int Row, int Col) {
+    const TRect B = Grid->Popups().CellButtonRect(CellRect(Row, Col));
+    plat::HeadlessHost::Click(Grid, B.Left + B.Width() / 2, B.Top + B.Height() / 2);
+    plat::HeadlessHost::RunUntilIdle();
+  }
+  void ClickedDayIsStored(TDrop How);
+  void DroppedCalendarTakesTheKeys(TDrop How);
+};
 
-TEST_F(PopupCalendarTest, AClickOnADayStoresItAsYearMonthDay) {
+void PopupCalendarTest::ClickedDayIsStored(TDrop How) {
   TCellInfo* C = Grid->Cells(3, 1);
   C->SetCellType(ctDate);
   C->SetText(u"2026-02-14");
@@ -411,7 +430,7 @@ TEST_F(PopupCalendarTest, AClickOnADayStoresItAsYearMonthDay) {
   Grid->OnSetText = [&](plat::TObject*, int, int, plat::UnicodeString&) { ++SetTexts; };
   std::vector<std::pair<int, int>> Changes;
   Grid->OnChange = [&](plat::TObject*, int R, int Col) { Changes.emplace_back(R, Col); };
-  Grid->Popups().DropDownPopupCalendar(3, 1);
+  Drop(How, 3, 1);
   TPopupMonthCalendar* Cal = Grid->Popups().Calendar();
   ASSERT_TRUE(Grid->Popups().CalendarVisible());
   EXPECT_EQ(Cal->GetDate(), plat::EncodeDate(2026, 2, 14));
@@ -424,23 +443,33 @@ TEST_F(PopupCalendarTest, AClickOnADayStoresItAsYearMonthDay) {
   EXPECT_EQ(SetTexts, 0);
   EXPECT_EQ(Changes, (std::vector<std::pair<int, int>>{{3, 1}})) << "OnChange names the cell";
   // The same day again changes nothing and reports nothing.
-  Grid->Popups().DropDownPopupCalendar(3, 1);
+  Drop(How, 3, 1);
+  ASSERT_TRUE(Grid->Popups().CalendarVisible());
   D = Cal->DayRect(plat::EncodeDate(2026, 2, 3));
   plat::HeadlessHost::Click(Cal, D.Left + 3, D.Top + 3);
   EXPECT_EQ(Updates, 1);
+  EXPECT_EQ(C->GetText(), u"2026-02-03");
+  EXPECT_EQ(Grid->Cells(2, 1)->GetText(), u"") << "the cell above is untouched";
+  EXPECT_EQ(Grid->Cells(4, 1)->GetText(), u"") << "the cell below is untouched";
 }
 
-TEST_F(PopupCalendarTest, TheDroppedCalendarTakesTheKeys) {
-  // Up and Down a week, Left and Right a day; Enter takes the day into the
-  // cell, Esc closes without taking it. The grid's current cell stays where
-  // it was.
+TEST_F(PopupCalendarTest, AClickOnADayStoresItAsYearMonthDay) { ClickedDayIsStored(ByCall); }
+
+TEST_F(PopupCalendarTest, TheCellsButtonDropsTheCalendarAndAClickedDayIsStored) {
+  ClickedDayIsStored(ByButton);
+}
+
+// Up and Down a week, Left and Right a day; Enter takes the day into the
+// cell, Esc closes without taking it. The grid's current cell stays where it
+// was.
+void PopupCalendarTest::DroppedCalendarTakesTheKeys(TDrop How) {
   TCellInfo* C = Grid->Cells(3, 1);
   C->SetCellType(ctDate);
   C->SetText(u"2026-02-14");
   Grid->SetFocusCell(3, 1);
   Grid->SetFocus();
   plat::HeadlessHost::RunUntilIdle();
-  Grid->Popups().DropDownPopupCalendar(3, 1);
+  Drop(How, 3, 1);
   TPopupMonthCalendar* Cal = Grid->Popups().Calendar();
   ASSERT_TRUE(Grid->Popups().CalendarVisible());
   for (plat::WORD K : {plat::VK_DOWN, plat::VK_DOWN, plat::VK_UP, plat::VK_LEFT, plat::VK_DOWN, plat::VK_RIGHT})
@@ -456,7 +485,8 @@ TEST_F(PopupCalendarTest, TheDroppedCalendarTakesTheKeys) {
   EXPECT_FALSE(Grid->GetEditorMode()) << "Enter opens no editor";
   EXPECT_EQ(Grid->GetRow(), 3);
   // Esc closes it and keeps the text.
-  Grid->Popups().DropDownPopupCalendar(3, 1);
+  Drop(How, 3, 1);
+  ASSERT_TRUE(Grid->Popups().CalendarVisible());
   plat::HeadlessHost::KeyPress(plat::VK_UP);
   plat::HeadlessHost::KeyPress(plat::VK_ESCAPE);
   EXPECT_FALSE(Grid->Popups().CalendarVisible());
@@ -467,11 +497,22 @@ TEST_F(PopupCalendarTest, TheDroppedCalendarTakesTheKeys) {
   EXPECT_EQ(Grid->GetRow(), 4);
 }
 
+TEST_F(PopupCalendarTest, TheDroppedCalendarTakesTheKeys) { DroppedCalendarTakesTheKeys(ByCall); }
+
+TEST_F(PopupCalendarTest, TheCalendarDroppedByTheCellsButtonTakesTheKeys) {
+  DroppedCalendarTakesTheKeys(ByButton);
+}
+
 TEST_F(PopupCalendarTest, AnUnreadableDateOpensOnToday) {
   Grid->Cells(4, 1)->SetCellType(ctDate);
   Grid->Cells(4, 1)->SetText(u"31st of never");
   Grid->Popups().DropDownPopupCalendar(4, 1);
   EXPECT_EQ(Grid->Popups().Calendar()->GetDate(), std::floor(plat::Date()));
+  Grid->Popups().HideCalendar(false);
+  DropByButton(4, 1);
+  ASSERT_TRUE(Grid->Popups().CalendarVisible()) << "the cell's button";
+  EXPECT_EQ(Grid->Popups().Calendar()->GetDate(), std::floor(plat::Date()));
+  EXPECT_EQ(Grid->Cells(4, 1)->GetText(), u"31st of never") << "dropping changes nothing";
 }
 
 }  // namespace
