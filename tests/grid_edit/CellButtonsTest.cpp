@@ -198,6 +198,40 @@ TEST_F(CellButtonsTest, AHeldSpinButtonStepsAtOnceThenEvery100MsUntilReleased) {
   plat::HeadlessHost::MouseUp(Form, 5, 470);
 }
 
+// The same held press made with the mouse on the cell's spin buttons: the
+// upper half steps up at once and every 100 ms until the button comes up,
+// the lower half down; a read-only cell is not stepped, and the cells
+// around keep their texts.
+TEST_F(CellButtonsTest, TheSpinButtonHeldWithTheMouseStepsUntilReleased) {
+  TCellInfo* Cell = Spin(2, u"5", 2, vtInteger);
+  Grid->Cells(1, 1)->SetText(u"above");
+  Grid->Cells(3, 1)->SetText(u"below");
+  const TRect S = Grid->Popups().CellSpinButtonRect(CellRect(2, 1));
+  const int X = S.Left + S.Width() / 2, Up = S.Top + S.Height() / 4, Down = S.Bottom - S.Height() / 4;
+  plat::HeadlessHost::MouseDown(Grid, X, Up);
+  EXPECT_EQ(Cell->GetText(), u"7");
+  Advance(100);
+  EXPECT_EQ(Cell->GetText(), u"9");
+  Advance(100);
+  EXPECT_EQ(Cell->GetText(), u"11");
+  plat::HeadlessHost::MouseUp(Grid, X, Up);
+  Advance(500);
+  EXPECT_EQ(Cell->GetText(), u"11");
+  EXPECT_FALSE(Grid->Popups().Pressed());
+  plat::HeadlessHost::MouseDown(Grid, X, Down);
+  EXPECT_EQ(Cell->GetText(), u"9");
+  plat::HeadlessHost::MouseUp(Grid, X, Down);
+  Advance(500);
+  EXPECT_EQ(Cell->GetText(), u"9");
+  Cell->SetReadOnly(true);
+  plat::HeadlessHost::MouseDown(Grid, X, Up);
+  Advance(200);
+  plat::HeadlessHost::MouseUp(Grid, X, Up);
+  EXPECT_EQ(Cell->GetText(), u"9");
+  EXPECT_EQ(Grid->Cells(1, 1)->GetText(), u"above");
+  EXPECT_EQ(Grid->Cells(3, 1)->GetText(), u"below");
+}
+
 TEST_F(CellButtonsTest, CellCanEditByObjectTypeAndOptions) {
   Grid->Columns(0)->SetCellType(ctCheckBox);
   EXPECT_FALSE(Grid->CellCanEdit(1, 0));  // no object in a check-box column
