@@ -76,6 +76,45 @@ TEST_F(InplaceEditorTest, ALongPasteIntoANumberIsFilteredAsTypedAtTheCaret) {
   EXPECT_EQ(Editor()->GetText(), u"-" + Digits + u".25");
 }
 
+// The same pastes by the user's keys: the editor opened with F2, the caret
+// put with Home and the arrows, Ctrl+V, then Enter: the cell stores what was
+// let in, and the cells around keep their texts.
+TEST_F(InplaceEditorTest, ALongPasteByCtrlVIntoANumberIsStoredAsFiltered) {
+  Grid->Cells(0, 0)->SetValueType(vtFloat);
+  Grid->Cells(0, 0)->SetDigits(2);
+  Grid->Cells(0, 1)->SetText(u"beside");
+  Grid->Cells(1, 0)->SetText(u"below");
+  const UnicodeString Digits(20000, u'7');
+  struct TCase {
+    const char* What;
+    int Right;  // arrows right from the start
+    UnicodeString Pasted, Stored;
+  };
+  const TCase Cases[] = {
+      {"before the point", 1, Digits, u"1" + Digits + u"2.5"},
+      {"behind the point, too many", 4, Digits, u"12.5"},
+      {"behind the point, one", 4, u"7", u"12.57"},
+      {"a second point", 0, Digits + u"." + Digits, u"12.5"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Grid->Cells(0, 0)->SetText(u"12.5");
+    Focus(0, 0);
+    Key(plat::VK_F2);
+    ASSERT_TRUE(EditorShown());
+    Key(plat::VK_HOME);
+    for (int I = 0; I < C.Right; ++I) Key(plat::VK_RIGHT);
+    plat::Clipboard()->SetAsText(C.Pasted);
+    Press('V', TShiftState{plat::ssCtrl});
+    plat::HeadlessHost::RunUntilIdle();
+    Key(plat::VK_RETURN);
+    EXPECT_FALSE(Grid->GetEditorMode());
+    EXPECT_EQ(Grid->Cells(0, 0)->GetText(), C.Stored);
+    EXPECT_EQ(Grid->Cells(0, 1)->GetText(), u"beside");
+    EXPECT_EQ(Grid->Cells(1, 0)->GetText(), u"below");
+  }
+}
+
 TEST_F(InplaceEditorTest, AReadOnlyCellDropsEveryChangeButCtrlDeleteReachesTheGrid) {
   bool ReadOnly = false;
   Grid->OnGetReadOnly = [&](plat::TObject*, int, int, bool& RO) { RO = RO || ReadOnly; };
