@@ -113,7 +113,8 @@ TEST(GifLZWRandomCodes, RandomCodeStreamsDecodeAsThePrefixWalk) {
 }
 
 // A frame that declares 65535 x 65535 pixels over ten bytes of data: the
-// image refuses or decodes it without taking memory for the declaration.
+// image refuses or decodes it without taking memory for the declaration,
+// and then loads a sound picture as it would have before.
 TEST(GifLZWRandomCodes, AHugeFrameOverTenBytesTakesNoMemoryForItsClaim) {
   Bytes File = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0, 0,
                 0, 0, 0, 255, 255, 255};
@@ -126,11 +127,28 @@ TEST(GifLZWRandomCodes, AHugeFrameOverTenBytesTakesNoMemoryForItsClaim) {
     S.SetPosition(0);
     try {
       Image.LoadFromStream(&S);
+      // Decoded: the frame is what the file declares, of the ten bytes'
+      // pixels and the fill.
+      ASSERT_EQ(Image.GetImages()->Count(), 1);
+      EXPECT_EQ(Image.GetImages()->GetImage(0)->GetWidth(), 65535);
+      EXPECT_EQ(Image.GetImages()->GetImage(0)->GetHeight(), 65535);
     } catch (const std::exception&) {
       // Refused: fine, as long as nothing was taken for it.
     }
+    // The same image then takes a sound 2 x 1 picture: pixels 1 and 2.
+    Bytes Sound = Screen(2, 1);
+    Descriptor(Sound, 0, 0, 2, 1);
+    const Bytes Codes = PackCodes(2, {{4, 3}, {1, 3}, {2, 3}, {5, 3}});
+    Sound.insert(Sound.end(), Codes.begin(), Codes.end());
+    Sound.push_back(';');
+    Load(Image, Sound);
+    ASSERT_EQ(Image.GetImages()->Count(), 1);
+    TGIFSubImage* Frame = Image.GetImages()->GetImage(0);
+    EXPECT_EQ(Image.GetWidth(), 2);
+    EXPECT_EQ(Image.GetHeight(), 1);
+    EXPECT_EQ(Frame->GetPixel(0, 0), 1);
+    EXPECT_EQ(Frame->GetPixel(1, 0), 2);
   }
-  SUCCEED();
 }
 
 }  // namespace gif_lzw_random_codes_test

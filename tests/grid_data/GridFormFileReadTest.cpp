@@ -186,7 +186,19 @@ TEST_F(GridFormFileReadTest, ATruncatedOrDamagedFormFileRaisesAndFreesWhatItMade
     if (auto* C = dynamic_cast<TVeltGrid*>(Copy->FindComponent(u"Grid1"))) {
       plat::TMemoryStream Out;
       C->SaveToStream(&Out, true, true);
+      // What was read saves a document that loads back alike: as many rows
+      // and columns, the title row's texts.
+      auto* Back = new TVeltGrid(Copy.get());
+      Back->SetParent(Copy.get());
+      Out.SetPosition(0);
+      Back->LoadFromStream(&Out);
+      EXPECT_EQ(Back->GetRows(), C->GetRows());
+      EXPECT_EQ(Back->GetCols(), C->GetCols());
+      for (int Col = 0; Col < std::min(C->GetCols(), 8) && C->GetRows() > 0; ++Col)
+        EXPECT_EQ(Back->GetCellText(0, Col), C->GetCellText(0, Col)) << Col;
+      const int Rows = C->GetRows();
       if (C->GetCols() > 1 && C->GetRows() > 1) C->Sort(1, true);
+      EXPECT_EQ(C->GetRows(), Rows) << "the sort keeps the rows";
     }
   };
   for (std::size_t Len = 0; Len < File.size(); Len += Step)
