@@ -123,6 +123,27 @@ const TOpCase EditorCases[] = {
      },
      [](T_& T) { T.Grid->Popups().DropDownPopupCalendar(R0, C0); },
      [](T_& T) { CheckPlaced(T, {{u"2026-03-17", R0, C0}}, false); }},
+    // The same, the calendar dropped as a user drops it: a click on the date
+    // cell's own button (always shown).
+    {"CalendarButtonPickChange",
+     [](T_& T) {
+       TCellInfo* Cell = T.Grid->Cells(R0, C0);
+       Cell->SetCellType(ctDate);
+       Cell->SetText(u"2026-03-05");
+       T.Option(vgoAlwaysShowButton, true);
+     },
+     [](T_& T, const Hook& H) {
+       const plat::TRect B = T.Grid->Popups().CellButtonRect(T.Grid->CellRect(R0, C0));
+       plat::HeadlessHost::Click(T.Grid, B.Left + B.Width() / 2, B.Top + B.Height() / 2);
+       plat::HeadlessHost::RunUntilIdle();
+       TPopupMonthCalendar* Cal = T.Grid->Popups().Calendar();
+       ASSERT_TRUE(Cal && T.Grid->Popups().CalendarVisible());
+       T.Grid->OnChange = [H](plat::TObject*, int, int) { H(); };
+       const plat::TRect D = Cal->DayRect(plat::EncodeDate(2026, 3, 17));
+       plat::HeadlessHost::Click(Cal, D.Left + 3, D.Top + 3);
+     },
+     [](T_& T) { T.Grid->Popups().DropDownPopupCalendar(R0, C0); },
+     [](T_& T) { CheckPlaced(T, {{u"2026-03-17", R0, C0}}, false); }},
     // A rich-text cell's commit by a click elsewhere: OnUpdateData, then
     // OnAfterEdit.
     {"RichCommitUpdateData", [](T_& T) { T.Grid->Cells(R0, C0)->SetCellType(ctRichEdit); },
