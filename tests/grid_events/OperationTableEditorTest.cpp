@@ -6,6 +6,32 @@
 namespace velt::testing {
 namespace {
 
+// A date cell at (R0, C0) holding 5 March 2026; Button: its drop-down button
+// always shown.
+void PrepareDate(T_& T, bool Button) {
+  TCellInfo* Cell = T.Grid->Cells(R0, C0);
+  Cell->SetCellType(ctDate);
+  Cell->SetText(u"2026-03-05");
+  if (Button) T.Option(vgoAlwaysShowButton, true);
+}
+
+// Drops the date cell's calendar (ByButton: by a click on the cell's own
+// button), then hooks OnChange and clicks the 17th.
+void PickDay(T_& T, const Hook& H, bool ByButton) {
+  if (ByButton) {
+    const plat::TRect B = T.Grid->Popups().CellButtonRect(T.Grid->CellRect(R0, C0));
+    plat::HeadlessHost::Click(T.Grid, B.Left + B.Width() / 2, B.Top + B.Height() / 2);
+    plat::HeadlessHost::RunUntilIdle();
+  } else {
+    T.Grid->Popups().DropDownPopupCalendar(R0, C0);
+  }
+  TPopupMonthCalendar* Cal = T.Grid->Popups().Calendar();
+  ASSERT_TRUE(Cal && T.Grid->Popups().CalendarVisible());
+  T.Grid->OnChange = [H](plat::TObject*, int, int) { H(); };
+  const plat::TRect D = Cal->DayRect(plat::EncodeDate(2026, 3, 17));
+  plat::HeadlessHost::Click(Cal, D.Left + 3, D.Top + 3);
+}
+
 const TOpCase EditorCases[] = {
     {"EditorColorOnF2", Nothing,
      [](T_& T, const Hook& H) {
@@ -107,41 +133,14 @@ const TOpCase EditorCases[] = {
     // A day picked from the grid's own calendar under a date cell: the
     // store raises OnChange (whose handler may free the grid), then
     // OnUpdateData; the day lands in the row it was picked for or nowhere.
-    {"CalendarPickChange",
-     [](T_& T) {
-       TCellInfo* Cell = T.Grid->Cells(R0, C0);
-       Cell->SetCellType(ctDate);
-       Cell->SetText(u"2026-03-05");
-     },
-     [](T_& T, const Hook& H) {
-       T.Grid->Popups().DropDownPopupCalendar(R0, C0);
-       TPopupMonthCalendar* Cal = T.Grid->Popups().Calendar();
-       ASSERT_TRUE(Cal && T.Grid->Popups().CalendarVisible());
-       T.Grid->OnChange = [H](plat::TObject*, int, int) { H(); };
-       const plat::TRect D = Cal->DayRect(plat::EncodeDate(2026, 3, 17));
-       plat::HeadlessHost::Click(Cal, D.Left + 3, D.Top + 3);
-     },
+    {"CalendarPickChange", [](T_& T) { PrepareDate(T, false); },
+     [](T_& T, const Hook& H) { PickDay(T, H, false); },
      [](T_& T) { T.Grid->Popups().DropDownPopupCalendar(R0, C0); },
      [](T_& T) { CheckPlaced(T, {{u"2026-03-17", R0, C0}}, false); }},
     // The same, the calendar dropped as a user drops it: a click on the date
     // cell's own button (always shown).
-    {"CalendarButtonPickChange",
-     [](T_& T) {
-       TCellInfo* Cell = T.Grid->Cells(R0, C0);
-       Cell->SetCellType(ctDate);
-       Cell->SetText(u"2026-03-05");
-       T.Option(vgoAlwaysShowButton, true);
-     },
-     [](T_& T, const Hook& H) {
-       const plat::TRect B = T.Grid->Popups().CellButtonRect(T.Grid->CellRect(R0, C0));
-       plat::HeadlessHost::Click(T.Grid, B.Left + B.Width() / 2, B.Top + B.Height() / 2);
-       plat::HeadlessHost::RunUntilIdle();
-       TPopupMonthCalendar* Cal = T.Grid->Popups().Calendar();
-       ASSERT_TRUE(Cal && T.Grid->Popups().CalendarVisible());
-       T.Grid->OnChange = [H](plat::TObject*, int, int) { H(); };
-       const plat::TRect D = Cal->DayRect(plat::EncodeDate(2026, 3, 17));
-       plat::HeadlessHost::Click(Cal, D.Left + 3, D.Top + 3);
-     },
+    {"CalendarButtonPickChange", [](T_& T) { PrepareDate(T, true); },
+     [](T_& T, const Hook& H) { PickDay(T, H, true); },
      [](T_& T) { T.Grid->Popups().DropDownPopupCalendar(R0, C0); },
      [](T_& T) { CheckPlaced(T, {{u"2026-03-17", R0, C0}}, false); }},
     // A rich-text cell's commit by a click elsewhere: OnUpdateData, then
