@@ -332,10 +332,17 @@ TEST_F(ColumnTotalsAttackTest, WidthHandlersInsideABlockThatChangeTheColumns) {
     if (Grid) Grid->EndUpdate();
     plat::HeadlessHost::RunUntilIdle();
     EXPECT_GT(Calls, 0);
+    // The other grid keeps its texts whatever this one's handlers did.
+    for (int C = 0; C < Peer->GetCols(); C += 3) EXPECT_EQ(Peer->GetCellText(1, C), plat::IntToStr(C)) << C;
+    EXPECT_EQ(Grid == nullptr, Attack == Frees);
     if (!Grid) continue;
     Grid->OnColWidthChanged = nullptr;
     Grid->OnColVisibleChanged = nullptr;
     while (Grid->GetUpdateCount() > 0) Grid->EndUpdate();
     EXPECT_TRUE(TotalsConsistent(*Grid));
+    // Where no column came or went, every text stays in its column.
+    if (Attack == Widths || Attack == Loads) {
+      for (int C = 0; C < Grid->GetCols(); C += 3) EXPECT_EQ(Grid->GetCellText(1, C), plat::IntToStr(C)) << C;
+    }
   }
 }
