@@ -270,13 +270,20 @@ TEST_F(PanelHandOffTest, WholeColumnAndRowSelectionsOutliveTheGridsPressHandling
   EXPECT_EQ(Grid->ViewState().SelEnd().Col, Grid->GetCols() - 1);
 }
 
-TEST_F(PanelHandOffTest, AHeadingPressClosesTheGridsDroppedListWithoutTakingItsItem) {
-  Options({vgoAlwaysShowButton});
+// A combo cell at (2, 1) of the items one and two, showing two, its button
+// always shown.
+TCellInfo* ComboOfTwo(TCustomVeltGrid* Grid) {
   TCellInfo* Combo = Grid->Cells(2, 1);
   Combo->SetCellType(ctCombo);
   Combo->SetDirectInput(false);
   for (const char16_t* T : {u"one", u"two"}) Combo->GetItems()->Add(T);
   Combo->SetText(u"two");
+  return Combo;
+}
+
+TEST_F(PanelHandOffTest, AHeadingPressClosesTheGridsDroppedListWithoutTakingItsItem) {
+  Options({vgoAlwaysShowButton});
+  TCellInfo* Combo = ComboOfTwo(Grid);
   Grid->InitPopupList(2, 1);
   Grid->DropDownPopupList();
   plat::HeadlessHost::RunUntilIdle();
@@ -286,6 +293,28 @@ TEST_F(PanelHandOffTest, AHeadingPressClosesTheGridsDroppedListWithoutTakingItsI
   plat::HeadlessHost::Click(Top(), P.X, P.Y);
   EXPECT_FALSE(Grid->Popups().ListVisible());
   EXPECT_EQ(Combo->GetText(), u"two");
+}
+
+// The same as a user does it: the list dropped by a click on the cell's
+// button, the first item highlighted by the pointer over it, then a press on
+// a heading.
+TEST_F(PanelHandOffTest, AHeadingPressClosesTheListDroppedByItsButtonWithoutTakingTheItemPointedAt) {
+  Options({vgoAlwaysShowButton});
+  TCellInfo* Combo = ComboOfTwo(Grid);
+  Grid->Cells(3, 1)->SetText(u"below");
+  const TRect B = Grid->Popups().CellButtonRect(Grid->CellRect(2, 1));
+  plat::HeadlessHost::Click(Grid, B.Left + B.Width() / 2, B.Top + B.Height() / 2);
+  plat::HeadlessHost::RunUntilIdle();
+  ASSERT_TRUE(Grid->Popups().ListVisible());
+  TPopupEditListbox* L = Grid->Popups().PickList();
+  const TRect Item = L->ItemRect(0);
+  plat::HeadlessHost::MouseMove(L, Item.Left + 3, Item.Top + 2);
+  EXPECT_EQ(L->GetItemIndex(), 0) << "the item under the pointer is highlighted";
+  const TPoint P = HeadingCentre(3);
+  plat::HeadlessHost::Click(Top(), P.X, P.Y);
+  EXPECT_FALSE(Grid->Popups().ListVisible());
+  EXPECT_EQ(Combo->GetText(), u"two");
+  EXPECT_EQ(Grid->Cells(3, 1)->GetText(), u"below");
 }
 
 TEST_F(PanelHandOffTest, TheGridChoosesTheCursorOverTheBandsAndThePanelsOwnShowsElsewhere) {
