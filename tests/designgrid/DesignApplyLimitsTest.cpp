@@ -45,6 +45,26 @@ class DesignApplyLimitsTest : public DesignCellsTest {
   void NewGrid(const UnicodeString& Rows, const UnicodeString& Cols) {
     NewSheetByDialog(D, Rows, Cols);
   }
+  // The same as a user does it: the tool button clicked, the sizes typed
+  // over the dialog's boxes and its OK button clicked.
+  void NewGridByHand(const UnicodeString& Rows, const UnicodeString& Cols) {
+    plat::TScriptedSession S;
+    S.Answer([&](plat::TCustomForm* F) {
+      auto* Dlg = dynamic_cast<TfrmTableRC*>(F);
+      ASSERT_NE(Dlg, nullptr);
+      for (auto [Box, Text] : {std::pair{Dlg->edtRows, Rows}, std::pair{Dlg->edtCols, Cols}}) {
+        HeadlessHost::Click(Box, 3, 3);
+        HeadlessHost::KeyPress(plat::VK_HOME);
+        HeadlessHost::KeyPress(plat::VK_END, plat::TShiftState{plat::ssShift});
+        HeadlessHost::TypeText(Text);
+        HeadlessHost::RunUntilIdle();
+        EXPECT_EQ(Box->GetText(), Text);
+      }
+      HeadlessHost::Click(Dlg->btnOK, Dlg->btnOK->GetWidth() / 2, Dlg->btnOK->GetHeight() / 2);
+    });
+    ClickButton(D->btnFileNew);
+    HeadlessHost::RunUntilIdle();
+  }
   void WithCount(plat::TMenuItem* Item, const UnicodeString& Text) {
     RunWithCount(Item, Text);
   }
@@ -68,6 +88,8 @@ TEST_F(DesignApplyLimitsTest, SizesTheReaderRefusesAreRefusedWhereTheyAreTyped) 
       {"new at the cell limit", [this](TfrmDesign*) { NewGrid(u"40", u"10"); }, 40, 10},
       {"new beyond the cell limit", [this](TfrmDesign*) { NewGrid(u"41", u"10"); }, 41, 10},
       {"new beyond the row limit", [this](TfrmDesign*) { NewGrid(u"61", u"2"); }, 61, 2},
+      {"new at the cell limit, typed", [this](TfrmDesign*) { NewGridByHand(u"40", u"10"); }, 40, 10},
+      {"new beyond the cell limit, typed", [this](TfrmDesign*) { NewGridByHand(u"41", u"10"); }, 41, 10},
       {"append rows to the limit", [this](TfrmDesign*) { WithCount(D->menAddMoreRow, u"54"); }, kMaxRows, 4},
       {"append rows beyond", [this](TfrmDesign*) { WithCount(D->menAddMoreRow, u"55"); }, kMaxRows + 1, 4},
       {"insert columns beyond", [this](TfrmDesign*) { WithCount(D->menInsertMoreCol, u"9"); }, 6, kMaxCols + 1},
