@@ -223,7 +223,7 @@ TEST_F(ColumnTotalsAttackTest, AHundredAndSixtyThousandColumnsInOneBlock) {
 // that laying it out again moves the view: OnLeftTopChange frees the grid
 // (and its form's other grid lives on). Widths or heights in a block or
 // outside one, the scroll bars taken away (the window made again), the
-// grid's own document loaded again: nothing of the freed grid is touched
+// window made larger, the grid's own document loaded again: nothing of the freed grid is touched
 // again, and the handler runs once.
 TEST_F(ColumnTotalsAttackTest, AHandlerThatFreesTheGridWhenTheShrunkSheetMovesTheView) {
   const std::vector<std::pair<const char*, std::function<void(TVeltGrid&)>>> Shrinks = {
@@ -255,6 +255,7 @@ TEST_F(ColumnTotalsAttackTest, AHandlerThatFreesTheGridWhenTheShrunkSheetMovesTh
          G.SetScrollBars(plat::ssNone);  // the view goes to the top at once
          if (Grid) Grid->EndUpdate();
        }},
+      {"the grid made larger", [](TVeltGrid& G) { G.SetBounds(G.GetLeft(), G.GetTop(), 8000, 6000); }},
       {"its own document loaded again",
        [](TVeltGrid& G) {
          plat::TMemoryStream S;

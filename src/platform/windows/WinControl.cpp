@@ -549,7 +549,11 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   AHeight = std::max(AHeight, 0);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   if (FHandle) {
+    // A WM_SIZE or WM_MOVE handler may free the control: nothing is left
+    // to align then.
+    const std::shared_ptr<const bool> alive = FAlive;
     SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!*alive) return;
   } else {
     FLeft = ALeft;
     FTop = ATop;
