@@ -229,3 +229,177 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_JoinedCharacters, MixedScriptEditingTest, ::te
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// No half of a surrogate pair stands alone in Text.
+bool WholePairs(const plat::UnicodeString& Text) {
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const char16_t u = Text[i];
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      if (i + 1 >= Text.size() || Text[i + 1] < 0xDC00 || Text[i + 1] > 0xDFFF) return false;
+      ++i;
+    } else if (u >= 0xDC00 && u <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Typed ahead into a cell whose editor is not open: the first character
+// opens it. Emoji come as two character messages each.
+const plat::UnicodeString kTyped = u"a\U0001F44D\U0001F3FDש\u05C1\u05B8\U0002000Bم\u064E1\U0001F1EF\U0001F1F5z";
+
+// Which handler strikes, and how.
+enum class TStrike { Pump, FreeGrid, ReleaseForm, Load };
+// Where the handler hangs.
+enum class THook { KeyPress, Change, ShowEditor, SetText };
+
+struct HandlerCase {
+  const char* Name;
+  THook Hook;
+  TStrike Strike;
+};
+void PrintTo(const HandlerCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class TypedAheadHandlersTest : public EditFixture, public ::testing::WithParamInterface<HandlerCase> {
+ protected:
+  void SetUp() override {
+    EditFixture::SetUp();
+    Option(vgoEditing, true);
+    Option(vgoAlwaysShowEditor, false);
+    Grid->SetBounds(0, 0, 620, 400);
+    for (int r = 0; r < Grid->GetRows(); ++r)
+      for (int c = 0; c < Grid->GetCols(); ++c) Grid->Cells(r, c)->SetText(u"k" + plat::IntToStr(r * 10 + c));
+    // The document a loading handler loads: every cell "d<r><c>".
+    plat::TMemoryStream Doc;
+    {
+      plat::TForm* F = new plat::TForm(nullptr);
+      auto* G = new TVeltGrid(F);
+      G->SetParent(F);
+      G->SetRows(6);
+      G->SetCols(4);
+      for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 4; ++c) G->Cells(r, c)->SetText(u"d" + plat::IntToStr(r * 10 + c));
+      G->SaveToStream(&Doc, true, true);
+      delete F;
+    }
+    DocBytes.assign(static_cast<const char*>(Doc.Memory()), static_cast<std::size_t>(Doc.GetSize()));
+  }
+  // A fresh form and grid after a strike took them.
+  void Rebuild() {
+    delete Form;
+    Form = nullptr;
+    Grid = nullptr;
+    plat::HeadlessHost::RunUntilIdle();
+    Events.clear();
+    SetUp();
+  }
+  // Hangs the strike on the case's handler: it strikes once, at its
+  // At-th call, and counts the calls.
+  void Arm(const HandlerCase& K, int At) {
+    auto Strike = [this, K, At]() {
+      if (Calls++ != At) return;
+      ++Strikes;
+      switch (K.Strike) {
+        case TStrike::Pump: plat::Application->ProcessMessages(); break;
+        case TStrike::FreeGrid: {
+          TVeltGrid* G = Grid;
+          Grid = nullptr;
+          delete G;
+          break;
+        }
+        case TStrike::ReleaseForm: Form->Release(), Released = true; break;
+        case TStrike::Load: {
+          plat::TMemoryStream S;
+          S.WriteBuffer(DocBytes.data(), static_cast<int>(DocBytes.size()));
+          S.SetPosition(0);
+          Grid->LoadFromStream(&S);
+          break;
+        }
+      }
+    };
+    switch (K.Hook) {
+      case THook::KeyPress: Grid->OnKeyPress = [Strike](plat::TObject*, plat::WideChar&) { Strike(); }; break;
+      case THook::Change: Grid->OnChange = [Strike](plat::TObject*, int, int) { Strike(); }; break;
+      case THook::ShowEditor: Grid->OnShowEditor = [Strike](plat::TObject*, int, int) { Strike(); }; break;
+      case THook::SetText:
+        Grid->OnSetText = [Strike](plat::TObject*, int, int, plat::UnicodeString&) { Strike(); };
+        break;
+    }
+  }
+  std::string DocBytes;
+  int Calls = 0;
+  int Strikes = 0;
+  bool Released = false;
+};
+
+TEST_P(TypedAheadHandlersTest, EveryStrikeLeavesWholeCharactersAndTheOtherCellsTheirValues) {
+  const HandlerCase& K = GetParam();
+  for (int At = 0; At < static_cast<int>(kTyped.size()) + 2; ++At) {
+    SCOPED_TRACE("strike at call " + std::to_string(At));
+    if (!Form || !Grid) Rebuild();
+    Calls = 0;
+    Released = false;
+    Focus(2, 1);
+    Arm(K, At);
+    Type(kTyped);
+    if (Released) {
+      // The form went at the first message after the handler.
+      Form = nullptr;
+      Grid = nullptr;
+      continue;
+    }
+    if (Grid) Key(plat::VK_RETURN);
+    plat::HeadlessHost::RunUntilIdle();
+    if (!Grid || Released) {
+      if (Released) Form = nullptr, Grid = nullptr;
+      continue;
+    }
+    Grid->OnKeyPress = nullptr;
+    Grid->OnChange = nullptr;
+    Grid->OnShowEditor = nullptr;
+    Grid->OnSetText = nullptr;
+    const bool Loaded = K.Strike == TStrike::Load && Calls > At;
+    for (int r = 0; r < Grid->GetRows(); ++r)
+      for (int c = 0; c < Grid->GetCols(); ++c) {
+        const plat::UnicodeString T = Text(r, c);
+        EXPECT_TRUE(WholePairs(T)) << r << "," << c;
+        if (r == 2 && c == 1) continue;
+        EXPECT_EQ(T, (Loaded ? u"d" : u"k") + plat::IntToStr(r * 10 + c)) << r << "," << c;
+      }
+    // Without a strike that takes the grid, its document or the keys away,
+    // the cell holds exactly what was typed.
+    if (K.Strike == TStrike::Pump || Calls <= At) {
+      EXPECT_EQ(Text(2, 1), kTyped);
+    }
+    // Back to the fixture's values for the next strike.
+    for (int r = 0; r < Grid->GetRows(); ++r)
+      for (int c = 0; c < Grid->GetCols(); ++c) Grid->Cells(r, c)->SetText(u"k" + plat::IntToStr(r * 10 + c));
+  }
+  EXPECT_GE(Strikes, K.Hook == THook::KeyPress || K.Hook == THook::Change ? 10 : 1);
+}
+
+const HandlerCase kHandlerCases[] = {
+    {"KeyPressPumps", THook::KeyPress, TStrike::Pump},
+    {"ChangePumps", THook::Change, TStrike::Pump},
+    {"ShowEditorPumps", THook::ShowEditor, TStrike::Pump},
+    {"SetTextPumps", THook::SetText, TStrike::Pump},
+    {"KeyPressFreesTheGrid", THook::KeyPress, TStrike::FreeGrid},
+    {"ChangeFreesTheGrid", THook::Change, TStrike::FreeGrid},
+    {"ShowEditorFreesTheGrid", THook::ShowEditor, TStrike::FreeGrid},
+    {"SetTextFreesTheGrid", THook::SetText, TStrike::FreeGrid},
+    {"KeyPressReleasesTheForm", THook::KeyPress, TStrike::ReleaseForm},
+    {"ChangeReleasesTheForm", THook::Change, TStrike::ReleaseForm},
+    {"SetTextReleasesTheForm", THook::SetText, TStrike::ReleaseForm},
+    {"KeyPressLoads", THook::KeyPress, TStrike::Load},
+    {"ChangeLoads", THook::Change, TStrike::Load},
+    {"ShowEditorLoads", THook::ShowEditor, TStrike::Load},
+    {"SetTextLoads", THook::SetText, TStrike::Load},
+};
+INSTANTIATE_TEST_SUITE_P(Handlers, TypedAheadHandlersTest, ::testing::ValuesIn(kHandlerCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+}  // namespace
+}  // namespace velt::testing
