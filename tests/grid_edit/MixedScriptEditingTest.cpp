@@ -6,6 +6,7 @@
 // theirs. Clicks inside the text place the caret the same way. Such texts
 // at 10 and 100 times their length wrap and size their rows.
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -483,6 +484,53 @@ INSTANTIATE_TEST_SUITE_P(LeftToRight, WrappedScriptsTest, ::testing::ValuesIn(Di
 // right edge on the screen, so in a right-to-left run every prefix after
 // the first is as wide as the whole run.
 INSTANTIATE_TEST_SUITE_P(DISABLED_RightToLeft, WrappedScriptsTest, ::testing::ValuesIn(Direction(true)),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+}  // namespace
+}  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// Typed ahead into a cell whose editor is closed, under the cell's limits:
+// the key that opens the editor may be the first half of an emoji, a
+// length limit takes characters whole or not at all, a number cell refuses
+// what is not a number, forced case leaves other scripts as typed.
+struct LimitCase {
+  const char* Name;
+  std::function<void(TCellInfo*)> Setup;
+  plat::UnicodeString Typed, Stored;
+};
+void PrintTo(const LimitCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class TypedUnderLimitsTest : public EditFixture, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(TypedUnderLimitsTest, TheCellStoresWholeCharactersAsTheLimitsLetThem) {
+  const LimitCase& K = GetParam();
+  Option(vgoEditing, true);
+  Grid->Cells(3, 1)->SetText(u"below");
+  if (K.Setup) K.Setup(Grid->Cells(2, 1));
+  Focus(2, 1);
+  Type(K.Typed);
+  Key(plat::VK_RETURN);
+  EXPECT_EQ(Text(2, 1), K.Stored);
+  EXPECT_TRUE(WholePairs(Text(2, 1)));
+  EXPECT_EQ(Text(3, 1), u"below");
+}
+
+const LimitCase kLimitCases[] = {
+    {"emoji_first", nullptr, u"\U0001F44D\U0001F3FDx", u"\U0001F44D\U0001F3FDx"},
+    {"flag_first", nullptr, u"\U0001F1EF\U0001F1F5ש", u"\U0001F1EF\U0001F1F5ש"},
+    {"supplementary_cjk_first", nullptr, u"\U0002000B\U0002A6A5", u"\U0002000B\U0002A6A5"},
+    {"limit_before_a_pair", [](TCellInfo* C) { C->SetMaxLength(3); }, u"ab\U0001F44Dc", u"abc"},
+    {"limit_after_a_pair", [](TCellInfo* C) { C->SetMaxLength(3); }, u"a\U0001F44Dbc", u"a\U0001F44D"},
+    {"integer_refuses_emoji", [](TCellInfo* C) { C->SetValueType(vtInteger); }, u"1\U0001F44D2", u"12"},
+    {"integer_refuses_hebrew", [](TCellInfo* C) { C->SetValueType(vtInteger); }, u"4שָׁ5", u"45"},
+    {"float_first_emoji", [](TCellInfo* C) { C->SetValueType(vtFloat); }, u"\U0001F44D3.5", u"3.5"},
+    {"upper_case_other_scripts", [](TCellInfo* C) { C->SetCharCase(ecUpperCase); }, u"aשָׁ\U0001F44Db",
+     u"Aשָׁ\U0001F44DB"},
+};
+INSTANTIATE_TEST_SUITE_P(Limits, TypedUnderLimitsTest, ::testing::ValuesIn(kLimitCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace
