@@ -535,3 +535,56 @@ INSTANTIATE_TEST_SUITE_P(Limits, TypedUnderLimitsTest, ::testing::ValuesIn(kLimi
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// With the editor always shown, Left at the text's start and Right at its
+// end leave the cell, whatever the text's length and script.
+// Long texts are plain words: a key in a mixed text of 65,536 characters
+// lays out the whole line again, seconds a key.
+struct EdgeCase {
+  int Length;
+  const char16_t* Word;
+};
+void PrintTo(const EdgeCase& Case, std::ostream* Out) { *Out << Case.Length << " characters"; }
+class EditorEdgesTest : public EditFixture, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(EditorEdgesTest, RightAtTheEndAndLeftAtTheStartLeaveTheCell) {
+  const int Length = GetParam().Length;
+  Option(vgoEditing, true);
+  Option(vgoAlwaysShowEditor, true);
+  Grid->SetBounds(0, 0, 620, 400);
+  plat::UnicodeString Long;
+  const plat::UnicodeString Word = GetParam().Word;
+  while (static_cast<int>(Long.size()) < Length) Long += Word;
+  Long.resize(static_cast<std::size_t>(Length));
+  if (!WholePairs(Long)) Long.back() = u'x';
+  Grid->Cells(2, 1)->SetText(Long);
+  Focus(2, 1);
+  ASSERT_TRUE(EditorShown());
+  Key(plat::VK_END);
+  ASSERT_EQ(Editor()->GetSelStart(), Length);
+  Key(plat::VK_RIGHT);
+  EXPECT_EQ(Grid->ViewState().Col(), 2) << "Right at the end goes on to the next cell";
+  Focus(2, 1);
+  Key(plat::VK_HOME);
+  ASSERT_EQ(Editor()->GetSelStart(), 0);
+  Key(plat::VK_LEFT);
+  EXPECT_EQ(Grid->ViewState().Col(), 0) << "Left at the start goes back to the cell before";
+  // In the middle both keys stay in the text.
+  Focus(2, 1);
+  Key(plat::VK_END);
+  Key(plat::VK_LEFT);
+  Key(plat::VK_RIGHT);
+  Key(plat::VK_LEFT);
+  EXPECT_EQ(Grid->ViewState().Col(), 1);
+  EXPECT_EQ(Text(2, 1), Long);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, EditorEdgesTest,
+                         ::testing::Values(EdgeCase{40, u"שָׁלוֹם \U0001F44D abc "}, EdgeCase{65535, u"abc de "},
+                                           EdgeCase{65537, u"abc de "}, EdgeCase{131072 + 5, u"abc de "}));
+
+}  // namespace
+}  // namespace velt::testing

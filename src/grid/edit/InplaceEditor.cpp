@@ -316,10 +316,18 @@ void TInplaceEditor::MouseDown(plat::TMouseButton Button, plat::TShiftState Shif
 }
 
 int TInplaceEditor::CaretCharPos() {
+  // Without a selection the caret is where it starts. With one, the caret
+  // stands at one of its ends; the index under it comes in 16 bits only,
+  // so it tells which end, not where past 65,535 characters.
+  const int Start = GetSelStart(), End = Start + GetSelLength();
+  if (Start == End) return Start;
   plat::TPoint P;
   plat::GetCaretPos(&P);
   plat::LRESULT R = plat::SendMessage(GetHandle(), plat::EM_CHARFROMPOS, 0, plat::MAKELPARAM(P.X, P.Y));
-  return plat::LOWORD(static_cast<plat::DWORD>(R));
+  const int Low = plat::LOWORD(static_cast<plat::DWORD>(R));
+  if ((Start & 0xFFFF) == Low) return Start;
+  if ((End & 0xFFFF) == Low) return End;
+  return Low;
 }
 
 void TInplaceEditor::KeyDown(plat::WORD& Key, plat::TShiftState Shift) {
