@@ -256,7 +256,7 @@ const plat::UnicodeString kTyped = u"a\U0001F44D\U0001F3FDש\u05C1\u05B8\U000200
 // Which handler strikes, and how.
 enum class TStrike { Pump, FreeGrid, ReleaseForm, Load };
 // Where the handler hangs.
-enum class THook { KeyPress, Change, ShowEditor, SetText };
+enum class THook { KeyPress, Change, ShowEditor, EditText, SetText };
 
 struct HandlerCase {
   const char* Name;
@@ -329,6 +329,9 @@ class TypedAheadHandlersTest : public EditFixture, public ::testing::WithParamIn
       case THook::SetText:
         Grid->OnSetText = [Strike](plat::TObject*, int, int, plat::UnicodeString&) { Strike(); };
         break;
+      case THook::EditText:
+        Grid->OnEditText = [Strike](plat::TObject*, int, int, plat::UnicodeString&) { Strike(); };
+        break;
     }
   }
   std::string DocBytes;
@@ -363,6 +366,7 @@ TEST_P(TypedAheadHandlersTest, EveryStrikeLeavesWholeCharactersAndTheOtherCellsT
     Grid->OnChange = nullptr;
     Grid->OnShowEditor = nullptr;
     Grid->OnSetText = nullptr;
+    Grid->OnEditText = nullptr;
     const bool Loaded = K.Strike == TStrike::Load && Calls > At;
     for (int r = 0; r < Grid->GetRows(); ++r)
       for (int c = 0; c < Grid->GetCols(); ++c) {
@@ -399,6 +403,10 @@ const HandlerCase kHandlerCases[] = {
     {"ChangeLoads", THook::Change, TStrike::Load},
     {"ShowEditorLoads", THook::ShowEditor, TStrike::Load},
     {"SetTextLoads", THook::SetText, TStrike::Load},
+    {"EditTextPumps", THook::EditText, TStrike::Pump},
+    {"EditTextFreesTheGrid", THook::EditText, TStrike::FreeGrid},
+    {"EditTextReleasesTheForm", THook::EditText, TStrike::ReleaseForm},
+    {"EditTextLoads", THook::EditText, TStrike::Load},
 };
 INSTANTIATE_TEST_SUITE_P(Handlers, TypedAheadHandlersTest, ::testing::ValuesIn(kHandlerCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
