@@ -596,3 +596,38 @@ INSTANTIATE_TEST_SUITE_P(Lengths, EditorEdgesTest,
 
 }  // namespace
 }  // namespace velt::testing
+
+namespace velt::testing {
+namespace {
+
+// A key handler that refuses one half of a character beyond the first
+// plane refuses the character: the other half never stands alone in the
+// cell.
+class HalfRefusedTest : public EditFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HalfRefusedTest, TheOtherHalfIsDroppedToo) {
+  const bool High = GetParam();
+  Option(vgoEditing, true);
+  Grid->Cells(3, 1)->SetText(u"below");
+  Grid->OnKeyPress = [High](plat::TObject*, plat::WideChar& Key) {
+    if (High ? (Key >= 0xD800 && Key <= 0xDBFF) : (Key >= 0xDC00 && Key <= 0xDFFF)) Key = 0;
+  };
+  Focus(2, 1);
+  Type(u"a\U0001F44Db\U0002000B\U0001F1EF\U0001F1F5c");
+  Key(plat::VK_RETURN);
+  EXPECT_EQ(Text(2, 1), u"abc");
+  EXPECT_TRUE(WholePairs(Text(2, 1)));
+  EXPECT_EQ(Text(3, 1), u"below");
+  // The refused character may be the key that opens the editor.
+  Focus(4, 1);
+  Type(u"\U0001F44D\U0001F44Dxy");
+  Key(plat::VK_RETURN);
+  EXPECT_EQ(Text(4, 1), u"xy");
+  EXPECT_TRUE(WholePairs(Text(4, 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Halves, HalfRefusedTest, ::testing::Values(true, false),
+                         [](const auto& Info) { return std::string(Info.param ? "High" : "Low"); });
+
+}  // namespace
+}  // namespace velt::testing

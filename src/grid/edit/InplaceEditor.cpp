@@ -416,7 +416,20 @@ void TInplaceEditor::KeyDown(plat::WORD& Key, plat::TShiftState Shift) {
 
 void TInplaceEditor::KeyPress(plat::WideChar& Key) {
   if (!FGrid || FGrid->ErrorRowCol(FRow, FCol)) return;
+  // A character beyond the first plane comes as two halves, each through
+  // the handlers and filters: when the first is refused (or turned into
+  // something else), the second must not stand alone in the text.
+  const plat::WideChar Typed = Key;
+  const auto High = [](plat::WideChar C) { return C >= 0xD800 && C <= 0xDBFF; };
+  const auto Low = [](plat::WideChar C) { return C >= 0xDC00 && C <= 0xDFFF; };
+  const bool Orphan = Low(Typed) && FHalfRefused;
+  FHalfRefused = false;
+  if (Orphan) {
+    Key = 0;
+    return;
+  }
   FGrid->KeyPress(Key);
+  FHalfRefused = High(Typed) && !High(Key);
   // The key's handlers (a commit's) may have freed the grid, which then let
   // go of this editor, or the cell: it is read again.
   if (!FGrid) return;
@@ -446,6 +459,7 @@ void TInplaceEditor::KeyPress(plat::WideChar& Key) {
     else
       FilterKey(Cell, GetText(), GetSelStart(), GetSelLength(), false, Key);
   }
+  FHalfRefused = High(Typed) && !High(Key);
   plat::TCustomMaskEdit::KeyPress(Key);
 }
 

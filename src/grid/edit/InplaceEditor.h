@@ -113,6 +113,9 @@ class TInplaceEditor : public plat::TCustomMaskEdit {
   int FLeftMargin = 0;
   int FRightMargin = 0;
   bool FWordWrap = false;
+  // The first half of a character beyond the first plane was refused: its
+  // second half goes with it.
+  bool FHalfRefused = false;
   plat::TAlignment FAlignment = plat::taLeftJustify;
 
   friend class TCustomVeltGrid;
