@@ -4,7 +4,11 @@
 // or a base and its marks), what is typed lands where the caret was, and
 // Enter stores exactly what the keystrokes made while the other cells keep
 // theirs. Clicks inside the text place the caret the same way. Such texts
-// at 10 and 100 times their length wrap and size their rows.
+// at 10 and 100 times their length wrap and size their rows. Keys typed
+// ahead go through handlers that pump, free the grid, release the form or
+// load a document, and through the cell's limits and key filters, and no
+// half of a pair is ever stored alone; the editor's edges are found past
+// 65,535 characters.
 #include <algorithm>
 #include <functional>
 #include <numeric>
