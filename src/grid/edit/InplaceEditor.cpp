@@ -316,10 +316,18 @@ void TInplaceEditor::MouseDown(plat::TMouseButton Button, plat::TShiftState Shif
 }
 
 int TInplaceEditor::CaretCharPos() {
+  // Without a selection the caret is where it starts. With one, the caret
+  // stands at one of its ends; the index under it comes in 16 bits only,
+  // so it tells which end, not where past 65,535 characters.
+  const int Start = GetSelStart(), End = Start + GetSelLength();
+  if (Start == End) return Start;
   plat::TPoint P;
   plat::GetCaretPos(&P);
   plat::LRESULT R = plat::SendMessage(GetHandle(), plat::EM_CHARFROMPOS, 0, plat::MAKELPARAM(P.X, P.Y));
-  return plat::LOWORD(static_cast<plat::DWORD>(R));
+  const int Low = plat::LOWORD(static_cast<plat::DWORD>(R));
+  if ((Start & 0xFFFF) == Low) return Start;
+  if ((End & 0xFFFF) == Low) return End;
+  return Low;
 }
 
 void TInplaceEditor::KeyDown(plat::WORD& Key, plat::TShiftState Shift) {
@@ -408,7 +416,20 @@ void TInplaceEditor::KeyDown(plat::WORD& Key, plat::TShiftState Shift) {
 
 void TInplaceEditor::KeyPress(plat::WideChar& Key) {
   if (!FGrid || FGrid->ErrorRowCol(FRow, FCol)) return;
+  // A character beyond the first plane comes as two halves, each through
+  // the handlers and filters: when the first is refused (or turned into
+  // something else), the second must not stand alone in the text.
+  const plat::WideChar Typed = Key;
+  const auto High = [](plat::WideChar C) { return C >= 0xD800 && C <= 0xDBFF; };
+  const auto Low = [](plat::WideChar C) { return C >= 0xDC00 && C <= 0xDFFF; };
+  const bool Orphan = Low(Typed) && FHalfRefused;
+  FHalfRefused = false;
+  if (Orphan) {
+    Key = 0;
+    return;
+  }
   FGrid->KeyPress(Key);
+  FHalfRefused = High(Typed) && !High(Key);
   // The key's handlers (a commit's) may have freed the grid, which then let
   // go of this editor, or the cell: it is read again.
   if (!FGrid) return;
@@ -438,6 +459,7 @@ void TInplaceEditor::KeyPress(plat::WideChar& Key) {
     else
       FilterKey(Cell, GetText(), GetSelStart(), GetSelLength(), false, Key);
   }
+  FHalfRefused = High(Typed) && !High(Key);
   plat::TCustomMaskEdit::KeyPress(Key);
 }
 

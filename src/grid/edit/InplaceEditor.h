@@ -97,7 +97,7 @@ class TInplaceEditor : public plat::TCustomMaskEdit {
   // Runs a typed or pasted character through the value-type filter.
   void FilterKey(TCellInfo* Cell, const plat::UnicodeString& Text, int SelStart, int SelLength, bool IsPaste,
                  plat::WideChar& Key);
-  // The character index under the system caret.
+  // The character index of the caret: the selection's start or end.
   int CaretCharPos();
   // WM_PASTE: the clipboard's text, filtered character by character; the
   // first refused character cancels the whole paste.
@@ -113,6 +113,9 @@ class TInplaceEditor : public plat::TCustomMaskEdit {
   int FLeftMargin = 0;
   int FRightMargin = 0;
   bool FWordWrap = false;
+  // The first half of a character beyond the first plane was refused: its
+  // second half goes with it.
+  bool FHalfRefused = false;
   plat::TAlignment FAlignment = plat::taLeftJustify;
 
   friend class TCustomVeltGrid;
