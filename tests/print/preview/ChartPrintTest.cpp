@@ -40,10 +40,18 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 const double kMax = std::numeric_limits<double>::max();
 
+#ifdef VELT_SANITIZED
+// The sanitizers slow the raster code several times: the largest charts
+// keep a fifth of their points there.
+constexpr int kMostPoints = 20000, kMostBars = 600;
+#else
+constexpr int kMostPoints = 100000, kMostBars = 3000;
+#endif
+
 const ChartCase kCharts[] = {
     {"line_marks_10k", stLine, 10000, true, [](int i) { return std::sin(i / 300.0) * 1000 + i % 7; }, true},
-    {"line_marks_100k", stLine, 100000, true, [](int i) { return std::sin(i / 3000.0) * 1000 + i % 11; }, true},
-    {"bar_marks_3k", stVertBar, 3000, true, [](int i) { return (i * 7919) % 1000 - 300.0; }, true},
+    {"line_marks_most", stLine, kMostPoints, true, [](int i) { return std::sin(i / 3000.0) * 1000 + i % 11; }, true},
+    {"bar_marks_most", stVertBar, kMostBars, true, [](int i) { return (i * 7919) % 1000 - 300.0; }, true},
     {"huge_values", stLine, 2000, true, [](int i) { return i % 2 ? kMax / (1 + i % 5) : -kMax / 3; }},
     {"huge_bars", stVertBar, 500, true, [](int i) { return i % 3 ? 1e300 * i : -1e307; }},
     {"nan_and_infinity", stLine, 3000, true,
