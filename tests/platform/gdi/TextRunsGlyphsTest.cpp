@@ -293,7 +293,7 @@ TEST(TextRunsGlyphs, ArabicWordsBetweenSpacesAreShapedOnceWhateverStandsBeside) 
   const char16_t* const words[] = {u"فاتورة", u"المجموع", u"عميل",  u"دفع",    u"رصيد",   u"طلب",
                                    u"توصيل",  u"ملاحظة",  u"الحساب", u"مستودع", u"لا",     u"بيت"};
   constexpr int kWords = 12;
-  for (const char16_t* face : {u"DejaVu Sans", u"Nimbus Roman"})
+  for (const char16_t* face : {u"DejaVu Sans", u"Nimbus Roman", u"DejaVu Sans Mono"})
     for (int height : {-13, -19}) {
       RealFont font(face, height);
       gdi::FontObj* f = font.Obj();
