@@ -20,7 +20,9 @@
 // spaces going with their neighbours as Pango sends them, and the levels
 // of the bidirectional algorithm), each item from the table in its font and
 // direction, the items in visual order. Arabic, whose letters join, is
-// itemized alike and its items shaped by HarfBuzz as Pango shapes them.
+// itemized alike and its items shaped by HarfBuzz as Pango shapes them;
+// where no lookup of the font can touch the space, an item of words is
+// shaped word by word and each word kept for the texts it comes back in.
 
 #include <hb-ot.h>
 #include <hb.h>

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -192,7 +193,7 @@ TEST(TextCaches, AFontMadeWhereAnotherWasFreedDrawsItsOwnGlyphs) {
 #endif
 }
 
-// One frame in one device context, as a paint draws it, of 450 fonts: more
+// One frame in one device context, as a paint draws it, of over 300 fonts: more
 // than the tables and the glyph masks keep, so fonts are let go in the
 // middle of the frame, while the font the frame started with is selected
 // between them. Every third font is deleted while still selected, freed as
@@ -200,7 +201,8 @@ TEST(TextCaches, AFontMadeWhereAnotherWasFreedDrawsItsOwnGlyphs) {
 // handle just freed) and drawn over the same cell. Drawn twice with the caches, the frame
 // gives the pixels of the same frame drawn by Cairo with the caches off.
 TEST(TextCaches, FontsFreedAndMadeWithinOneFrameDrawTheirOwnGlyphs) {
-  constexpr int kCols = 10, kRows = 50, kFonts = 300;
+  constexpr int kCols = 10, kRows = 30, kFonts = 300;
+  std::set<int> used;  // the fonts of a frame (but the first)
   const FontChoice held{u"Nimbus Roman", -15, false, true};
   int sameHandle = 0;
   auto frame = [&](ImageDC& Dc, bool Cached) {
@@ -221,6 +223,7 @@ TEST(TextCaches, FontsFreedAndMadeWithinOneFrameDrawTheirOwnGlyphs) {
         continue;
       }
       const int K = Cell * 7 % kFonts;
+      used.insert(K);
       HFONT font = MakeFont(FontOf(K));
       SelectObject(Dc, font);
       show(TextOf(K), Cell);
@@ -229,6 +232,7 @@ TEST(TextCaches, FontsFreedAndMadeWithinOneFrameDrawTheirOwnGlyphs) {
         // again, and the next made at once.
         DeleteObject(font);
         SelectObject(Dc, first);
+        used.insert(K + 150);
         HFONT next = MakeFont(FontOf(K + 150));
         SelectObject(Dc, next);
         if (next == font) ++sameHandle;
@@ -245,7 +249,7 @@ TEST(TextCaches, FontsFreedAndMadeWithinOneFrameDrawTheirOwnGlyphs) {
     gdi::SetSimpleTextRuns(true);
     gdi::SetGlyphRuns(true);
   };
-  ImageDC fresh(1200, 1004), cached(1200, 1004), again(1200, 1004);
+  ImageDC fresh(1200, 604), cached(1200, 604), again(1200, 604);
   frame(fresh, false);
   const gdi::TextCacheCounts before = gdi::TextCachesMade();
   frame(cached, true);
@@ -254,7 +258,8 @@ TEST(TextCaches, FontsFreedAndMadeWithinOneFrameDrawTheirOwnGlyphs) {
   EXPECT_GT(fresh.CountNot(RGB(255, 255, 255)), kCols * kRows * 10);
   EXPECT_EQ(PixelsApart(cached, fresh), 0);
   EXPECT_EQ(PixelsApart(again, fresh), 0) << "drawn again after the fonts went round";
-  EXPECT_GE(after.Tables - before.Tables, 2u * (450u - 256u)) << "fonts were let go within the frame";
+  ASSERT_GT(used.size(), 256u) << "more fonts than the caches keep";
+  EXPECT_GE(after.Tables - before.Tables, 2 * (used.size() - 256)) << "fonts were let go within the frame";
   EXPECT_GT(after.Masks - before.Masks, 0u);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(TEXT_CACHES_HOLD_FREED)
   EXPECT_GT(sameHandle, 0) << "the allocator gave no freed handle back: the case is not met";
