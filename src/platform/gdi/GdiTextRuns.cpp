@@ -51,7 +51,8 @@ namespace {
 bool gSimpleRuns = true;
 
 // ---- what a face's layout tables can do ------------------------------------------------
-bool ArabicChar(char16_t c);
+bool ArabicChar(char16_t c);  // below, with the items of texts
+
 // What a rule needs of the rest of the text to fire: some glyph of the text
 // that is Value, or that a coverage (at At) lists, or that a class
 // definition (at At) puts in class Value.
@@ -1084,6 +1085,8 @@ bool ShapeItem(std::u16string_view text, const std::string& utf8, int offset, in
 // kept only where those are a space or a digit (which join with nothing,
 // as the text's ends do) or the text's ends themselves. Words come back
 // from text to text, numbers seldom: an item with digits is not kept.
+constexpr std::size_t kMaxItems = 4096;  // the items a table keeps at most
+
 const std::u16string* ItemKey(FontTable& t, std::u16string_view text, const TableItem& it, PangoScript script) {
   constexpr int kLongest = 64;
   if (it.End - it.Start > kLongest) return nullptr;
@@ -1125,9 +1128,43 @@ const std::vector<ItemGlyph>& KeepItem(FontTable& t, std::u16string_view text, c
                        PANGO_UNITS_ROUND(places[k].x_offset), PANGO_UNITS_ROUND(-places[k].y_offset)});
   const std::u16string* key = ItemKey(t, text, it, script);
   if (!key) return scratch;
-  constexpr std::size_t kMaxItems = 4096;
   if (t.Items.size() >= kMaxItems) t.Items.clear();
   return t.Items.emplace(*key, scratch).first->second;
+}
+
+// The glyphs of an item just shaped into TheBuffer(), given in turn to
+// `place`, and kept piece by piece (`pieces`, in visual order, as in
+// ShapeWords) where a piece may be kept: the glyphs of each piece follow
+// one another, as they do when no lookup joins them across the space.
+template <class Place>
+void KeepPieces(FontTable& t, std::u16string_view text, const std::vector<int>& offsets,
+                const std::vector<TableItem>& pieces, PangoScript script, Place place) {
+  thread_local std::vector<std::vector<ItemGlyph>>* slot = nullptr;
+  std::vector<std::vector<ItemGlyph>>& of = plat::ThreadTable(slot);
+  of.assign(pieces.size(), {});
+  unsigned count = 0;
+  const hb_glyph_info_t* glyphs = hb_buffer_get_glyph_infos(TheBuffer(), &count);
+  const hb_glyph_position_t* places = hb_buffer_get_glyph_positions(TheBuffer(), nullptr);
+  std::size_t piece = 0;
+  bool apart = true;  // every glyph in the piece after those before it
+  for (unsigned k = 0; k < count; ++k) {
+    const ItemGlyph g{glyphs[k].codepoint, PANGO_UNITS_ROUND(places[k].x_advance),
+                      PANGO_UNITS_ROUND(places[k].x_offset), PANGO_UNITS_ROUND(-places[k].y_offset)};
+    place(g);
+    const int cluster = int(glyphs[k].cluster);
+    while (piece < pieces.size() && (cluster < offsets[std::size_t(pieces[piece].Start)] ||
+                                     cluster >= offsets[std::size_t(pieces[piece].End)]))
+      ++piece;
+    if (piece == pieces.size()) apart = false;
+    if (apart) of[piece].push_back(g);
+  }
+  if (!apart) return;
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    const std::u16string* key = ItemKey(t, text, pieces[p], script);
+    if (!key || of[p].empty() || t.Items.count(*key)) continue;
+    if (t.Items.size() >= kMaxItems) t.Items.clear();
+    t.Items.emplace(*key, std::move(of[p]));
+  }
 }
 
 // An item of words between spaces shaped word by word, each word and each
@@ -1156,6 +1193,23 @@ bool ShapeWords(FontTable& t, std::u16string_view text, const std::string& utf8,
     if (const char16_t c = Shown(text[std::size_t(i)]); c != u' ' && (c < u'0' || c > u'9') && !ArabicChar(c))
       return false;
   if (it.Level % 2) std::reverse(pieces.begin(), pieces.end());  // right to left: the last word shows first
+  auto place = [&](const ItemGlyph& g) {
+    if (g.Glyph != PANGO_GLYPH_EMPTY) {
+      if (g.Glyph & PANGO_GLYPH_UNKNOWN_FLAG) out.Drawable = false;
+      out.Glyphs.push_back({scaled, g.Glyph, x + g.Dx, g.Dy, run});
+    }
+    x += g.Width;
+  };
+  // Two words or more not kept: the item is shaped at once and its pieces
+  // kept from its glyphs (one call of HarfBuzz, not one a word).
+  int missing = 0;
+  for (const TableItem& piece : pieces) missing += KeptItem(t, text, piece, script) == nullptr;
+  if (missing > 1) {
+    const int offset = offsets[std::size_t(it.Start)];
+    if (!ShapeItem(text, utf8, offset, offsets[std::size_t(it.End)] - offset, analysis, it, language)) return false;
+    KeepPieces(t, text, offsets, pieces, script, place);
+    return true;
+  }
   const std::size_t glyphs = out.Glyphs.size();
   const long long x0 = x;
   const bool drawable = out.Drawable;
@@ -1171,13 +1225,7 @@ bool ShapeWords(FontTable& t, std::u16string_view text, const std::string& utf8,
       }
       shaped = &KeepItem(t, text, piece, script);
     }
-    for (const ItemGlyph& g : *shaped) {
-      if (g.Glyph != PANGO_GLYPH_EMPTY) {
-        if (g.Glyph & PANGO_GLYPH_UNKNOWN_FLAG) out.Drawable = false;
-        out.Glyphs.push_back({scaled, g.Glyph, x + g.Dx, g.Dy, run});
-      }
-      x += g.Width;
-    }
+    for (const ItemGlyph& g : *shaped) place(g);
   }
   return true;
 }
