@@ -16,6 +16,9 @@
 // peer's frames say nothing); with every round refused no ratio is printed.
 //
 // Usage: bench_grid_paint_bench [ROWS] [PEER_BINARY] [PNG]
+// VELT_PAINT_SCRIPT=latin|accented|cyrillic|greek|cjk|hangul|hebrew|arabic:
+// cells show words of that script (VELT_PAINT_VOCAB distinct ones, default
+// 300) rather than codes.
 // VELT_PAINT_JOIN=nbsp: words joined by U+00A0 rather than ASCII spaces.
 // VELT_TEXT_LAYOUTS=1: every text through a Pango layout (the path before
 // simple texts were shaped without one), for a figure to compare with.
@@ -26,6 +29,7 @@
 #include <ctime>
 #include <cstdio>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -35,6 +39,7 @@
 
 #include <pango/pangocairo.h>
 
+#include "PaintWords.h"
 #include "platform/gdi/GdiCairo.h"
 #include "grid/RivaZarov.h"
 #include "platform/hosts/HeadlessHost.h"
@@ -76,47 +81,57 @@ struct Times {
 int gStamp = 0;
 
 // VELT_PAINT_SCRIPT names the words cells show instead of codes: latin,
-// accented, cyrillic, greek, cjk, hangul, hebrew or arabic (two words and
-// the row number; with new texts the words change from frame to frame and
-// the number carries the frame's stamp: row * 1000 + stamp % 1000, so that
-// no text comes back for a thousand frames. Adding the stamp to the row
-// gave the next frame the texts of the row below again, which the shaped
-// texts' cache served: every view of adjacent rows looked cheaper than new
-// texts are, and only the filter's view, rows seven apart, paid in full).
+// accented, cyrillic, greek, cjk, hangul, hebrew or arabic. A text is two or
+// three words of the script's vocabulary (VELT_PAINT_VOCAB distinct words,
+// default 300, built from the script's syllables: PaintWords.h) and a
+// number. With new texts the words are drawn afresh for every cell of every
+// frame and the number carries the frame's stamp: row * 1000 + stamp % 1000,
+// so that no text comes back for a thousand frames (adding the stamp to the
+// row gave the next frame the texts of the row below again, which the shaped
+// texts' cache served). Words come back, as in a sheet; texts do not.
+std::vector<UnicodeString> gVocabulary;
 const std::vector<UnicodeString>* gWords = nullptr;
 // VELT_PAINT_JOIN=nbsp joins the words and the number with U+00A0 instead
 // of ASCII spaces: the same words, for a figure beside theirs.
 UnicodeString gJoin = u" ";
 
 void ChooseWords() {
-  struct TScript {
-    const char* Name;
-    std::vector<UnicodeString> Words;
-  };
-  static const TScript Scripts[] = {
-      {"latin", {u"invoice", u"total", u"remark", u"payment", u"customer", u"balance", u"order", u"delivery"}},
-      {"accented", {u"Zürich", u"façade", u"déjà", u"señor", u"Ångström", u"naïve", u"crème", u"Øresund"}},
-      {"cyrillic", {u"счёт", u"итого", u"заказ", u"клиент", u"оплата", u"баланс", u"доставка", u"примечание"}},
-      {"greek", {u"τιμολόγιο", u"σύνολο", u"πελάτης", u"πληρωμή", u"παραγγελία", u"υπόλοιπο", u"σημείωση", u"αξία"}},
-      {"cjk", {u"北京", u"发票", u"合计", u"客户", u"付款", u"余额", u"订单", u"备注"}},
-      {"hangul", {u"송장", u"합계", u"고객", u"결제", u"잔액", u"주문", u"배송", u"비고"}},
-      {"hebrew", {u"חשבונית", u"סהכ", u"לקוח", u"תשלום", u"יתרה", u"הזמנה", u"משלוח", u"הערה"}},
-      {"arabic", {u"فاتورة", u"المجموع", u"عميل", u"دفع", u"رصيد", u"طلب", u"توصيل", u"ملاحظة"}},
-  };
   if (const char* Join = std::getenv("VELT_PAINT_JOIN"); Join && std::string(Join) == "nbsp") gJoin = u"\u00A0";
   const char* Name = std::getenv("VELT_PAINT_SCRIPT");
-  for (const TScript& S : Scripts)
-    if (Name && std::string(Name) == S.Name) gWords = &S.Words;
+  const char* Count = std::getenv("VELT_PAINT_VOCAB");
+  if (!Name) return;
+  gVocabulary = velt::bench::PaintVocabulary(Name, Count ? std::max(8, std::atoi(Count)) : 300);
+  if (gVocabulary.empty()) {
+    std::printf("unknown script %s: codes shown\n", Name);
+    return;
+  }
+  gWords = &gVocabulary;
+  std::printf("script %s: %zu distinct words, e.g.", Name, gVocabulary.size());
+  for (std::size_t I = 0; I < 6 && I < gVocabulary.size(); ++I)
+    std::printf(" %s", UnicodeToUtf8(gVocabulary[I]).c_str());
+  std::printf("\n");
+}
+
+// A word index from a cell and a stamp, spread over the whole vocabulary.
+std::size_t Mix(std::uint64_t X) {
+  X ^= X >> 33;
+  X *= 0xff51afd7ed558ccdull;
+  X ^= X >> 33;
+  X *= 0xc4ceb9fe1a85ec53ull;
+  return static_cast<std::size_t>(X ^ (X >> 33));
 }
 
 // The text of a cell: "R<row>C<col>" (1-based), as the peer shows; with new
 // texts the two letters change from frame to frame (the same lengths).
 UnicodeString CellText(int Row, int Col, bool New) {
   if (gWords) {
-    const std::size_t N = gWords->size(), K = static_cast<std::size_t>(Row) * 50 + static_cast<std::size_t>(Col) +
-                                                  (New ? static_cast<std::size_t>(gStamp) * 13 : 0);
-    return (*gWords)[K % N] + gJoin + (*gWords)[(K / N + static_cast<std::size_t>(Col)) % N] + gJoin +
-           IntToStr(New ? (Row + 1) * 1000LL + gStamp % 1000 : Row + 1LL);
+    const std::size_t N = gWords->size();
+    const std::uint64_t Cell = (static_cast<std::uint64_t>(Row) * 64 + static_cast<std::uint64_t>(Col)) * 1000003ull +
+                               (New ? static_cast<std::uint64_t>(gStamp) : 0);
+    const std::size_t H = Mix(Cell);
+    UnicodeString Text = (*gWords)[H % N] + gJoin + (*gWords)[H / N % N];
+    if (H / N / N % 2) Text += gJoin + (*gWords)[H / N / N / 2 % N];
+    return Text + gJoin + IntToStr(New ? (Row + 1) * 1000LL + gStamp % 1000 : Row + 1LL);
   }
   char16_t A = u'R', B = u'C';
   if (New) {

@@ -326,10 +326,11 @@ bool SimpleTablePrefixes(FontObj* f, std::u16string_view text, std::vector<int>&
 const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text);
 bool CurrentRun(const ShapedText& s);  // false once the fonts it points at may be gone
 // What the text caches have had to make since the process began: tables of
-// logical fonts, texts shaped by Pango, glyph masks rendered. Texts drawn
-// again in fonts the caches still hold make none.
+// logical fonts, texts shaped by Pango, glyph masks rendered, and items
+// (words, for Arabic between spaces) shaped by HarfBuzz. Texts drawn again
+// in fonts the caches still hold make none.
 struct TextCacheCounts {
-  unsigned long long Tables = 0, Shaped = 0, Masks = 0;
+  unsigned long long Tables = 0, Shaped = 0, Masks = 0, Items = 0;
 };
 TextCacheCounts TextCachesMade();
 unsigned long long GlyphMasksMade();  // the Masks of TextCachesMade

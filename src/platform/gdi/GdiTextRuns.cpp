@@ -20,7 +20,9 @@
 // spaces going with their neighbours as Pango sends them, and the levels
 // of the bidirectional algorithm), each item from the table in its font and
 // direction, the items in visual order. Arabic, whose letters join, is
-// itemized alike and its items shaped by HarfBuzz as Pango shapes them.
+// itemized alike and its items shaped by HarfBuzz as Pango shapes them;
+// where no lookup of the font can touch the space, an item of words is
+// shaped word by word and each word kept for the texts it comes back in.
 
 #include <hb-ot.h>
 #include <hb.h>
@@ -38,6 +40,7 @@
 
 #include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/GdiLayoutTables.h"
 #include "platform/system/ThreadTable.h"
 #include "platform/system/UString.h"
 
@@ -48,66 +51,7 @@ namespace {
 bool gSimpleRuns = true;
 
 // ---- what a face's layout tables can do ------------------------------------------------
-// Big-endian reads within a table; out of range reads give 0.
-struct TableBytes {
-  const std::uint8_t* P = nullptr;
-  std::size_t N = 0;
-  unsigned U16(std::size_t o) const { return o + 2 <= N ? unsigned(P[o] << 8 | P[o + 1]) : 0; }
-  std::size_t U32(std::size_t o) const { return o + 4 <= N ? (std::size_t(U16(o)) << 16) | U16(o + 2) : 0; }
-};
-
-// Whether a coverage table lists the glyph; Index takes its place in the
-// table (its number of rule set or ligature set).
-bool FindCovered(const TableBytes& b, std::size_t at, unsigned glyph, unsigned& Index) {
-  const unsigned format = b.U16(at), count = b.U16(at + 2);
-  for (unsigned lo = 0, hi = count; lo < hi;) {
-    const unsigned mid = (lo + hi) / 2;
-    if (format == 1) {
-      const unsigned g = b.U16(at + 4 + 2 * std::size_t(mid));
-      if (g == glyph) {
-        Index = mid;
-        return true;
-      }
-      if (g < glyph) lo = mid + 1;
-      else hi = mid;
-    } else if (format == 2) {
-      const std::size_t r = at + 4 + 6 * std::size_t(mid);
-      if (glyph < b.U16(r)) hi = mid;
-      else if (glyph > b.U16(r + 2)) lo = mid + 1;
-      else {
-        Index = b.U16(r + 4) + (glyph - b.U16(r));
-        return true;
-      }
-    } else {
-      return false;
-    }
-  }
-  return false;
-}
-
-bool Covers(const TableBytes& b, std::size_t at, unsigned glyph) {
-  unsigned Index = 0;
-  return FindCovered(b, at, glyph, Index);
-}
-
-// The class a class definition gives the glyph (0 when it lists it not).
-unsigned ClassOf(const TableBytes& b, std::size_t at, unsigned glyph) {
-  const unsigned format = b.U16(at);
-  if (format == 1) {
-    const unsigned start = b.U16(at + 2), count = b.U16(at + 4);
-    return glyph >= start && glyph - start < count ? b.U16(at + 6 + 2 * std::size_t(glyph - start)) : 0;
-  }
-  if (format != 2) return 0;
-  unsigned lo = 0, hi = b.U16(at + 2);
-  while (lo < hi) {
-    const unsigned mid = (lo + hi) / 2;
-    const std::size_t r = at + 4 + 6 * std::size_t(mid);
-    if (glyph < b.U16(r)) hi = mid;
-    else if (glyph > b.U16(r + 2)) lo = mid + 1;
-    else return b.U16(r + 4);
-  }
-  return 0;
-}
+bool ArabicChar(char16_t c);  // below, with the items of texts
 
 // What a rule needs of the rest of the text to fire: some glyph of the text
 // that is Value, or that a coverage (at At) lists, or that a class
@@ -177,6 +121,26 @@ class FaceFacts {
   FaceFacts& operator=(const FaceFacts&) = delete;
 
   bool Tables = false;
+
+  // Whether no lookup of the face touches the space in texts of Arabic
+  // letters, digits and spaces (GlyphInLookups): such texts may be shaped
+  // word by word. `font`: one of the face's fonts, for its characters'
+  // glyphs.
+  bool WordsApart(hb_font_t* font) {
+    if (FWordsApart < 0) {
+      hb_codepoint_t space = 0;
+      FWordsApart = 0;
+      if (hb_font_get_nominal_glyph(font, u' ', &space)) {
+        hb_set_t* glyphs = hb_set_create();
+        for (char16_t c = u'0'; c <= 0x06FF; c = c == u'9' ? 0x0600 : char16_t(c + 1))
+          if (hb_codepoint_t g = 0; (c <= u'9' || ArabicChar(c)) && hb_font_get_nominal_glyph(font, c, &g))
+            hb_set_add(glyphs, g);
+        FWordsApart = !GlyphInLookups(FFace, space, glyphs);
+        hb_set_destroy(glyphs);
+      }
+    }
+    return FWordsApart > 0;
+  }
 
   const Glyph& Of(unsigned glyph) {
     auto it = FGlyphs.find(glyph);
@@ -389,6 +353,7 @@ class FaceFacts {
   TableBytes FBytes[2];
   std::vector<Subtable> FSubtables;
   std::unordered_map<unsigned, Glyph> FGlyphs;
+  int FWordsApart = -1;  // unknown yet
 };
 
 // ---- the table of a logical font ----------------------------------------------------------
@@ -493,7 +458,7 @@ class PairWidths {
 
 unsigned gLastSerial = 0;
 std::size_t gPairCount = 0;  // the pairs kept by all tables
-unsigned long long gTablesMade = 0, gTextsShaped = 0;
+unsigned long long gTablesMade = 0, gTextsShaped = 0, gItemsShaped = 0;
 
 // The table of one logical font. It holds a reference to every font its
 // characters and its shaped texts point at, so that they stay valid as long
@@ -1110,6 +1075,7 @@ bool ShapeItem(std::u16string_view text, const std::string& utf8, int offset, in
   unsigned count = 0;
   pango_font_get_features(it.Font, features, 32, &count);
   hb_shape(font, b, features, count);
+  ++gItemsShaped;
   return true;
 }
 
@@ -1119,12 +1085,17 @@ bool ShapeItem(std::u16string_view text, const std::string& utf8, int offset, in
 // kept only where those are a space or a digit (which join with nothing,
 // as the text's ends do) or the text's ends themselves. Words come back
 // from text to text, numbers seldom: an item with digits is not kept.
+constexpr std::size_t kMaxItems = 4096;  // the items a table keeps at most
+
 const std::u16string* ItemKey(FontTable& t, std::u16string_view text, const TableItem& it, PangoScript script) {
   constexpr int kLongest = 64;
   if (it.End - it.Start > kLongest) return nullptr;
   const auto apart = [](char16_t c) { return c == u' ' || (c >= u'0' && c <= u'9') || (c >= 0x0660 && c < 0x066A); };
-  if (it.Start > 0 && !apart(Shown(text[std::size_t(it.Start - 1)]))) return nullptr;
-  if (std::size_t(it.End) < text.size() && !apart(Shown(text[std::size_t(it.End)]))) return nullptr;
+  // Spaces join with nothing: an item of spaces alone is kept whatever
+  // stands beside it.
+  const bool spaces = std::all_of(text.begin() + it.Start, text.begin() + it.End, [](char16_t c) { return Shown(c) == u' '; });
+  if (!spaces && it.Start > 0 && !apart(Shown(text[std::size_t(it.Start - 1)]))) return nullptr;
+  if (!spaces && std::size_t(it.End) < text.size() && !apart(Shown(text[std::size_t(it.End)]))) return nullptr;
   for (int i = it.Start; i < it.End; ++i)
     if (const char16_t c = text[std::size_t(i)]; c != u' ' && apart(c)) return nullptr;
   thread_local std::u16string* keySlot = nullptr;
@@ -1157,9 +1128,106 @@ const std::vector<ItemGlyph>& KeepItem(FontTable& t, std::u16string_view text, c
                        PANGO_UNITS_ROUND(places[k].x_offset), PANGO_UNITS_ROUND(-places[k].y_offset)});
   const std::u16string* key = ItemKey(t, text, it, script);
   if (!key) return scratch;
-  constexpr std::size_t kMaxItems = 4096;
   if (t.Items.size() >= kMaxItems) t.Items.clear();
   return t.Items.emplace(*key, scratch).first->second;
+}
+
+// The glyphs of an item just shaped into TheBuffer(), given in turn to
+// `place`, and kept piece by piece (`pieces`, in visual order, as in
+// ShapeWords) where a piece may be kept: the glyphs of each piece follow
+// one another, as they do when no lookup joins them across the space.
+template <class Place>
+void KeepPieces(FontTable& t, std::u16string_view text, const std::vector<int>& offsets,
+                const std::vector<TableItem>& pieces, PangoScript script, Place place) {
+  thread_local std::vector<std::vector<ItemGlyph>>* slot = nullptr;
+  std::vector<std::vector<ItemGlyph>>& of = plat::ThreadTable(slot);
+  of.assign(pieces.size(), {});
+  unsigned count = 0;
+  const hb_glyph_info_t* glyphs = hb_buffer_get_glyph_infos(TheBuffer(), &count);
+  const hb_glyph_position_t* places = hb_buffer_get_glyph_positions(TheBuffer(), nullptr);
+  std::size_t piece = 0;
+  bool apart = true;  // every glyph in the piece after those before it
+  for (unsigned k = 0; k < count; ++k) {
+    const ItemGlyph g{glyphs[k].codepoint, PANGO_UNITS_ROUND(places[k].x_advance),
+                      PANGO_UNITS_ROUND(places[k].x_offset), PANGO_UNITS_ROUND(-places[k].y_offset)};
+    place(g);
+    const int cluster = int(glyphs[k].cluster);
+    while (piece < pieces.size() && (cluster < offsets[std::size_t(pieces[piece].Start)] ||
+                                     cluster >= offsets[std::size_t(pieces[piece].End)]))
+      ++piece;
+    if (piece == pieces.size()) apart = false;
+    if (apart) of[piece].push_back(g);
+  }
+  if (!apart) return;
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    const std::u16string* key = ItemKey(t, text, pieces[p], script);
+    if (!key || of[p].empty() || t.Items.count(*key)) continue;
+    if (t.Items.size() >= kMaxItems) t.Items.clear();
+    t.Items.emplace(*key, std::move(of[p]));
+  }
+}
+
+// An item of words between spaces shaped word by word, each word and each
+// run of spaces as an item of its own (kept apart, so that a word comes
+// back from text to text whatever words stand beside it), placed at x as
+// run number `run` of `out`. That is the item's shaping when no lookup of
+// its font touches the space (GlyphInLookups): HarfBuzz then takes the
+// space's own glyph and advance, and the letters beside it join and shape
+// as at the text's ends. False, with nothing placed, when the item is not
+// split so or some piece needs Pango.
+bool ShapeWords(FontTable& t, std::u16string_view text, const std::string& utf8, const std::vector<int>& offsets,
+                const TableItem& it, const PangoAnalysis& analysis, hb_language_t language, PangoScript script,
+                cairo_scaled_font_t* scaled, int run, long long& x, ShapedText& out) {
+  thread_local std::vector<TableItem>* piecesSlot = nullptr;
+  std::vector<TableItem>& pieces = plat::ThreadTable(piecesSlot);
+  pieces.clear();
+  for (int i = it.Start; i < it.End;) {
+    const bool space = Shown(text[std::size_t(i)]) == u' ';
+    int end = i + 1;
+    while (end < it.End && (Shown(text[std::size_t(end)]) == u' ') == space) ++end;
+    pieces.push_back({i, end, it.Font, it.Level});
+    i = end;
+  }
+  if (pieces.size() < 2 || !FactsOf(t, it.Font).WordsApart(pango_font_get_hb_font(it.Font))) return false;
+  for (int i = it.Start; i < it.End; ++i)
+    if (const char16_t c = Shown(text[std::size_t(i)]); c != u' ' && (c < u'0' || c > u'9') && !ArabicChar(c))
+      return false;
+  if (it.Level % 2) std::reverse(pieces.begin(), pieces.end());  // right to left: the last word shows first
+  auto place = [&](const ItemGlyph& g) {
+    if (g.Glyph != PANGO_GLYPH_EMPTY) {
+      if (g.Glyph & PANGO_GLYPH_UNKNOWN_FLAG) out.Drawable = false;
+      out.Glyphs.push_back({scaled, g.Glyph, x + g.Dx, g.Dy, run});
+    }
+    x += g.Width;
+  };
+  // Two words or more not kept: the item is shaped at once and its pieces
+  // kept from its glyphs (one call of HarfBuzz, not one a word).
+  int missing = 0;
+  for (const TableItem& piece : pieces) missing += KeptItem(t, text, piece, script) == nullptr;
+  if (missing > 1) {
+    const int offset = offsets[std::size_t(it.Start)];
+    if (!ShapeItem(text, utf8, offset, offsets[std::size_t(it.End)] - offset, analysis, it, language)) return false;
+    KeepPieces(t, text, offsets, pieces, script, place);
+    return true;
+  }
+  const std::size_t glyphs = out.Glyphs.size();
+  const long long x0 = x;
+  const bool drawable = out.Drawable;
+  for (const TableItem& piece : pieces) {
+    const std::vector<ItemGlyph>* shaped = KeptItem(t, text, piece, script);
+    if (!shaped) {
+      const int offset = offsets[std::size_t(piece.Start)];
+      if (!ShapeItem(text, utf8, offset, offsets[std::size_t(piece.End)] - offset, analysis, piece, language)) {
+        out.Glyphs.resize(glyphs);
+        out.Drawable = drawable;
+        x = x0;
+        return false;
+      }
+      shaped = &KeepItem(t, text, piece, script);
+    }
+    for (const ItemGlyph& g : *shaped) place(g);
+  }
+  return true;
 }
 
 // The text shaped by Pango item by item in the items made here (as Pango's
@@ -1207,6 +1275,10 @@ bool ShapeOwnItems(FontTable& t, std::u16string_view text, ShapedText& out) {
     }
     cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(it.Font));
     if (!scaled) return false;
+    if (ShapeWords(t, text, utf8, offsets, it, sa->second, hbLanguage, p.Script, scaled, run, x, out)) {
+      ++run;
+      continue;
+    }
     const int offset = offsets[std::size_t(it.Start)], length = offsets[std::size_t(it.End)] - offset;
     const std::vector<ItemGlyph>* shaped = KeptItem(t, text, it, p.Script);
     if (!shaped) {
@@ -1409,7 +1481,7 @@ const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text) {
   return TheShapedCache().Add(f->Id, text, std::move(s));
 }
 
-TextCacheCounts TextCachesMade() { return {gTablesMade, gTextsShaped, GlyphMasksMade()}; }
+TextCacheCounts TextCachesMade() { return {gTablesMade, gTextsShaped, GlyphMasksMade(), gItemsShaped}; }
 
 bool CurrentRun(const ShapedText& s) {
   const auto& fonts = TheTables().Fonts;

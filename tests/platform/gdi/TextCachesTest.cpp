@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,79 @@ TEST(TextCaches, AFontMadeWhereAnotherWasFreedDrawsItsOwnGlyphs) {
 #define TEXT_CACHES_HOLD_FREED 1
 #endif
 #endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(TEXT_CACHES_HOLD_FREED)
+  EXPECT_GT(sameHandle, 0) << "the allocator gave no freed handle back: the case is not met";
+#endif
+}
+
+// One frame in one device context, as a paint draws it, of over 300 fonts: more
+// than the tables and the glyph masks keep, so fonts are let go in the
+// middle of the frame, while the font the frame started with is selected
+// between them. Every third font is deleted while still selected, freed as
+// the first font comes back, and another made at once (mostly at the
+// handle just freed) and drawn over the same cell. Drawn twice with the caches, the frame
+// gives the pixels of the same frame drawn by Cairo with the caches off.
+TEST(TextCaches, FontsFreedAndMadeWithinOneFrameDrawTheirOwnGlyphs) {
+  constexpr int kCols = 10, kRows = 30, kFonts = 300;
+  std::set<int> used;  // the fonts of a frame (but the first)
+  const FontChoice held{u"Nimbus Roman", -15, false, true};
+  int sameHandle = 0;
+  auto frame = [&](ImageDC& Dc, bool Cached) {
+    gdi::SetSimpleTextRuns(Cached);
+    gdi::SetGlyphRuns(Cached);
+    SetBkMode(Dc, TRANSPARENT);
+    SetTextColor(Dc, RGB(20, 20, 90));
+    HFONT first = MakeFont(held);
+    HGDIOBJ old = SelectObject(Dc, first);
+    auto show = [&](const std::u16string& Text, int Cell) {
+      ExtTextOutW(Dc, 2 + Cell % kCols * 120, 2 + Cell / kCols * 20, 0, nullptr, Text.c_str(), UINT(Text.size()),
+                  nullptr);
+    };
+    for (int Cell = 0; Cell < kCols * kRows; ++Cell) {
+      if (Cell % 20 == 0) {
+        SelectObject(Dc, first);
+        show(u"office " + TextOf(Cell), Cell);
+        continue;
+      }
+      const int K = Cell * 7 % kFonts;
+      used.insert(K);
+      HFONT font = MakeFont(FontOf(K));
+      SelectObject(Dc, font);
+      show(TextOf(K), Cell);
+      if (Cell % 3 == 0) {
+        // Deleted while selected: freed as the first font is selected
+        // again, and the next made at once.
+        DeleteObject(font);
+        SelectObject(Dc, first);
+        used.insert(K + 150);
+        HFONT next = MakeFont(FontOf(K + 150));
+        SelectObject(Dc, next);
+        if (next == font) ++sameHandle;
+        show(u"  " + TextOf(K + 3), Cell);
+        SelectObject(Dc, first);
+        DeleteObject(next);
+      } else {
+        SelectObject(Dc, first);
+        DeleteObject(font);
+      }
+    }
+    SelectObject(Dc, old);
+    DeleteObject(first);
+    gdi::SetSimpleTextRuns(true);
+    gdi::SetGlyphRuns(true);
+  };
+  ImageDC fresh(1200, 604), cached(1200, 604), again(1200, 604);
+  frame(fresh, false);
+  const gdi::TextCacheCounts before = gdi::TextCachesMade();
+  frame(cached, true);
+  frame(again, true);
+  const gdi::TextCacheCounts after = gdi::TextCachesMade();
+  EXPECT_GT(fresh.CountNot(RGB(255, 255, 255)), kCols * kRows * 10);
+  EXPECT_EQ(PixelsApart(cached, fresh), 0);
+  EXPECT_EQ(PixelsApart(again, fresh), 0) << "drawn again after the fonts went round";
+  ASSERT_GT(used.size(), 256u) << "more fonts than the caches keep";
+  EXPECT_GE(after.Tables - before.Tables, 2 * (used.size() - 256)) << "fonts were let go within the frame";
+  EXPECT_GT(after.Masks - before.Masks, 0u);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(TEXT_CACHES_HOLD_FREED)
   EXPECT_GT(sameHandle, 0) << "the allocator gave no freed handle back: the case is not met";
 #endif

@@ -15,6 +15,7 @@
 
 #include "GdiTestUtil.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/system/SysUtils.h"
 #include "platform/system/UString.h"
 
 using namespace plat;
@@ -281,6 +282,57 @@ TEST(TextRunsGlyphs, ArabicWordsShapedOnceServeEveryTextTheyStandIn) {
       }
     EXPECT_EQ(checked, 480);
   }
+}
+
+// Arabic texts of several words between ASCII spaces (one item of the
+// layout) are shaped word by word: each word is shaped once and serves
+// every text it stands in, whatever words stand beside it, and each text
+// is still its layout glyph for glyph, in a face with Arabic and in one
+// whose Arabic comes from a fallback face, at two sizes. A text of words
+// none of which is kept is shaped whole, its words kept from its glyphs.
+TEST(TextRunsGlyphs, ArabicWordsBetweenSpacesAreShapedOnceWhateverStandsBeside) {
+  const char16_t* const words[] = {u"فاتورة", u"المجموع", u"عميل",  u"دفع",    u"رصيد",   u"طلب",
+                                   u"توصيل",  u"ملاحظة",  u"الحساب", u"مستودع", u"لا",     u"بيت"};
+  constexpr int kWords = 12;
+  for (const char16_t* face : {u"DejaVu Sans", u"Nimbus Roman", u"DejaVu Sans Mono"})
+    for (int height : {-13, -19}) {
+      RealFont font(face, height);
+      gdi::FontObj* f = font.Obj();
+      const unsigned long long before = gdi::TextCachesMade().Items;
+      for (int k = 0; k < 300; ++k) {
+        std::u16string text = std::u16string(words[k % kWords]) + u" " + words[(k / kWords + 5) % kWords] + u"  " +
+                              words[(k * 7 + 3) % kWords];
+        if (k % 3 == 0) text += u" " + IntToStr(k * 37);
+        if (k % 5 == 0) text = IntToStr(k) + u" " + text;
+        const gdi::ShapedText* run = gdi::SimpleTextRun(f, text);
+        ASSERT_NE(run, nullptr) << UnicodeToUtf8(text);
+        const Shaped got = FromRun(*run), laid = LaidOut(f, text);
+        ASSERT_TRUE(got.Glyphs == laid.Glyphs && got.Width == laid.Width)
+            << UnicodeToUtf8(face) << " " << height << ": " << UnicodeToUtf8(text) << "\n run:    " << Describe(got)
+            << "\n layout: " << Describe(laid);
+      }
+      // The words, one space and two spaces, once each.
+      EXPECT_LE(gdi::TextCachesMade().Items - before, unsigned(kWords + 2)) << UnicodeToUtf8(face) << " " << height;
+    }
+  // Texts of three new words each are shaped whole and their words kept
+  // from the whole: texts of the same words in other orders shape nothing.
+  const char16_t* const fresh[] = {u"الكتاب", u"مدرسة", u"طالب",  u"قلم",   u"سيارة", u"شجرة",
+                                   u"نافذة",  u"باب",   u"مفتاح", u"كرسي",  u"طاولة", u"حديقة"};
+  RealFont font(u"DejaVu Sans", -16);
+  auto check = [&](const std::u16string& text) {
+    const gdi::ShapedText* run = gdi::SimpleTextRun(font.Obj(), text);
+    ASSERT_NE(run, nullptr) << UnicodeToUtf8(text);
+    const Shaped got = FromRun(*run), laid = LaidOut(font.Obj(), text);
+    ASSERT_TRUE(got.Glyphs == laid.Glyphs && got.Width == laid.Width)
+        << UnicodeToUtf8(text) << "\n run:    " << Describe(got) << "\n layout: " << Describe(laid);
+  };
+  const unsigned long long before = gdi::TextCachesMade().Items;
+  for (int k = 0; k < 12; k += 3) check(std::u16string(fresh[k]) + u" " + fresh[k + 1] + u" " + fresh[k + 2]);
+  EXPECT_EQ(gdi::TextCachesMade().Items - before, 4u) << "one shaping a text";
+  for (int k = 0; k < 60; ++k)
+    check(std::u16string(fresh[k % 12]) + u" " + fresh[(k * 5 + 1) % 12] + u" " + fresh[(k * 7 + 2) % 12] + u" " +
+          IntToStr(k));
+  EXPECT_EQ(gdi::TextCachesMade().Items - before, 4u) << "the words kept from the texts shaped whole";
 }
 
 // More logical fonts than the tables keep: the least recently used go one
