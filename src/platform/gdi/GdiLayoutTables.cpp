@@ -28,6 +28,7 @@ class GlyphSearch {
     for (unsigned l = 0; l < lookups; ++l) {
       const std::size_t lookup = list + B.U16(list + 2 + 2 * std::size_t(l));
       const unsigned type = B.U16(lookup), subs = B.U16(lookup + 4);
+      if (!Spend(1 + subs)) return true;
       for (unsigned s = 0; s < subs; ++s) {
         std::size_t sub = lookup + B.U16(lookup + 6 + 2 * std::size_t(s));
         unsigned t = type;
