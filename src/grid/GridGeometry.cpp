@@ -1,5 +1,6 @@
 // Addressing, sizes, running totals, counts and units of the grid.
 
+#include "grid/OperationQueue.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/GridDataBinding.h"
 #include "grid/data/RowOrder.h"
@@ -410,7 +411,7 @@ void TCustomVeltGrid::CheckCellCount(long long Rows, long long Cols) {
 }
 
 void TCustomVeltGrid::SetRows(int Value) {
-  if (DeferInOperation([this, Value] { SetRows(Value); })) return;
+  if (Queue().Defer([this, Value] { SetRows(Value); })) return;
   if (Value < 0) return;
   CheckCellCount(Value, FCols);
   if (GetDataSource() && GetDataSource()->GetDataSet() && GetDataSource()->GetDataSet()->GetActive()) {
@@ -429,7 +430,7 @@ void TCustomVeltGrid::InterSetRows(int Value) {
   ClearSelection();
   // The band's own rebuild (the data link lays it out inside operations):
   // the clearing runs now, not after the operation.
-  if (!RunOwnEdit([this] { ClearRow(); })) return;
+  if (!Queue().RunOwnEdit([this] { ClearRow(); })) return;
   FRows = Value;
   FRowAxis->AppendFresh(Value, FDefaultRowHeight, TUnitConverter{FUnitType});
   FGridHeight = GetShadowWidth() + FRows * FDefaultRowHeight + FTopMargin + FBottomMargin;
@@ -440,7 +441,7 @@ void TCustomVeltGrid::InterSetRows(int Value) {
 }
 
 void TCustomVeltGrid::SetCols(int Value) {
-  if (DeferInOperation([this, Value] { SetCols(Value); })) return;
+  if (Queue().Defer([this, Value] { SetCols(Value); })) return;
   if (Value < 0 || Value == FCols) return;
   CheckCellCount(FRows, Value);
   if (GetEditorMode()) HideEditor();

@@ -105,34 +105,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // ---- Users' events (grid/GridEvents.h states the rule) ----
   // The grid's alive token, to take before raising an event.
   TEventToken EventToken() const { return TEventToken(FAliveFlag.Alive); }
-  // The cell object at (ARow, ACol) after a handler ran: nil when the grid
-  // went, is going, or the position has left the grid; never creates.
-  TCellInfo* CellAfterEvent(const TEventToken& Token, int ARow, int ACol);
-  // Retired editors and deferred structure edits (OperationQueue.h says
-  // what each does).
-  void RetireEditor(plat::TWinControl* Editor);
-  bool DeferInOperation(std::function<void()> Edit);
-  // The same for an edit that rebuilds the whole grid (a load, Clear): the
-  // edits queued after it name the positions of the rebuilt grid.
-  bool DeferRebuildInOperation(std::function<void()> Edit);
-  bool InOperation() const;
-  // True while a structure edit asked for now would be queued naming its
-  // rows and columns by identity (no rebuild of the grid waits before it).
-  bool QueuingEdits() const;
-  bool RunOwnEdit(const std::function<void()>& Edit);
-  // An event reporting a finished operation (GridEvents.h, rule 5): raised
-  // at once outside an operation, else after the outermost scope ended.
-  void RaiseAfter(std::function<void()> Event);
-  // Raises EGridBusy, the grid unchanged, while an operation is open: What
-  // would rebuild the grid under it (GridEvents.h, rule 6).
-  void RefuseInOperation(const char16_t* What) const;
-  // Identities of rows and columns that queued edits name them by
-  // (GridEvents.h, rule 4): 0 outside the grid; -1 for one that has gone.
-  std::uint32_t RowIdentity(int ARow);
-  int RowOfIdentity(std::uint32_t Id) const;
-  std::uint32_t ColIdentity(int ACol) const;
-  int ColOfIdentity(std::uint32_t Id) const;
-  void ForgetRowIdentities();
+  // Retired editors, operation scopes, deferred structure edits,
+  // after-events and the identities queued edits name (OperationQueue.h).
+  TOperationQueue& Queue() const { return *FQueue; }
 
   // ---- Cells and columns ----
   // The cell object at (ARow, ACol), created and stored when the slot is

@@ -12,6 +12,7 @@
 #include "grid/CellInfo.h"
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
+#include "grid/OperationQueue.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/CellBlocks.h"
 #include "grid/data/GridDataBinding.h"
@@ -206,8 +207,8 @@ void TGridClipboard::Copy(bool Cut) {
   std::vector<TBoundSource> Bound;
   auto Unbound = std::make_shared<TCutCells>();
   if (Cut) {
-    for (int R = A.Row1; R <= A.Row2; ++R) Unbound->RowIds.push_back(G.RowIdentity(R));
-    for (int C = A.Col1; C <= A.Col2; ++C) Unbound->ColIds.push_back(G.ColIdentity(C));
+    for (int R = A.Row1; R <= A.Row2; ++R) Unbound->RowIds.push_back(G.Queue().RowIdentity(R));
+    for (int C = A.Col1; C <= A.Col2; ++C) Unbound->ColIds.push_back(G.Queue().ColIdentity(C));
   }
   for (int R = A.Row1; R <= A.Row2; ++R)
     for (int C = A.Col1; C <= A.Col2; ++C) {
@@ -299,8 +300,8 @@ bool TGridClipboard::ClearCutSource(const TCutCells& Cut, const std::function<bo
     for (std::uint32_t Id : Ids) Now.push_back(Id == 0 ? -1 : At[Id]);
     return Now;
   };
-  const std::vector<int> Rows = Find(Cut.RowIds, G.GetRows(), [this](int R) { return G.RowIdentity(R); });
-  const std::vector<int> Cols = Find(Cut.ColIds, G.GetCols(), [this](int C) { return G.ColIdentity(C); });
+  const std::vector<int> Rows = Find(Cut.RowIds, G.GetRows(), [this](int R) { return G.Queue().RowIdentity(R); });
+  const std::vector<int> Cols = Find(Cut.ColIds, G.GetCols(), [this](int C) { return G.Queue().ColIdentity(C); });
   const TEventToken Token = G.EventToken();
   bool Cleared = false;
   for (const TCutCells::TCell& Was : Cut.Cells) {
@@ -316,7 +317,7 @@ bool TGridClipboard::ClearCutSource(const TCutCells& Cut, const std::function<bo
     Cleared = true;
     // At once, not after the operation: the block is placed next, and a
     // deferred delete would free what it puts over its own source.
-    if (!G.ErrorRowCol(R, C) && G.PeekCell(R, C) && !G.RunOwnEdit([&] { G.DeleteItem2(R * G.GetCols() + C); }))
+    if (!G.ErrorRowCol(R, C) && G.PeekCell(R, C) && !G.Queue().RunOwnEdit([&] { G.DeleteItem2(R * G.GetCols() + C); }))
       return false;
   }
   if (Cleared) {

@@ -8,6 +8,7 @@
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
 #include "grid/MergeIndex.h"
+#include "grid/OperationQueue.h"
 #include "grid/StructureEdits.h"
 #include "grid/VeltColumn.h"
 #include "grid/data/GridDocument.h"
@@ -89,7 +90,7 @@ int TCustomVeltGrid::InternalExpandNode(int ARow, bool Show) { return FOutline->
 // Asked for inside an operation (a save's progress, a paint's OnGetText),
 // the whole removal waits for the operation's end (GridEvents.h, rule 6).
 void TCustomVeltGrid::CancelGroup() {
-  if (DeferInOperation([this] { CancelGroup(); })) return;
+  if (Queue().Defer([this] { CancelGroup(); })) return;
   FOutline->CancelGroup();
 }
 void TCustomVeltGrid::SetFooterFormula(int ARow, int ACol, int FirstRow, int LastRow, const TFooterFormulaData& Data) {

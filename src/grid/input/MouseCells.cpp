@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "foundation/GridRoutines.h"
+#include "grid/OperationQueue.h"
 #include "grid/VeltGrid.h"
 #include "grid/input/GridNavigation.h"
 #include "grid/input/GridPointer.h"
@@ -306,7 +307,7 @@ void TGridPointer::PressCell(plat::TMouseButton Button, TShiftState Shift, const
   }
   if (!G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) {
     G.DrawBoldText();
-    if (G.OnAfterEnterCell) G.RaiseAfter([&Grid = G] {
+    if (G.OnAfterEnterCell) G.Queue().RaiseAfter([&Grid = G] {
       if (Grid.OnAfterEnterCell && !Grid.ErrorRowCol(Grid.ViewState().Row(), Grid.ViewState().Col()))
         Grid.OnAfterEnterCell(&Grid, Grid.ViewState().Row(), Grid.ViewState().Col());
     });

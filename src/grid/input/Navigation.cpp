@@ -5,6 +5,7 @@
 // new position, scrolling into view, OnAfterEnterCell, then the editor
 // again under vgoAlwaysShowEditor come after them.
 
+#include "grid/OperationQueue.h"
 #include "grid/input/GridNavigation.h"
 
 #include <algorithm>
@@ -87,7 +88,7 @@ void TGridNavigation::EnteredCell() {
   // grid (and this service): nothing of either is touched then.
   const TEventToken Token = Grid.EventToken();
   TCustomVeltGrid* Self = &Grid;
-  if (Grid.OnAfterEnterCell) Grid.RaiseAfter([Self] {
+  if (Grid.OnAfterEnterCell) Grid.Queue().RaiseAfter([Self] {
     const TGridViewState& View = Self->FView;
     if (Self->OnAfterEnterCell && !Self->ErrorRowCol(View.Row(), View.Col()))
       Self->OnAfterEnterCell(Self, View.Row(), View.Col());
