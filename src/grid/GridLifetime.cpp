@@ -99,7 +99,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FBackGround = std::make_unique<plat::TPicture>();
   FSkins = std::make_unique<TScrollSkins>(*this);
   FBackGround->OnChange = [this](plat::TObject* Sender) { BackGroundChange(Sender); };
-  FWScroll = new TWScroll(this);
+  FSkins->MakeWScroll();
   FTitleBack = std::make_unique<plat::TBitmap>();
   FPagesList = std::make_unique<TObjList>();
   FSortDownBmp = std::make_unique<plat::TBitmap>();
@@ -274,7 +274,6 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   DestroyComponents();
   FLeftPanel = FTopPanel = nullptr;
   FVeltHint = nullptr;
-  FWScroll = nullptr;
   FFatExp = nullptr;
   FFindDialog = nullptr;
   FRichPools.reset();

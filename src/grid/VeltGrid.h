@@ -62,7 +62,6 @@ class TVeltGridDataLink;
 class TGridDataBinding;
 class TRowOrder;
 class TOutline;
-class TWScroll;
 class TInnerControl;
 class TAnchoredObjects;
 class TAutoHeight;
@@ -921,14 +920,13 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TInnerPanel* GetLeftPanel() const { return FLeftPanel; }
   TInnerPanel* GetTopPanel() const { return FTopPanel; }
   TZodiHint* GetVeltHint() const { return FVeltHint; }
-  TWScroll* GetWScroll() const { return FWScroll; }
   // The scroll-bar skins (GridSkins.h says what each does).
   plat::TPicture* GetScroll16Bitmap() const;
   void SetScroll16Bitmap(plat::TPicture* Value);
   plat::TPicture* GetScroll18Bitmap() const;
   void SetScroll18Bitmap(plat::TPicture* Value);
-  void AttachSkins();
-  void SkinEditor(plat::TWinControl* Editor);
+  // The skins and their bar manager; nil while the grid is destroyed.
+  TScrollSkins* Skins() const { return FSkins.get(); }
   TVeltFindDialog* GetFindDialog() const { return FFindDialog; }
   plat::TBitmap* GetDownArrowBmp() const { return FDownArrowBmp.get(); }
   plat::TBitmap* GetSortDownBmp() const { return FSortDownBmp.get(); }
@@ -1178,7 +1176,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TInnerPanel* FLeftPanel = nullptr;
   TInnerPanel* FTopPanel = nullptr;
   TZodiHint* FVeltHint = nullptr;
-  TWScroll* FWScroll = nullptr;
   TVeltFindDialog* FFindDialog = nullptr;  // owned as a component
   std::unique_ptr<TScrollSkins> FSkins;
   // appearance

@@ -6,6 +6,7 @@
 #include "controls/VeltRichEdit.h"
 #include "controls/WScroll.h"
 #include "grid/GridFixture.h"
+#include "grid/GridSkins.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
 #include "platform/windows/WinApi.h"
@@ -217,14 +218,14 @@ TEST_F(GridSettingsTest, ScrollSkinsAttachOnlyWithBothPictures) {
   auto Picture = std::make_unique<plat::TPicture>();
   Picture->SetGraphic(Strip.get());
   Grid->SetScroll16Bitmap(Picture.get());
-  EXPECT_FALSE(Grid->GetWScroll()->IsAttached(Grid->GetHandle()));
+  EXPECT_FALSE(Grid->Skins()->WScroll()->IsAttached(Grid->GetHandle()));
   Grid->SetScroll18Bitmap(Picture.get());
-  EXPECT_TRUE(Grid->GetWScroll()->IsAttached(Grid->GetHandle()));
-  ASSERT_TRUE(Grid->GetWScroll()->FBitmap18);
-  EXPECT_EQ(Grid->GetWScroll()->FBitmap18->GetWidth(), 16);
+  EXPECT_TRUE(Grid->Skins()->WScroll()->IsAttached(Grid->GetHandle()));
+  ASSERT_TRUE(Grid->Skins()->WScroll()->FBitmap18);
+  EXPECT_EQ(Grid->Skins()->WScroll()->FBitmap18->GetWidth(), 16);
   auto Empty = std::make_unique<plat::TPicture>();
   Grid->SetScroll16Bitmap(Empty.get());
-  EXPECT_FALSE(Grid->GetWScroll()->IsAttached(Grid->GetHandle()));
+  EXPECT_FALSE(Grid->Skins()->WScroll()->IsAttached(Grid->GetHandle()));
 }
 
 TEST_F(GridSettingsTest, RichEditPoolsLendFreeEditsAndOverflowOutsideThePool) {

@@ -3,6 +3,7 @@
 // it, and the commit path from the typed text to the cell, its bound field,
 // its formulas and the grid's events.
 
+#include "grid/GridSkins.h"
 #include "grid/edit/EditSession.h"
 
 #include <algorithm>
@@ -177,7 +178,7 @@ void TEditSession::UpdateEdit() {
                  !Cell->GetWordWrap() && !Cell->GetVerticalText() && !Cell->GetAutoHeight();
   }
   if (auto* Spin = dynamic_cast<TInplaceSpinEditor*>(FEdit)) Spin->SetIncrement(Cell->GetIncrement());
-  G.SkinEditor(FEdit);  // set up (a new window, perhaps) and not yet skinned
+  if (TScrollSkins* Skins = G.Skins()) Skins->SkinEditor(FEdit);  // set up (a new window, perhaps) and not yet skinned
   if (!G.CanEditShow()) return;
   FEdit->Move(G.CellEditRect(C, R));
   if (UnderMouse) PlaceCaretUnderMouse(FEdit);
@@ -225,7 +226,7 @@ void TEditSession::UpdateRichEdit(TCellInfo* Cell, int R, int C) {
     else
       E->SetSelStart(static_cast<int>(E->GetText().size()));
   }
-  G.SkinEditor(FRichEdit);
+  if (TScrollSkins* Skins = G.Skins()) Skins->SkinEditor(FRichEdit);
   if (G.CanEditShow()) FRichEdit->Move(G.CellEditRect(C, R));
 }
 
@@ -257,7 +258,7 @@ void TEditSession::UpdateMemoEdit(TCellInfo* Cell, int R, int C) {
     plat::SendMessage(E->GetHandle(), plat::EM_SETMARGINS, plat::EC_LEFTMARGIN | plat::EC_RIGHTMARGIN,
                       plat::MAKELPARAM(Cell->GetTextLMargin() - 3, Cell->GetTextRMargin() - 4));
   }
-  G.SkinEditor(FMemoEdit);
+  if (TScrollSkins* Skins = G.Skins()) Skins->SkinEditor(FMemoEdit);
   if (!G.CanEditShow()) return;
   FMemoEdit->Move(G.CellEditRect(C, R));
   if (UnderMouse) PlaceCaretUnderMouse(FMemoEdit);
