@@ -7,6 +7,7 @@
 
 #include "grid/FrameCrossing.h"
 #include "grid/GridAxis.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/CellPaintGuard.h"
 #include "grid/InnerPanel.h"
@@ -337,7 +338,7 @@ void TCustomVeltGrid::Rectangle(plat::TCanvas* Canvas, const plat::TRect& Bounds
   // inside Bounds: a position scrolled out under the frozen rows or
   // columns draws nothing there. Runs of hidden rows are stepped over; the
   // last row is always visited for the bottom side.
-  for (int R = R0; R <= R1; R = R == R1 ? R1 + 1 : std::min(NextShownRow(R, R1), R1))
+  for (int R = R0; R <= R1; R = R == R1 ? R1 + 1 : std::min(FGeometry->NextShownRow(R, R1), R1))
     for (int C = C0; C <= C1; ++C) {
       if (C != C0 && C != C1 && R != R0 && R != R1) {
         C = C1 - 1;  // the inner positions have no sides of the block

@@ -1,6 +1,7 @@
 // Addressing, sizes, running totals, counts and units of the grid.
 
 #include "grid/OperationQueue.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/GridDataBinding.h"
 #include "grid/data/RowOrder.h"
@@ -37,36 +38,11 @@ int TCustomVeltGrid::GetRowsH(int ARow) const {
   return FRowAxis->Total(ARow);
 }
 
-void TCustomVeltGrid::RowTotalsStaleFrom(int ARow) {
-  PrintSizesChanged();
-  FRowTotalsFrom = FRowTotalsFrom < 0 ? ARow : std::min(FRowTotalsFrom, ARow);
-}
-
 int TCustomVeltGrid::GetColsW(int ACol) const {
   TVeltColumn* Column = Columns(ACol);
   if (!Column) return 0;
-  if (FColTotalsFrom >= 0 && ACol >= FColTotalsFrom) EnsureColTotals();
+  if (FGeometry->ColTotalStale(ACol)) FGeometry->EnsureColTotals();
   return Column->TotalWidth;
-}
-
-void TCustomVeltGrid::ColTotalsStaleFrom(int ACol) {
-  PrintSizesChanged();
-  if (ACol < 0) ACol = 0;
-  FColTotalsFrom = FColTotalsFrom < 0 ? ACol : std::min(FColTotalsFrom, ACol);
-}
-
-// A run of width changes sums the columns once, from the first one changed.
-void TCustomVeltGrid::EnsureColTotals() const {
-  if (FColTotalsFrom < 0) return;
-  const int From = FColTotalsFrom;
-  FColTotalsFrom = -1;
-  const int Count = std::min(FCols, FColumns->GetCount());
-  int Sum = From > 0 && From <= Count ? Columns(From - 1)->TotalWidth : 0;
-  for (int C = From; C < Count; ++C) {
-    TVeltColumn* Column = Columns(C);
-    Sum += Column->FWidth;
-    Column->TotalWidth = Sum;
-  }
 }
 
 int TCustomVeltGrid::GetRowHeight(int ARow) const {
@@ -109,16 +85,14 @@ int TCustomVeltGrid::GetMinRowsH(int ARow) {
 }
 
 void TCustomVeltGrid::CalTotalWH(int Kind, int From) {
-  PrintSizesChanged();
+  FGeometry->PrintSizesChanged();
   if (From < 0) From = 0;
   if (Kind == 0 || Kind == 1) {
-    if (FRowTotalsFrom >= 0) From = std::min(From, FRowTotalsFrom);
-    FRowTotalsFrom = -1;
+    From = FGeometry->TakeRowTotalsFrom(From);
     FRowAxis->CalTotals(From);
   }
   if (Kind == 0 || Kind == 2) {
-    if (FColTotalsFrom >= 0) From = std::min(From, FColTotalsFrom);
-    FColTotalsFrom = -1;
+    From = FGeometry->TakeColTotalsFrom(From);
     ColumnsAskingChanged();  // the columns may have moved
   }
   if ((Kind == 0 || Kind == 2) && FCols > 0) {
@@ -305,10 +279,10 @@ void TCustomVeltGrid::InternalSetRowHeight(int ARow, int Value) {
   Value = ClampRecordSize(Value);
   RestoreFocus();
   FRowAxis->SetHeight(ARow, Value);
-  RowTotalsStaleFrom(ARow);
+  FGeometry->RowTotalsStaleFrom(ARow);
   if (FAutoHeightUpdating) return;
   if (FUpdateCount > 0) {
-    FNeedReCalHeight = true;
+    FGeometry->HeightPending();
     return;
   }
   CalTotalWH(1, ARow);
@@ -352,11 +326,11 @@ void TCustomVeltGrid::SetRowVisible(int ARow, bool Value) {
   if (GetEditorMode()) HideEditor();
   if (!Scope.GridAlive()) return;
   FRowAxis->SetVisible(ARow, Value, TUnitConverter{FUnitType});
-  RowTotalsStaleFrom(ARow);
+  FGeometry->RowTotalsStaleFrom(ARow);
   // Inside an update block the totals and the layout wait for its end: a
   // run of hides costs one pass.
   if (FUpdateCount > 0) {
-    FNeedReCalHeight = true;
+    FGeometry->HeightPending();
   } else {
     CalTotalWH(1, ARow);
     CalHeight(ARow);
@@ -394,7 +368,7 @@ void TCustomVeltGrid::SetUnitType(TUnitType Value) {
     if (Value == utPixel && !Column->FVisible) Column->CloneWidth = Kept;
   }
   FRowAxis->ConvertUnits(Old, Units);
-  PrintSizesChanged();
+  FGeometry->PrintSizesChanged();
   FPhyLeftMargin = Units.ToPhyX(FLeftMargin);
   FPhyRightMargin = Units.ToPhyX(FRightMargin);
   FPhyTopMargin = Units.ToPhyY(FTopMargin);
@@ -474,7 +448,7 @@ void TCustomVeltGrid::SetCols(int Value) {
 void TCustomVeltGrid::ResizeCellList() { FCellList->SetSize(FRows, FCols); }
 
 void TCustomVeltGrid::FinishCountChange() {
-  PrintSizesChanged();
+  FGeometry->PrintSizesChanged();
   UpdateTitlePanelSize();
   CalViewRegion();
   if (FShowPagesLine) GetPages();
@@ -489,7 +463,7 @@ void TCustomVeltGrid::InternalSetRows(int Value) {
   InUpdate = true;
   FGridHeight = GetShadowWidth() + FRows * FDefaultRowHeight + FTopMargin + FBottomMargin;
   InUpdate = false;
-  PrintSizesChanged();
+  FGeometry->PrintSizesChanged();
   FRowAxis->ResetSizes(Value, FDefaultRowHeight, TUnitConverter{FUnitType});
   UpdateControlPos();
 }
@@ -504,7 +478,7 @@ void TCustomVeltGrid::InternalSetCols(int Value) {
   FGridWidth = GetShadowWidth() + FCols * FDefaultColWidth + FLeftMargin + FRightMargin;
   InUpdate = false;
   AppendColumns(Value);
-  PrintSizesChanged();
+  FGeometry->PrintSizesChanged();
   UpdateControlPos();
 }
 
@@ -656,15 +630,15 @@ void TCustomVeltGrid::SetColumnTitles(plat::TStrings* Value) {
 
 int TCustomVeltGrid::GetInnerPrintHeight() const {
   if (FPrintZoom == 100) return GetInnerHeight();
-  EnsurePrintSizes();
+  FGeometry->EnsurePrintSizes();
   const std::vector<TRowInfo>& Rows = FRowAxis->PrintRecords();
   return Rows.empty() ? 0 : Rows.back().TotalHeight;
 }
 
 int TCustomVeltGrid::GetInnerPrintWidth() const {
   if (FPrintZoom == 100) return GetInnerWidth();
-  EnsurePrintSizes();
-  return FPrintColWidths.empty() ? 0 : FPrintColWidths.back().TotalWidth;
+  const std::vector<TColInfo>& Cols = FGeometry->PrintColWidths();
+  return Cols.empty() ? 0 : Cols.back().TotalWidth;
 }
 
 // ---- Neighbours in runs of hidden rows and columns ----
@@ -682,9 +656,6 @@ int TCustomVeltGrid::GetLastNoHeightRow(int ARow) const {
 int TCustomVeltGrid::GetLastNoWidthCol(int ACol) const {
   return AxisLastOfRun(ACol, FCols, [this](int C) { return GetColWidth(C); },
                        [this](int C) { return GetColVisible(C); });
-}
-int TCustomVeltGrid::NextShownRow(int ARow, int Last) const {
-  return AxisNextShown(ARow, std::min(Last, FRows - 1), [this](int R) { return GetRowsH(R); });
 }
 
 int TCustomVeltGrid::GetNextVisibleRow(int ARow) const {

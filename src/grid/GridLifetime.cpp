@@ -1,6 +1,7 @@
 // The grid's making and unmaking: the parts and services it owns, its
 // columns, and the components it lets go of.
 
+#include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/AutoHeight.h"
 #include "foundation/FatExp.h"
@@ -59,6 +60,7 @@ TCustomVeltGrid::TCustomVeltGrid(plat::TComponent* AOwner) : plat::TCustomContro
 // (in-place editors, find dialog, rich-text pools, data links) are created
 // by that work.
 void TCustomVeltGrid::ConstructOwnedParts() {
+  FGeometry = std::make_unique<TSheetGeometry>(*this);
   FAutoHeight = std::make_unique<TAutoHeight>(*this);
   FPointer = std::make_unique<TGridPointer>(*this);
   FNavigation = std::make_unique<TGridNavigation>(*this);
@@ -173,7 +175,7 @@ void TCustomVeltGrid::BuildInitialSheet() {
 }
 
 void TCustomVeltGrid::AppendColumns(int Count) {
-  EnsureColTotals();
+  FGeometry->EnsureColTotals();
   ColumnsAskingChanged();
   int Total = FColumns->GetCount() > 0 ? Columns(FColumns->GetCount() - 1)->TotalWidth : 0;
   for (int I = 0; I < Count; ++I) {

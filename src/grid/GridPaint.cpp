@@ -10,6 +10,7 @@
 
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/input/GridPointer.h"
 #include "grid/GridAxis.h"
@@ -58,19 +59,20 @@ TRect TCustomVeltGrid::InternalCellRect(int ARow, int ACol) const {
 }
 
 TRect TCustomVeltGrid::GetCellPrintRect(int ARow, int ACol) const {
-  if (FPrintZoom != 100) EnsurePrintSizes();
+  if (FPrintZoom != 100) FGeometry->EnsurePrintSizes();
   const std::vector<TRowInfo>& PrintRows = FRowAxis->PrintRecords();
-  if (FPrintZoom == 100 || FPrintColWidths.empty() || PrintRows.empty()) {
+  const std::vector<TColInfo>& PrintCols = FGeometry->KeptPrintColWidths();
+  if (FPrintZoom == 100 || PrintCols.empty() || PrintRows.empty()) {
     int Last = GetColsW(FCols - 1), LastH = GetRowsH(FRows - 1);
     return TRect(GetColsW(ACol - 1), GetRowsH(ARow - 1), std::min(GetColsW(ACol), Last),
                  std::min(GetRowsH(ARow), LastH));
   }
   // The zoomed running sums; 0 outside the grid, the far edge capped at the
   // last column (row).
-  auto W = [this](int C) {
-    return C < 0 || C >= FCols || C >= static_cast<int>(FPrintColWidths.size())
+  auto W = [this, &PrintCols](int C) {
+    return C < 0 || C >= FCols || C >= static_cast<int>(PrintCols.size())
                ? 0
-               : static_cast<int>(FPrintColWidths[static_cast<size_t>(C)].TotalWidth);
+               : static_cast<int>(PrintCols[static_cast<size_t>(C)].TotalWidth);
   };
   auto H = [this, &PrintRows](int R) {
     return R < 0 || R >= FRows || R >= static_cast<int>(PrintRows.size())
@@ -551,7 +553,7 @@ bool TCustomVeltGrid::DrawBand(plat::TCanvas* Canvas, const TRect& ClipBox, bool
   // meets; the rows without height (hidden runs) are stepped over.
   std::vector<TCellInfo*> Blocks;
   const TEventToken Token = EventToken();  // the row's measurement raises handlers
-  for (int R = R1; R <= R2; R = NextShownRow(R, R2)) {
+  for (int R = R1; R <= R2; R = FGeometry->NextShownRow(R, R2)) {
     if (AutoHeight) {
       CalAutoHeight_Row(R);
       if (!Token.GridAlive()) return true;

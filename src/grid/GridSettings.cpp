@@ -8,6 +8,7 @@
 #include "foundation/GridDrawing.h"
 #include "grid/ColumnTitle.h"
 #include "grid/GridAxis.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
@@ -317,51 +318,9 @@ void TCustomVeltGrid::SetZoom(int Percent) {
   if (Percent < MinPrintZoom || Percent > MaxPrintZoom)
     throw plat::ERangeError(u"The print zoom must lie within " + plat::IntToStr(MinPrintZoom) + u" to " +
                             plat::IntToStr(MaxPrintZoom) + u" %");
-  if (Percent != FPrintZoom) PrintSizesChanged();
+  if (Percent != FPrintZoom) FGeometry->PrintSizesChanged();
   FPrintZoom = Percent;
-  EnsurePrintSizes();
-}
-
-// Cached because pagination reads a cell's print rectangle for every row and
-// column; a change of sizes or counts only marks the cache stale, so a run
-// of changes costs one pass on the next read.
-const std::vector<TRowInfo>& TCustomVeltGrid::GetPrintRowHeights() const {
-  EnsurePrintSizes();
-  return FRowAxis->PrintRecords();
-}
-
-const std::vector<TColInfo>& TCustomVeltGrid::GetPrintColWidths() const {
-  EnsurePrintSizes();
-  return FPrintColWidths;
-}
-
-void TCustomVeltGrid::EnsurePrintSizes() const {
-  // A count that no longer matches is stale too, whatever path changed it.
-  if (!FPrintSizesStale && FRowAxis->PrintRecords().size() == static_cast<size_t>(FRowAxis->Count()) &&
-      FPrintColWidths.size() == static_cast<size_t>(std::max(FCols, 0)))
-    return;
-  FPrintSizesStale = false;
-  const int Percent = FPrintZoom;
-  // A row or column that shows keeps at least one print pixel at any zoom:
-  // rounded to nothing it would print nowhere.
-  auto Zoom = [Percent](int Size) {
-    const int Z = RoundToInt(static_cast<double>(Size) * Percent / 100.0);
-    return Size > 0 ? std::max(Z, 1) : Z;
-  };
-  FRowAxis->MakePrintRecords(Percent);
-  int Total = 0;
-  FPrintColWidths.assign(static_cast<size_t>(std::max(FCols, 0)), TColInfo{});
-  Total = 0;
-  for (int C = 0; C < FCols; ++C) {
-    TVeltColumn* Column = Columns(C);
-    TColInfo& Info = FPrintColWidths[static_cast<size_t>(C)];
-    if (!Column) continue;
-    Info.Width = Zoom(Column->FWidth);
-    Info.CloneWidth = Zoom(Column->CloneWidth);
-    Info.Visible = Column->FVisible;
-    Total += Info.Width;
-    Info.TotalWidth = Total;
-  }
+  FGeometry->EnsurePrintSizes();
 }
 
 int TCustomVeltGrid::GetPrintTitleHeight() const {

@@ -11,6 +11,7 @@
 #include "foundation/Veltconsts.h"
 #include "grid/GridAxis.h"
 #include "grid/OperationQueue.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/input/GridNavigation.h"
 #include "grid/input/GridPointer.h"
@@ -235,7 +236,7 @@ void TStructureEdits::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
   FGrid.FCellList->InsertRows(Append ? Old : At, N);
   FGrid.FMergeCells->Moved();
   FGrid.FRows += N;
-  FGrid.PrintSizesChanged();
+  FGrid.FGeometry->PrintSizesChanged();
   TRowAxis& Axis = *FGrid.FRowAxis;
   if (Append) {
     // Rows appended after a hidden last row are visible rows of the default
@@ -557,7 +558,7 @@ void TStructureEdits::DeleteRowsOfGrid(int ARow, int Count) {
   FGrid.FCellList->DeleteRows(Row, N);
   FGrid.FMergeCells->Moved();
   FGrid.FRowAxis->Delete(Row, N);
-  FGrid.PrintSizesChanged();
+  FGrid.FGeometry->PrintSizesChanged();
   FGrid.FRows = Old - N;
   MoveCurrentAfterDelete(true, Row, Old, N);
   FGrid.CalMergeCell();

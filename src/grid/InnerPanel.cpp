@@ -6,6 +6,7 @@
 
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/VeltColumn.h"
 #include "platform/gdi/Gdi.h"
@@ -371,7 +372,7 @@ void TInnerPanel::Paint() {
     if (FKind == 1) {
       bool Frozen = G.CheckFixRowCount();
       // Rows without height draw nothing: runs of them are stepped over.
-      for (int R = 0; Frozen && R <= G.ViewState().FixRightBottom().Row && R < G.GetRows(); R = G.NextShownRow(R, G.GetRows() - 1))
+      for (int R = 0; Frozen && R <= G.ViewState().FixRightBottom().Row && R < G.GetRows(); R = G.Geometry().NextShownRow(R, G.GetRows() - 1))
         if (!DrawLeftCell(R)) return;
       if (Frozen) {
         Keep.emplace(C->GetHandle());
@@ -379,7 +380,7 @@ void TInnerPanel::Paint() {
         plat::IntersectClipRect(C->GetHandle(), 0, Edge, GetWidth(), GetHeight());
       }
       int Last = std::min(G.GetRightBottom().Row + 1, G.GetRows() - 2);
-      for (int R = std::max(G.GetLeftTop().Row, G.ViewState().FixRowCount()); R <= Last; R = G.NextShownRow(R, Last))
+      for (int R = std::max(G.GetLeftTop().Row, G.ViewState().FixRowCount()); R <= Last; R = G.Geometry().NextShownRow(R, Last))
         if (!DrawLeftCell(R)) return;
       if (!DrawLastRow()) return;
     } else {

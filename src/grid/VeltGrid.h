@@ -82,6 +82,7 @@ class TKeyTable;
 class TRichPools;
 class TOperationQueue;
 class TScrollSkins;
+class TSheetGeometry;
 class TStructureEdits;
 class TGridDocumentState;
 class IGridReportSettings;
@@ -184,12 +185,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Recomputes the running totals from From on: Kind 0 rows and columns, 1
   // rows, 2 columns (also renumbering the columns).
   void CalTotalWH(int Kind, int From);
-  // Marks the running row totals stale from ARow on (summed on first read).
-  void RowTotalsStaleFrom(int ARow);
-  // Marks the running column totals stale from ACol on; EnsureColTotals
-  // (and GetColsW, which calls it) sums them again on the first read.
-  void ColTotalsStaleFrom(int ACol);
-  void EnsureColTotals() const;
   // Applies a column width change: sheet width, scroll range, view region,
   // repaint from the column on.
   void CalWidth(int ACol);
@@ -299,9 +294,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetNextVisibleCol(int ACol) const;
   int GetPriorVisibleRow(int ARow) const;
   int GetPriorVisibleCol(int ACol) const;
-  // The first row after ARow, up to Last, with a height (Last + 1 when
-  // none): painting steps over a run of hidden rows in one binary search.
-  int NextShownRow(int ARow, int Last) const;
 
   // ---- Update blocks (GridUpdate.cpp) ----
   // Opens a block: no repaint, no layout until the outermost EndUpdate.
@@ -812,10 +804,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   static constexpr int MinPrintZoom = 1, MaxPrintZoom = 1000;
   void SetZoom(int Percent);
   void SetPrintZoom(int Percent) { SetZoom(Percent); }
-  // The zoomed sizes follow every change of rows and columns: they are
-  // summed again on the first read after one.
-  const std::vector<TRowInfo>& GetPrintRowHeights() const;
-  const std::vector<TColInfo>& GetPrintColWidths() const;
+  // (The zoomed sizes themselves: SheetGeometry.h.)
   int GetPrintTitleHeight() const;
   int GetPrintTitleWidth() const;
   void ClearPagesList() { FPages.clear(); }
@@ -996,6 +985,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // is the one writer of a row.
   TRowAxis& RowAxis() { return *FRowAxis; }
   const TRowAxis& RowAxis() const { return *FRowAxis; }
+  // Stale totals, pending layout, print-zoom and shown sizes (SheetGeometry.h).
+  TSheetGeometry& Geometry() const { return *FGeometry; }
   // The rows seen as records of fields (RowRecords.h).
   const TRowRecords& RowRecords() const { return FRowHeights; }
   // Where the sheet starts in the client area, in pixels.
@@ -1015,13 +1006,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FQuietCellChange = false;
   std::unique_ptr<TRowAxis> FRowAxis;
   TRowRecords FRowHeights{FRowAxis};
-  bool FNeedReCalHeight = false;
-  // The first row whose running total is stale (a size changed inside an
-  // update block), or -1; GetRowsH brings the totals up to date on demand.
-  int FRowTotalsFrom = -1;
-  // The same for the columns, and the sheet width waiting for the block's end.
-  mutable int FColTotalsFrom = -1;
-  bool FNeedReCalWidth = false;
   int FLeftOff = 10;
   int FTopOff = 10;
   int FLeftMargin = 30, FTopMargin = 30, FRightMargin = 30, FBottomMargin = 30;
@@ -1115,12 +1099,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int FTitleRows = 0;
   int FFooterRows = 0;
   double FPhyLeftMargin = 30, FPhyTopMargin = 30, FPhyRightMargin = 30, FPhyBottomMargin = 30;
-  // Row heights and column widths at print zoom with their running sums,
-  // rebuilt on demand once a size, a count or the zoom changed.
-  mutable std::vector<TColInfo> FPrintColWidths;
-  mutable bool FPrintSizesStale = true;
-  void PrintSizesChanged() { FPrintSizesStale = true; }
-  void EnsurePrintSizes() const;
+  // Stale totals, the layout an update block's end does, the sizes at print
+  // zoom and the shown sizes (SheetGeometry.h).
+  friend class TSheetGeometry;
+  std::unique_ptr<TSheetGeometry> FGeometry;
   bool FAutoHeightUpdating = false;
   // the scroll-bar state and the steps of a scroll message (input/GridScroll.h)
   friend class TGridScroll;
@@ -1341,8 +1323,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat::TPoint MousePos) override;
 
  private:
-  int ShownColWidth(int ACol) const;
-  int ShownRowHeight(int ARow) const;
   bool WheelScroll(const plat::TPoint& MousePos, bool Down);
   // The steps of every focus move (input/GridNavigation.h).
   friend class TGridNavigation;

@@ -8,6 +8,7 @@
 #include "grid/GridFixture.h"
 #include "grid/GridSkins.h"
 #include "grid/InnerPanel.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltColumn.h"
 #include "platform/windows/WinApi.h"
 #include "grid/GridRichPool.h"
@@ -166,8 +167,8 @@ TEST_F(GridSettingsTest, PrintZoomAndPageLines) {
   Show();
   Resize(3, 2);
   Grid->SetZoom(150);
-  EXPECT_EQ(Grid->GetPrintRowHeights()[0].Height, 27);
-  EXPECT_EQ(Grid->GetPrintColWidths()[1].TotalWidth, 180);
+  EXPECT_EQ(Grid->Geometry().PrintRowHeights()[0].Height, 27);
+  EXPECT_EQ(Grid->Geometry().PrintColWidths()[1].TotalWidth, 180);
   EXPECT_EQ(Grid->GetPrintTitleHeight(), 30);
   EXPECT_EQ(Grid->GetInnerPrintHeight(), 81);
   Grid->SetZoom(100);
@@ -178,7 +179,7 @@ TEST_F(GridSettingsTest, PrintZoomAndPageLines) {
     EXPECT_EQ(Grid->GetInnerPrintHeight(), 54);
   }
   Grid->SetPrintZoom(1000);
-  EXPECT_EQ(Grid->GetPrintRowHeights()[0].Height, 180);
+  EXPECT_EQ(Grid->Geometry().PrintRowHeights()[0].Height, 180);
   Grid->SetZoom(100);
 
   Grid->GetPages();

@@ -9,6 +9,7 @@
 #include "grid/GridInternals.h"
 #include "grid/MergeIndex.h"
 #include "grid/OperationQueue.h"
+#include "grid/SheetGeometry.h"
 #include "grid/StructureEdits.h"
 #include "grid/VeltColumn.h"
 #include "grid/data/GridDocument.h"
@@ -67,7 +68,7 @@ void TCustomVeltGrid::DropRows(int ARow, int Count) {
   FCellList->DeleteRows(ARow, Count);
   FMergeCells->Moved();
   FRowAxis->Delete(ARow, Count);
-  PrintSizesChanged();
+  FGeometry->PrintSizesChanged();
   FRows -= Count;
   if (FView.Row() >= ARow + Count)
     FView.MoveToRow(FView.Row() - Count);

@@ -6,6 +6,7 @@
 // again under vgoAlwaysShowEditor come after them.
 
 #include "grid/OperationQueue.h"
+#include "grid/SheetGeometry.h"
 #include "grid/input/GridNavigation.h"
 
 #include <algorithm>
@@ -164,13 +165,13 @@ void TCustomVeltGrid::GetNearSelectCell(bool Flag) {
     int Row = FView.Row(), Col = FView.Col();
     if (NoHeight)
       for (int I = FView.Row() + 1; I < FRows; ++I)
-        if (ShownRowHeight(I) != 0) {
+        if (FGeometry->ShownRowHeight(I) != 0) {
           Row = I;
           break;
         }
     if (NoWidth)
       for (int I = FView.Col() + 1; I < FCols; ++I)
-        if (ShownColWidth(I) != 0) {
+        if (FGeometry->ShownColWidth(I) != 0) {
           Col = I;
           break;
         }
