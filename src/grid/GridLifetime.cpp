@@ -1,6 +1,7 @@
 // The grid's making and unmaking: the parts and services it owns, its
 // columns, and the components it lets go of.
 
+#include "grid/GridPainter.h"
 #include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/AutoHeight.h"
@@ -61,6 +62,7 @@ TCustomVeltGrid::TCustomVeltGrid(plat::TComponent* AOwner) : plat::TCustomContro
 // by that work.
 void TCustomVeltGrid::ConstructOwnedParts() {
   FGeometry = std::make_unique<TSheetGeometry>(*this);
+  FPainter = std::make_unique<TGridPainter>(*this);
   FAutoHeight = std::make_unique<TAutoHeight>(*this);
   FPointer = std::make_unique<TGridPointer>(*this);
   FNavigation = std::make_unique<TGridNavigation>(*this);

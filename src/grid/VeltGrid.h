@@ -82,6 +82,7 @@ class TKeyTable;
 class TRichPools;
 class TOperationQueue;
 class TScrollSkins;
+class TGridPainter;
 class TSheetGeometry;
 class TStructureEdits;
 class TGridDocumentState;
@@ -524,8 +525,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // (X, Y) pixels into the block, onto a foreign canvas, the anchored
   // controls, charts and OLE objects included.
   void DrawPrn(plat::TCanvas* Canvas, int Width, int Height, int X, int Y, bool PlainColors);
-  void DrawPrnObject(plat::TCanvas* Canvas, plat::TWinControl* Control, int Row, int Col, int X, int Y,
-                     const plat::TRect& Window, int X0, int Y0);
   // Fills R with the canvas brush except Excl.
   static void FillExcludeRect(plat::TCanvas* Canvas, const plat::TRect& R, const plat::TRect& Excl);
   // The background colour of a cell under the selection tint.
@@ -538,25 +537,16 @@ class TCustomVeltGrid : public plat::TCustomControl {
                           TAlignment Alignment, TVerAlignment VerAlignment, int Angle);
   static plat::TRect GetDrawRect(const plat::TRect& Bounds, int Width, int Height, TAlignment Alignment,
                                  TVerAlignment VerAlignment);
-  // GetTextRect; without AllWidths left-aligned lines are not measured nor
-  // counted past what places the box (its top-left corner is still exact).
-  plat::TRect TextBox(plat::TCanvas* Canvas, const plat::UnicodeString& Text, const plat::TRect& Bounds,
-                      TAlignment Alignment, TVerAlignment VerAlignment, int Angle, bool AllWidths);
   // The background colour a cell is painted with, events included.
   TColor GetCellDrawColor(TCellInfo* Cell);
-  // The part of the client area a cell of the scrolling part is painted in
-  // (below the frozen rows and/or right of the frozen columns); false when
-  // no frozen band applies to the cell (its merge owner when covered). The
-  // grid's one-cell repaints clip to it inside a plat::DCSaver.
-  bool ScrollingAreaOf(int ARow, int ACol, plat::TRect& Rect);
   // For callers that keep the clip across calls: limits Canvas's clip to
-  // ScrollingAreaOf the cell, the previous clip kept in Rgn, and puts it
-  // back (Rgn freed).
+  // the cell's scrolling area (TGridPainter::ScrollingAreaOf), the previous
+  // clip kept in Rgn, and puts it back (Rgn freed).
   bool SaveUpdateRegion(plat::TCanvas* Canvas, int ARow, int ACol, int& HasClip, plat::TRect& Rect, plat::HRGN& Rgn);
   void RestoreUpdateRegion(plat::TCanvas* Canvas, plat::HRGN Rgn, int HasClip);
-  // How many single cells were painted outside Paint (for tests).
-  int GetCellPaintCount() const { return FCellPaintCount; }
-  bool GetPainting() const { return FPainting; }
+  // Bands, scrolling areas, text boxes, objects over a drawn window, the
+  // paint under way and the count of single-cell paints (GridPainter.h).
+  TGridPainter& Painter() const { return *FPainter; }
   int GetSaveIndex() const { return FView.FocusLookIndex(); }
 
   // ---- Cell painting (CellPaint.cpp, EmptyCellPaint.cpp) ----
@@ -1044,12 +1034,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   friend class TCellFormula;
   friend class TInnerPanel;
   friend class TGridInternals;
-  // One band of DrawTo (GridPaint.cpp): rows R1..R2 by columns C1..C2; with
-  // AutoHeight each row first takes its automatic height, with LeftPanel
-  // the row headings before each row, and the column headings in row
-  // TopPanelRow. True when a painter changed a row height.
-  bool DrawBand(plat::TCanvas* Canvas, const plat::TRect& ClipBox, bool OwnCanvas, int R1, int R2, int C1, int C2,
-                int XOff, int YOff, bool PlainColors, bool AutoHeight, bool LeftPanel, int TopPanelRow);
+  friend class TGridPainter;
+  std::unique_ptr<TGridPainter> FPainter;
   void ConstructOwnedParts();
   // geometry, scrolling and structure helpers
   void InternalSetRowHeight(int ARow, int Value);
@@ -1121,7 +1107,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::unique_ptr<TCellData> FCellDataGet, FCellData, FTempCellData;
   // update locking
   bool FInvalidating = false;
-  bool FPainting = false;
   bool FCreating = false;
   bool FDestroying = false;
   // Users' events: retired editors, operation scopes and the structure
@@ -1199,8 +1184,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   plat::WORD CF_CSV = 0;
   // the rich-text pools (GridRichPool.h)
   std::unique_ptr<TRichPools> FRichPools;
-  // counters for tests
-  int FCellPaintCount = 0;
   // documents: the linked report printer, the deferred form-file bytes
   // (grid/data/GridDocument.h)
   std::unique_ptr<TGridDocumentState> FDocumentState;

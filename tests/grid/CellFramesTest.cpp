@@ -1,4 +1,5 @@
 #include "grid/GridFixture.h"
+#include "grid/GridPainter.h"
 #include "grid/VeltColumn.h"
 
 using namespace velt;
@@ -80,16 +81,16 @@ TEST_F(CellFramesTest, ReducingAThickFrameRepaintsTheNeighboursOnce) {
   TCellInfo* Cell = Grid->Cells(2, 2);
   Cell->SetLeftFrame(true);
   Cell->SetLeftFrameWidth(3);
-  int Before = Grid->GetCellPaintCount();
+  int Before = Grid->Painter().CellPaintCount();
   Cell->SetLeftFrame(false);
   EXPECT_FALSE(Cell->GetLeftLineR()) << "the flag is cleared by the repaint";
-  int Painted = Grid->GetCellPaintCount() - Before;
+  int Painted = Grid->Painter().CellPaintCount() - Before;
   // The cell, two diagonal neighbours on the left... all four diagonals and
   // the left neighbour: 1 + 4 + 1.
   EXPECT_EQ(Painted, 6);
-  Before = Grid->GetCellPaintCount();
+  Before = Grid->Painter().CellPaintCount();
   Cell->SetTopFrame(true);
-  EXPECT_EQ(Grid->GetCellPaintCount() - Before, 1) << "nothing was reduced: the cell alone";
+  EXPECT_EQ(Grid->Painter().CellPaintCount() - Before, 1) << "nothing was reduced: the cell alone";
 }
 
 TEST_F(CellFramesTest, RepaintMarksOfWidthChanges) {

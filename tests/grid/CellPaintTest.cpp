@@ -10,6 +10,7 @@
 #include "controls/VeltRichEdit.h"
 #include "foundation/GridDrawing.h"
 #include "grid/GridFixture.h"
+#include "grid/GridPainter.h"
 #include "grid/PaintSnapshot.h"
 #include "grid/VeltColumn.h"
 #include "grid/input/GridPointer.h"
@@ -235,9 +236,9 @@ TEST_F(CellPaint, FocusLookMovesWithTheCurrentCell) {
   Grid->SetFocusCell(1, 1);
   Repaint();
   EXPECT_EQ(Grid->GetSaveIndex(), 1 * 5 + 1);
-  int Before = Grid->GetCellPaintCount();
+  int Before = Grid->Painter().CellPaintCount();
   Grid->SetFocusCell(2, 3);
-  EXPECT_EQ(Grid->GetCellPaintCount() - Before, 3)
+  EXPECT_EQ(Grid->Painter().CellPaintCount() - Before, 3)
       << "the old and the new focused cell, the old one once more as its look is restored";
   EXPECT_EQ(Grid->GetSaveIndex(), 2 * 5 + 3);
   { auto O = Grid->GetOptions(); O.Include(vgoRowSelect); Grid->SetOptions(O); }

@@ -1,6 +1,7 @@
 #include "EditFixture.h"
 
 #include "foundation/CellTypes.h"
+#include "grid/GridPainter.h"
 #include "grid/VeltColumn.h"
 
 namespace velt::testing {
@@ -184,13 +185,13 @@ TEST_F(EditingFlowTest, AWideFrameRepaintsTheNeighbourOnCommitAndAThinOneDoesNot
   Grid->Cells(2, 2)->SetText(u"n");
   Cell->SetRightFrame(true);
   Cell->SetRightFrameWidth(1);
-  int Before = Grid->GetCellPaintCount();
+  int Before = Grid->Painter().CellPaintCount();
   Grid->UpdateRoundCell(Grid->GetCanvas(), 2, 1);
-  int Thin = Grid->GetCellPaintCount() - Before;
+  int Thin = Grid->Painter().CellPaintCount() - Before;
   Cell->SetRightFrameWidth(2);
-  Before = Grid->GetCellPaintCount();
+  Before = Grid->Painter().CellPaintCount();
   Grid->UpdateRoundCell(Grid->GetCanvas(), 2, 1);
-  int Wide = Grid->GetCellPaintCount() - Before;
+  int Wide = Grid->Painter().CellPaintCount() - Before;
   EXPECT_EQ(Thin, 1);
   EXPECT_EQ(Wide, 2);
 }

@@ -1,4 +1,5 @@
 #include "grid/GridFixture.h"
+#include "grid/GridPainter.h"
 #include "platform/windows/WinApi.h"
 
 using namespace velt;
@@ -186,10 +187,10 @@ TEST_F(ScrollMessageTest, UnknownCodesAndTheGridsOwnCodeKeepThePosition) {
 TEST_F(ScrollMessageTest, RestoreFocusRepaintsOnlyTheCellThatLostTheMark) {
   Show();
   Grid->Cells(1, 1);
-  int Painted = Grid->GetCellPaintCount();
+  int Painted = Grid->Painter().CellPaintCount();
   Grid->RestoreFocus();
-  EXPECT_EQ(Grid->GetCellPaintCount(), Painted) << "no cell carries a stale mark";
+  EXPECT_EQ(Grid->Painter().CellPaintCount(), Painted) << "no cell carries a stale mark";
   Grid->SetOptions(Grid->GetOptions().Include(vgoRowSelect));
   Grid->RestoreFocus();
-  EXPECT_EQ(Grid->GetCellPaintCount(), Painted) << "row-select mode never restores";
+  EXPECT_EQ(Grid->Painter().CellPaintCount(), Painted) << "row-select mode never restores";
 }

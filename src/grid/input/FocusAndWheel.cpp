@@ -2,6 +2,7 @@
 // wheel scrolls one row, or one column over the horizontal scroll bar,
 // unless the editor is open or the application handled it.
 
+#include "grid/GridPainter.h"
 #include "grid/VeltGrid.h"
 #include "grid/edit/CellPopups.h"
 #include "grid/edit/EditSession.h"
@@ -103,7 +104,7 @@ bool TCustomVeltGrid::DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat
 }
 
 bool TCustomVeltGrid::WheelScroll(const plat::TPoint& MousePos, bool Down) {
-  if (GetEditorMode() || FPainting || !HandleAllocated()) return false;
+  if (GetEditorMode() || FPainter->Painting() || !HandleAllocated()) return false;
   const plat::WPARAM Code = Down ? plat::SB_LINEDOWN : plat::SB_LINEUP;
   plat::TRect HBar = StdScrollBarRect(GetHandle(), 0);
   plat::SendMessage(GetHandle(), plat::PtInRect(HBar, MousePos) ? plat::WM_HSCROLL : plat::WM_VSCROLL, Code, 0);
@@ -112,13 +113,13 @@ bool TCustomVeltGrid::WheelScroll(const plat::TPoint& MousePos, bool Down) {
 
 bool TCustomVeltGrid::DoMouseWheelDown(plat::TShiftState Shift, plat::TPoint MousePos) {
   bool Result = plat::TCustomControl::DoMouseWheelDown(Shift, MousePos);
-  if (!Result && !GetEditorMode() && !FPainting) Result = WheelScroll(MousePos, true);
+  if (!Result && !GetEditorMode() && !FPainter->Painting()) Result = WheelScroll(MousePos, true);
   return Result;
 }
 
 bool TCustomVeltGrid::DoMouseWheelUp(plat::TShiftState Shift, plat::TPoint MousePos) {
   bool Result = plat::TCustomControl::DoMouseWheelUp(Shift, MousePos);
-  if (!Result && !GetEditorMode() && !FPainting) Result = WheelScroll(MousePos, false);
+  if (!Result && !GetEditorMode() && !FPainter->Painting()) Result = WheelScroll(MousePos, false);
   return Result;
 }
 
