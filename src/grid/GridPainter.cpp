@@ -12,11 +12,52 @@
 #include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/windows/Forms.h"
+#include "platform/windows/ResourceCursors.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
 
 using plat::TRect;
+
+// ---- What the painters draw with ----
+
+TGridPainter::TGridPainter(TCustomVeltGrid& Grid) : FGrid(Grid) {
+  FDrawBmp = std::make_unique<plat::TBitmap>();
+  FDownArrowBmp = std::make_unique<plat::TBitmap>();
+  FDownArrowBmp->LoadFromResourceName(plat::HInstance, u"DownArrow");
+  FBackFocusBmp = std::make_unique<plat::TBitmap>();
+  FBackBmp = std::make_unique<plat::TBitmap>();
+  FTitleBack = std::make_unique<plat::TBitmap>();
+  FSortDownBmp = std::make_unique<plat::TBitmap>();
+  FSortDownBmp->LoadFromResourceName(plat::HInstance, u"SortDown");
+  FSortUpBmp = std::make_unique<plat::TBitmap>();
+  FSortUpBmp->LoadFromResourceName(plat::HInstance, u"SortUp");
+  FCursorHandle = plat::LoadCursor(plat::HInstance, u"CROSS");
+  if (FCursorHandle) plat::Screen->SetCursors(plat::crCross, FCursorHandle);
+  FSavePen = std::make_unique<plat::TPen>();
+  FSaveBrush = std::make_unique<plat::TBrush>();
+}
+
+void TGridPainter::FreeResources() {
+  FDrawBmp.reset();
+  FDownArrowBmp.reset();
+  FTitleBack.reset();
+  FBackBmp.reset();
+  FBackFocusBmp.reset();
+  FSortDownBmp.reset();
+  FSortUpBmp.reset();
+  if (FCursorHandle) plat::DestroyCursor(FCursorHandle);
+  FCursorHandle = nullptr;
+  FSavePen.reset();
+  FSaveBrush.reset();
+}
+
+void TGridPainter::SetTint(TColor Rgb) {
+  FRValue = static_cast<std::uint8_t>(Rgb & 0xFF);
+  FGValue = static_cast<std::uint8_t>((Rgb >> 8) & 0xFF);
+  FBValue = static_cast<std::uint8_t>((Rgb >> 16) & 0xFF);
+}
 
 // ---- Bands ----
 

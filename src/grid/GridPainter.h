@@ -6,8 +6,12 @@
 // the frozen bands, measures the box a multi-line text takes, and draws an
 // anchored object into a window of the sheet drawn elsewhere. It keeps
 // whether a paint of the grid's window is under way and the count of
-// single cells painted outside one. The grid owns it and befriends it; the
-// grid's paint (GridPaint.cpp) calls it.
+// single cells painted outside one, and owns the bitmaps, pens and cursor
+// the painters draw with and the focus tint's channels. The grid owns it
+// and befriends it; the grid's paint (GridPaint.cpp) calls it.
+
+#include <cstdint>
+#include <memory>
 
 #include "platform/graphics/Graphics.h"
 #include "platform/windows/Controls.h"
@@ -19,7 +23,11 @@ class TCustomVeltGrid;
 
 class TGridPainter {
  public:
-  explicit TGridPainter(TCustomVeltGrid& Grid) : FGrid(Grid) {}
+  // Makes the bitmaps, pens and cursor; the cross cursor is process-wide:
+  // the last grid made installs its own.
+  explicit TGridPainter(TCustomVeltGrid& Grid);
+  // Frees them (the grid's destruction calls it while the grid is whole).
+  void FreeResources();
   TGridPainter(const TGridPainter&) = delete;
   TGridPainter& operator=(const TGridPainter&) = delete;
 
@@ -59,10 +67,36 @@ class TGridPainter {
   void CountCellPaint() { ++FCellPaintCount; }
   void SetCellPaintCount(int Value) { FCellPaintCount = Value; }
 
+  // ---- What the painters draw with ----
+  // The scratch bitmap automatic heights measure on.
+  plat::TBitmap* DrawBmp() const { return FDrawBmp.get(); }
+  // The drop-down arrow of pick-list buttons and the sort marks.
+  plat::TBitmap* DownArrowBmp() const { return FDownArrowBmp.get(); }
+  plat::TBitmap* SortDownBmp() const { return FSortDownBmp.get(); }
+  plat::TBitmap* SortUpBmp() const { return FSortUpBmp.get(); }
+  // The heading backdrop that OnDrawTitle paints (grid-sized).
+  plat::TBitmap* TitleBack() const { return FTitleBack.get(); }
+  // The background picture drawn plain and tinted with the focus colour.
+  plat::TBitmap* BackBmp() const { return FBackBmp.get(); }
+  plat::TBitmap* BackFocusBmp() const { return FBackFocusBmp.get(); }
+  plat::HCURSOR CursorHandle() const { return FCursorHandle; }
+  // The focus colour's channels the tint mixes in (Rgb: the colour as red,
+  // green and blue).
+  void SetTint(TColor Rgb);
+  std::uint8_t TintR() const { return FRValue; }
+  std::uint8_t TintG() const { return FGValue; }
+  std::uint8_t TintB() const { return FBValue; }
+
  private:
   TCustomVeltGrid& FGrid;
   bool FPainting = false;
   int FCellPaintCount = 0;
+  std::unique_ptr<plat::TBitmap> FDrawBmp, FDownArrowBmp, FSortDownBmp, FSortUpBmp, FTitleBack, FBackBmp,
+      FBackFocusBmp;
+  std::unique_ptr<plat::TPen> FSavePen;
+  std::unique_ptr<plat::TBrush> FSaveBrush;
+  plat::HCURSOR FCursorHandle = nullptr;
+  std::uint8_t FRValue = 0, FGValue = 0, FBValue = 0;
 };
 
 }  // namespace velt

@@ -8,6 +8,7 @@
 #include "foundation/GridDrawing.h"
 #include "grid/ColumnTitle.h"
 #include "grid/GridAxis.h"
+#include "grid/GridPainter.h"
 #include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/InnerPanel.h"
@@ -150,12 +151,10 @@ void TCustomVeltGrid::SetFocusColor(TColor Value) {
   // A system colour's low bytes are its index, not a colour: mix the colour
   // it stands for.
   plat::TColor Rgb = plat::ColorToRGB(Value);
-  FRValue = static_cast<std::uint8_t>(Rgb & 0xFF);
-  FGValue = static_cast<std::uint8_t>((Rgb >> 8) & 0xFF);
-  FBValue = static_cast<std::uint8_t>((Rgb >> 16) & 0xFF);
-  FBackFocusBmp->Assign(FBackBmp.get());
-  FBackFocusBmp->SetPixelFormat(plat::pf24bit);
-  AlphaBlendColor(FBackFocusBmp.get());
+  FPainter->SetTint(Rgb);
+  FPainter->BackFocusBmp()->Assign(FPainter->BackBmp());
+  FPainter->BackFocusBmp()->SetPixelFormat(plat::pf24bit);
+  AlphaBlendColor(FPainter->BackFocusBmp());
   if (FUpdateCount != 0) return;
   if (FView.SelBegin().Row == -1)
     RefreshCell(GetRealRow(), GetRealCol());
@@ -168,7 +167,8 @@ void TCustomVeltGrid::SetFocusColor(TColor Value) {
 TColor TCustomVeltGrid::GetTransColor(TColor Color) const {
   plat::TColor Rgb = plat::ColorToRGB(Color);
   auto Mix = [](int Own, int Focus) { return static_cast<int>(RoundToInt(Own * 0.4 + Focus * 0.6)); };
-  int R = Mix(Rgb & 0xFF, FRValue), G = Mix((Rgb >> 8) & 0xFF, FGValue), B = Mix((Rgb >> 16) & 0xFF, FBValue);
+  int R = Mix(Rgb & 0xFF, FPainter->TintR()), G = Mix((Rgb >> 8) & 0xFF, FPainter->TintG()),
+      B = Mix((Rgb >> 16) & 0xFF, FPainter->TintB());
   return static_cast<TColor>(R | (G << 8) | (B << 16));
 }
 
@@ -180,16 +180,16 @@ void TCustomVeltGrid::BackGroundChange(plat::TObject* /*Sender*/) {
   if (FCreating && !HandleAllocated()) return;
   plat::TGraphic* Graphic = FBackGround->GetGraphic();
   if (!Graphic || Graphic->GetEmpty()) {
-    FBackBmp->SetSize(0, 0);
-    FBackFocusBmp->SetSize(0, 0);
+    FPainter->BackBmp()->SetSize(0, 0);
+    FPainter->BackFocusBmp()->SetSize(0, 0);
     RepaintUnlocked(*this);
     return;
   }
-  FBackBmp->SetSize(FBackGround->GetWidth(), FBackGround->GetHeight());
-  FBackBmp->GetCanvas()->Draw(0, 0, Graphic);
-  FBackFocusBmp->Assign(FBackBmp.get());
-  FBackFocusBmp->SetPixelFormat(plat::pf24bit);
-  AlphaBlendColor(FBackFocusBmp.get());
+  FPainter->BackBmp()->SetSize(FBackGround->GetWidth(), FBackGround->GetHeight());
+  FPainter->BackBmp()->GetCanvas()->Draw(0, 0, Graphic);
+  FPainter->BackFocusBmp()->Assign(FPainter->BackBmp());
+  FPainter->BackFocusBmp()->SetPixelFormat(plat::pf24bit);
+  AlphaBlendColor(FPainter->BackFocusBmp());
   if (FUpdateCount != 0 || !GetVisible()) return;
   if (HandleAllocated()) plat::SendMessage(GetHandle(), plat::WM_SETREDRAW, 1, 0);
   Invalidate();
@@ -209,7 +209,7 @@ void TCustomVeltGrid::SetLockBackGround(bool Value) {
 
 void TCustomVeltGrid::CopyBackGround(plat::TCanvas* Canvas, const plat::TRect& AreaRect, const plat::TRect& DestRect,
                                      bool Focused) {
-  plat::TBitmap* Source = Focused ? FBackFocusBmp.get() : FBackBmp.get();
+  plat::TBitmap* Source = Focused ? FPainter->BackFocusBmp() : FPainter->BackBmp();
   if (!Canvas || Source->GetEmpty()) return;
   plat::TPoint Origin;
   if (FGridType == gtInvoice || !FLockBackGround) {

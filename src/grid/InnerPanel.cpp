@@ -6,6 +6,7 @@
 
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
+#include "grid/GridPainter.h"
 #include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/VeltColumn.h"
@@ -58,7 +59,7 @@ bool DrawHeaderFace(TCustomVeltGrid* Grid, plat::TControl* Control, plat::TCanva
   if (SkipColor == -1 || SkipColor != B->GetColor()) {
     Canvas->FillRect(Rect);
     if (Grid && Grid->OnDrawTitle) {
-      plat::TBitmap* Back = Grid->GetTitleBack();
+      plat::TBitmap* Back = Grid->Painter().TitleBack();
       if (Back->GetWidth() != Grid->GetWidth() || Back->GetHeight() != Grid->GetHeight()) {
         Back->SetWidth(Grid->GetWidth());
         Back->SetHeight(Grid->GetHeight());

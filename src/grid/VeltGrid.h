@@ -765,8 +765,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetTileBackGround(bool Value);
   bool GetLockBackGround() const { return FLockBackGround; }
   void SetLockBackGround(bool Value);
-  plat::TBitmap* GetBackBmp() const { return FBackBmp.get(); }
-  plat::TBitmap* GetBackFocusBmp() const { return FBackFocusBmp.get(); }
   // Draws the part AreaRect (client coordinates) of the background into
   // DestRect of Canvas, tinted when Focused.
   void CopyBackGround(plat::TCanvas* Canvas, const plat::TRect& AreaRect, const plat::TRect& DestRect, bool Focused);
@@ -907,12 +905,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The skins and their bar manager; nil while the grid is destroyed.
   TScrollSkins* Skins() const { return FSkins.get(); }
   TVeltFindDialog* GetFindDialog() const { return FFindDialog; }
-  plat::TBitmap* GetDownArrowBmp() const { return FDownArrowBmp.get(); }
-  plat::TBitmap* GetSortDownBmp() const { return FSortDownBmp.get(); }
-  plat::TBitmap* GetSortUpBmp() const { return FSortUpBmp.get(); }
-  // The heading backdrop that OnDrawTitle paints (grid-sized).
-  plat::TBitmap* GetTitleBack() const { return FTitleBack.get(); }
-  plat::HCURSOR GetCursorHandle() const { return FCursorHandle; }
   TFatExpression* GetFatExp() const { return FFatExp; }
   TCellData* GetCellData() const { return FCellData.get(); }
   TCellData* GetTempCellData() const { return FTempCellData.get(); }
@@ -1134,7 +1126,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Formulas read hidden rows and columns too.
   bool FIncludeHiddenData = false;
   void ScrollToEdge(int Index, bool Vertical);
-  std::unique_ptr<plat::TBitmap> FSortDownBmp, FSortUpBmp, FDownArrowBmp;
   TColor FGroupHeaderColor = plat::clWhite, FGroupFooterColor = plat::clWhite;
   // data-aware mode
   bool FExportHiddenRow = true, FExportHiddenCol = true;
@@ -1152,16 +1143,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TColor FTitleColor = plat::clBtnFace;
   TColor FTitleLineColor = plat::clGray;
   TColor FFocusColor = plat::clHighlight;
-  std::uint8_t FRValue = 0, FGValue = 0, FBValue = 0;
   std::unique_ptr<plat::TPicture> FBackGround;
-  std::unique_ptr<plat::TBitmap> FBackBmp, FBackFocusBmp, FTitleBack, FDrawBmp;
   bool FLockBackGround = true;
   bool FTileBackGround = false;
   plat::TImageList* FImages = nullptr;
   std::unique_ptr<plat::TChangeLink> FImageChangeLink;
-  plat::HCURSOR FCursorHandle = nullptr;
-  std::unique_ptr<plat::TPen> FSavePen;
-  std::unique_ptr<plat::TBrush> FSaveBrush;
+  // (the bitmaps, pens, cursor and tint the painters use: GridPainter.h)
   TColor FCurrencySeparatorColor = plat::clSilver;
   TColor FDecimalSeparatorColor = plat::clRed;
   TColor FThousandSeparatorColor = plat::clGreen;

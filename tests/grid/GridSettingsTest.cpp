@@ -6,6 +6,7 @@
 #include "controls/VeltRichEdit.h"
 #include "controls/WScroll.h"
 #include "grid/GridFixture.h"
+#include "grid/GridPainter.h"
 #include "grid/GridSkins.h"
 #include "grid/InnerPanel.h"
 #include "grid/SheetGeometry.h"
@@ -136,11 +137,11 @@ TEST_F(GridSettingsTest, FocusTintAndBlendedColours) {
   Source->GetCanvas()->FillRect(plat::TRect(0, 0, 4, 3));
   Picture->SetGraphic(Source.get());
   Grid->SetBackGround(Picture.get());
-  EXPECT_EQ(Grid->GetBackBmp()->GetWidth(), 4);
-  EXPECT_EQ(Grid->GetBackFocusBmp()->GetHeight(), 3);
-  EXPECT_EQ(static_cast<int>(Grid->GetBackFocusBmp()->PixelColor(1, 1) & 0xFF), Want);
+  EXPECT_EQ(Grid->Painter().BackBmp()->GetWidth(), 4);
+  EXPECT_EQ(Grid->Painter().BackFocusBmp()->GetHeight(), 3);
+  EXPECT_EQ(static_cast<int>(Grid->Painter().BackFocusBmp()->PixelColor(1, 1) & 0xFF), Want);
   Grid->SetFocusColor(static_cast<TColor>(0xFF0000));
-  EXPECT_EQ(Grid->GetBackFocusBmp()->PixelColor(1, 1) & 0xFFFFFF, 0xFF6666u) << "re-tinted";
+  EXPECT_EQ(Grid->Painter().BackFocusBmp()->PixelColor(1, 1) & 0xFFFFFF, 0xFF6666u) << "re-tinted";
 }
 
 // The cell painters take their rich edits from the drawing pool, never from

@@ -3,7 +3,6 @@
 // it, and the commit path from the typed text to the cell, its bound field,
 // its formulas and the grid's events.
 
-#include "grid/GridSkins.h"
 #include "grid/edit/EditSession.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "foundation/CellTextRoutines.h"
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
+#include "grid/GridSkins.h"
 #include "grid/InnerPanel.h"
 #include "grid/OperationQueue.h"
 #include "grid/edit/CellPopups.h"
