@@ -12,6 +12,7 @@
 #include "grid/CellPaintGuard.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
+#include "grid/data/RowOrder.h"
 
 namespace velt {
 
@@ -460,7 +461,7 @@ bool TCustomVeltGrid::GetCellTopLine(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return true;
   TVeltColumn* Column = Columns(ACol);
   const TRowInfo Info = FRowAxis->Fields(ARow);
-  if (Column->GetColGrouped() && ARow >= GetGroupHeaderRow() && ARow <= GetGroupFooterRow()) {
+  if (Column->GetColGrouped() && ARow >= RowOrder().GroupHeaderRow() && ARow <= RowOrder().GroupFooterRow()) {
     int G = Info.GroupedCol;
     if (Info.RowType == 0) return false;
     if (Info.RowType == 1 && ACol < G - 1) return false;
@@ -480,7 +481,7 @@ bool TCustomVeltGrid::GetCellBottomLine(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return true;
   TVeltColumn* Column = Columns(ACol);
   const TRowInfo Info = FRowAxis->Fields(ARow);
-  if (Column->GetColGrouped() && ARow >= GetGroupHeaderRow() && ARow <= GetGroupFooterRow() &&
+  if (Column->GetColGrouped() && ARow >= RowOrder().GroupHeaderRow() && ARow <= RowOrder().GroupFooterRow() &&
       !(Info.Reserved > 0 && ACol >= Info.Reserved - 1)) {
     int G = Info.GroupedCol;
     bool Expanded = (Info.State & 1) != 0;

@@ -196,9 +196,9 @@ void TInnerPanel::RepaintEmphasis() {
   // The headings in view: the frozen ones, the scrolling ones and the last.
   int Fixed = FKind == 1 ? G.ViewState().FixRightBottom().Row : G.ViewState().FixRightBottom().Col;
   for (int I = 0; I <= Fixed && I < Count; ++I) Repaint(I);
-  int From = FKind == 1 ? std::max(G.GetLeftTop().Row, G.ViewState().FixRowCount())
-                        : std::max(G.GetLeftTop().Col, G.ViewState().FixColCount());
-  int To = std::min(FKind == 1 ? G.GetRightBottom().Row + 1 : G.GetRightBottom().Col + 1, Count - 1);
+  int From = FKind == 1 ? std::max(G.ViewState().LeftTop().Row, G.ViewState().FixRowCount())
+                        : std::max(G.ViewState().LeftTop().Col, G.ViewState().FixColCount());
+  int To = std::min(FKind == 1 ? G.ViewState().RightBottom().Row + 1 : G.ViewState().RightBottom().Col + 1, Count - 1);
   for (int I = std::max(From, 0); I <= To; ++I) Repaint(I);
   Repaint(Count - 1);
 }
@@ -380,8 +380,9 @@ void TInnerPanel::Paint() {
         int Edge = LeftCellRect(std::min(G.ViewState().FixRowCount(), G.GetRows()) - 1).Bottom;
         plat::IntersectClipRect(C->GetHandle(), 0, Edge, GetWidth(), GetHeight());
       }
-      int Last = std::min(G.GetRightBottom().Row + 1, G.GetRows() - 2);
-      for (int R = std::max(G.GetLeftTop().Row, G.ViewState().FixRowCount()); R <= Last; R = G.Geometry().NextShownRow(R, Last))
+      int Last = std::min(G.ViewState().RightBottom().Row + 1, G.GetRows() - 2);
+      for (int R = std::max(G.ViewState().LeftTop().Row, G.ViewState().FixRowCount()); R <= Last;
+           R = G.Geometry().NextShownRow(R, Last))
         if (!DrawLeftCell(R)) return;
       if (!DrawLastRow()) return;
     } else {
@@ -394,8 +395,8 @@ void TInnerPanel::Paint() {
         int Edge = TopCellRect(std::min(G.ViewState().FixColCount(), G.GetCols()) - 1).Right;
         plat::IntersectClipRect(C->GetHandle(), Edge, 0, GetWidth(), GetHeight());
       }
-      int Last = std::min(G.GetRightBottom().Col + 1, G.GetCols() - 1);
-      for (int Col = std::max(G.GetLeftTop().Col, G.ViewState().FixColCount()); Col < Last; ++Col)
+      int Last = std::min(G.ViewState().RightBottom().Col + 1, G.GetCols() - 1);
+      for (int Col = std::max(G.ViewState().LeftTop().Col, G.ViewState().FixColCount()); Col < Last; ++Col)
         if (!DrawTopCell(Col)) return;
       if (!DrawLastCol(G.GetGridType() == gtExcel)) return;
     }

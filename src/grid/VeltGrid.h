@@ -348,10 +348,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // it that Rect (grid client coordinates) covers.
   void UpdatePanel(int Kind);
   void UpdatePanelRect(int Kind, const plat::TRect& Rect);
-  TRowCol GetLeftTop() const { return FView.LeftTop(); }
-  TRowCol GetRightBottom() const { return FView.RightBottom(); }
-  TRowCol GetFixLeftTop() const { return FView.FixLeftTop(); }
-  TRowCol GetFixRightBottom() const { return FView.FixRightBottom(); }
   // Scroll bars: Kind is SB_HORZ or SB_VERT.
   int Position(int Kind) const;
   int RealRange(int Kind) const;
@@ -547,7 +543,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Bands, scrolling areas, text boxes, objects over a drawn window, the
   // paint under way and the count of single-cell paints (GridPainter.h).
   TGridPainter& Painter() const { return *FPainter; }
-  int GetSaveIndex() const { return FView.FocusLookIndex(); }
 
   // ---- Cell painting (CellPaint.cpp, EmptyCellPaint.cpp) ----
   // Paints one cell object completely (the merge owner for a covered cell).
@@ -1408,13 +1403,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void RichEditSelectionChange(plat::TObject* Sender);
   // The editing session: the editors and the commit path (edit/EditSession.h).
   TEditSession& EditSession() const { return *FEditing; }
-  // The single-line (or spin) editor; the open rich-text editor (nil unless
-  // it is open and visible); the memo editor.
+  // The single-line (or spin) editor (the memo editor, the kind in use and
+  // the editor of that kind: EditSession()).
   TInplaceEditor* GetEditor() const;
-  TInplaceMemo* GetMemoEdit() const;
-  TEditControlType GetEditType() const;
-  // The editor of the kind in use (FEditType), nil before it exists.
-  plat::TWinControl* ActiveEditor() const;
   // The open editor follows its cell to where sizes, merges or the end of an
   // update block have moved it (the grid runs it after each paint).
   void FollowEditorCell();
@@ -1450,7 +1441,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void CutToClipBoard();
   void PasteFromClipBoard(bool Flag);
   TCellArea ClipboardArea();
-  bool GetChangingCell() const;
 
   // ---- Events of editing ----
   TGetReadOnlyEvent OnGetReadOnly;
@@ -1646,15 +1636,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool CanShowHidden() const;
   int GetSortingColIndex() const { return FSortCol; }
   bool GetSortingColASC() const;
-  bool GetSortting() const;
   TOnCompareFunc OnSortCompareFunc;
   TChangeEvent OnSorted;
   void Group(const plat::UnicodeString& Spec, int SortCol, bool SortASC);
   // Not grouped any more; every column no longer a group column, untagged.
   void SetGroupedFalse();
-  // The grouped area, first and last row (the grand-total row follows).
-  int GetGroupHeaderRow() const;
-  int GetGroupFooterRow() const;
   bool GetShowGroupFooter() const;
   // Stores a changed value and groups again (adding or dropping the
   // grand-total row).

@@ -1,6 +1,7 @@
 #include "grid/GridFixture.h"
 #include "grid/GridPainter.h"
 #include "grid/VeltColumn.h"
+#include "grid/data/RowOrder.h"
 
 using namespace velt;
 using velt::testing::GridFixture;
@@ -145,7 +146,7 @@ TEST_F(CellFramesTest, GroupedColumnsHideInnerLines) {
   for (int R = 0; R < 5; ++R)
     for (int C = 0; C < 3; ++C) Grid->Cells(R, C)->SetText(Rows[R][C]);
   Grid->Group(u"0;1", -1, true);
-  ASSERT_EQ(Grid->GetGroupFooterRow(), 14);
+  ASSERT_EQ(Grid->RowOrder().GroupFooterRow(), 14);
   EXPECT_FALSE(Grid->Cells(2, 1)->GetTopLine()) << "a data row in a group column";
   EXPECT_FALSE(Grid->Cells(2, 1)->GetBottomLine());
   EXPECT_FALSE(Grid->Cells(4, 0)->GetTopLine()) << "a footer row, column before its level's";

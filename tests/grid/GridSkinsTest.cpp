@@ -3,6 +3,7 @@
 
 #include "controls/VeltScroll.h"
 #include "grid/GridSkins.h"
+#include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/InplaceRichEdit.h"
@@ -75,8 +76,8 @@ TEST_F(GridSkinsTest, TheEditorsTheirPickListAndTheMultiLineEditorsAttachAsNorma
   if (auto* list = dynamic_cast<TInplaceEditorList*>(Grid->GetEditor())) editors.push_back(list->GetPickList());
   ClickCell(1, 1);
   Type(u"m");
-  ASSERT_NE(Grid->GetMemoEdit(), nullptr);
-  editors.push_back(Grid->GetMemoEdit());
+  ASSERT_NE(Grid->EditSession().MemoEditor(), nullptr);
+  editors.push_back(Grid->EditSession().MemoEditor());
   ClickCell(2, 2);
   Type(u"r");
   ASSERT_NE(Grid->GetRichEdit(), nullptr);

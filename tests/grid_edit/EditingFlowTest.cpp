@@ -3,6 +3,7 @@
 #include "foundation/CellTypes.h"
 #include "grid/GridPainter.h"
 #include "grid/VeltColumn.h"
+#include "grid/edit/EditSession.h"
 
 namespace velt::testing {
 namespace {
@@ -252,7 +253,8 @@ TEST_F(EditingFlowTest, UnderAlwaysShowEditorTheEditorReopensAfterStructureEdits
     plat::HeadlessHost::RunUntilIdle();
     ASSERT_TRUE(Grid->GetEditorMode());
     EXPECT_TRUE(EditorShown());
-    EXPECT_EQ(Grid->ActiveEditor()->GetBoundsRect(), Grid->CellEditRect(Grid->ViewState().Col(), Grid->ViewState().Row()));
+    EXPECT_EQ(Grid->EditSession().Active()->GetBoundsRect(),
+              Grid->CellEditRect(Grid->ViewState().Col(), Grid->ViewState().Row()));
   }
   // A read-only current cell gets none.
   Grid->Cells(Grid->ViewState().Row(), Grid->ViewState().Col())->SetReadOnly(true);
@@ -271,7 +273,7 @@ TEST_F(EditingFlowTest, AnOpenEditorFollowsItsCellWhenTheLayoutMovesIt) {
     SCOPED_TRACE(K.Move);
     Focus(K.Row, K.Col);
     Type(u"x");
-    plat::TWinControl* E = Grid->ActiveEditor();
+    plat::TWinControl* E = Grid->EditSession().Active();
     ASSERT_TRUE(Grid->GetEditorMode());
     ASSERT_NE(E, nullptr);
     const std::string Move = K.Move;

@@ -16,6 +16,7 @@
 #include "grid/VeltGrid.h"
 #include "grid/data/CellBlocks.h"
 #include "grid/data/GridDataBinding.h"
+#include "grid/edit/EditSession.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Clipbrd.h"
@@ -186,7 +187,7 @@ void TGridClipboard::Copy(bool Cut) {
   const bool MultiSelect = G.ViewState().SelBegin().Row != -1 && G.ViewState().SelBegin().Col != -1;
   if (!MultiSelect && G.GetEditorMode()) {
     // The open editor copies its own selection.
-    if (plat::TWinControl* Editor = G.ActiveEditor(); Editor && Editor->HandleAllocated())
+    if (plat::TWinControl* Editor = G.EditSession().Active(); Editor && Editor->HandleAllocated())
       plat::SendMessage(Editor->GetHandle(), plat::WM_COPY, 0, 0);
     return;
   }
@@ -593,7 +594,7 @@ void TGridClipboard::Paste(bool OnlyText) {
     return;
   }
   if (G.GetEditorMode()) {
-    if (plat::TWinControl* Editor = G.ActiveEditor(); Editor && Editor->HandleAllocated())
+    if (plat::TWinControl* Editor = G.EditSession().Active(); Editor && Editor->HandleAllocated())
       plat::SendMessage(Editor->GetHandle(), plat::WM_PASTE, 0, 0);
     return;
   }

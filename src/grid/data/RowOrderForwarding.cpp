@@ -30,7 +30,6 @@ int TCustomVeltGrid::Compare(const TSortData* Item1, const TSortData* Item2, con
 }
 bool TCustomVeltGrid::GetSortData(int ACol, bool ASC, TObjList* List) { return FRowOrder->GetSortData(ACol, ASC, List); }
 bool TCustomVeltGrid::CanShowHidden() const { return FRowOrder->CanShowHidden(); }
-bool TCustomVeltGrid::GetSortting() const { return FRowOrder->Sorting(); }
 
 // While a form file is read the rows are not all there yet (a bound grid's
 // records come with Loaded, after the document): the value waits for Loaded,
@@ -100,8 +99,6 @@ void TCustomVeltGrid::SetFooterFormula(int ARow, int ACol, int FirstRow, int Las
 bool TCustomVeltGrid::GetGrouped() const { return FRowOrder->Grouped(); }
 bool TCustomVeltGrid::GetSorted() const { return FRowOrder->Sorted(); }
 bool TCustomVeltGrid::GetSortingColASC() const { return FRowOrder->SortASC(); }
-int TCustomVeltGrid::GetGroupHeaderRow() const { return FRowOrder->GroupHeaderRow(); }
-int TCustomVeltGrid::GetGroupFooterRow() const { return FRowOrder->GroupFooterRow(); }
 bool TCustomVeltGrid::GetShowGroupFooter() const { return FRowOrder->ShowGroupFooter(); }
 void TGridInternals::SetSorted(TCustomVeltGrid& Grid, bool Value) { Grid.RowOrder().SetSorted(Value); }
 

@@ -19,6 +19,7 @@
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/InplaceRichEdit.h"
 #include "grid/edit/InplaceSpinEditor.h"
+#include "grid/input/GridNavigation.h"
 #include "platform/stdctrls/ControlMessages.h"
 #include "platform/windows/WinApi.h"
 #include "grid/GridRichPool.h"
@@ -368,7 +369,7 @@ void TEditSession::Close() {
   FEditHiding = false;
   if (G.GetOptions().Contains(vgoRowSelect))
     G.SelectRow();
-  else if (!G.GetChangingCell() && G.HandleAllocated())
+  else if (!G.Navigation().ChangingCell() && G.HandleAllocated())
     G.DrawFocusRect(G.GetCanvas());
   if (Scope.GridAlive() && G.HandleAllocated()) G.DrawPagesLine(G.GetCanvas());
 }

@@ -11,6 +11,7 @@
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/InplaceRichEdit.h"
 #include "grid/edit/PopupMonthCalendar.h"
+#include "grid/input/GridNavigation.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -56,7 +57,7 @@ void TCustomVeltGrid::WMSetFocus(plat::TMessage& Message) {
   if (FDestroying) return;
   // With the editor open, it is placed again unless it just lost the focus.
   if (GetEditorMode()) {
-    plat::TWinControl* Editor = ActiveEditor();
+    plat::TWinControl* Editor = EditSession().Active();
     if (!Editor || !Editor->HandleAllocated() || reinterpret_cast<plat::HWND>(Message.WParam) != Editor->GetHandle())
       UpdateEdit();
   }
@@ -80,7 +81,7 @@ void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
   // The editor commits unless it is the window that takes the focus, or it
   // is still being opened (EditSession.h, Opening).
   if (GetEditorMode() && !FEditing->Opening()) {
-    plat::TWinControl* Editor = ActiveEditor();
+    plat::TWinControl* Editor = EditSession().Active();
     if (!Editor || !Editor->HandleAllocated() || reinterpret_cast<plat::HWND>(Message.WParam) != Editor->GetHandle())
       HideEditor();
   }
@@ -88,7 +89,7 @@ void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
     Invalidate();
     return;
   }
-  if (!ErrorRowCol(FView.Row(), FView.Col()) && !GetChangingCell()) RefreshCell(FView.Row(), FView.Col());
+  if (!ErrorRowCol(FView.Row(), FView.Col()) && !Navigation().ChangingCell()) RefreshCell(FView.Row(), FView.Col());
 }
 
 bool TCustomVeltGrid::DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat::TPoint MousePos) {

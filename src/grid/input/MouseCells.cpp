@@ -98,7 +98,7 @@ void TGridPointer::MouseDown(plat::TMouseButton Button, TShiftState Shift, int X
   }
   if (G.GetEditorMode()) {
     // A disabled editor keeps its own presses from the grid.
-    plat::TWinControl* E = G.ActiveEditor();
+    plat::TWinControl* E = G.EditSession().Active();
     if (E && !E->GetEnabled() && PtNearRect(E->GetBoundsRect(), P)) return;
   }
   if (!G.GetComponentState().Contains(plat::csDesigning)) {

@@ -336,6 +336,5 @@ void TCustomVeltGrid::SetFocusCell(int ARow, int ACol) {
 
 TGridNavigation& TCustomVeltGrid::Navigation() const { return *FNavigation; }
 
-bool TCustomVeltGrid::GetChangingCell() const { return FNavigation && FNavigation->ChangingCell(); }
 
 }  // namespace velt
