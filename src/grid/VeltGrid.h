@@ -456,14 +456,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void InternalSetRow(bool Redraw);
   // Row count change that ignores the data set (SetRows asks it first).
   void InterSetRows(int Value);
-  // Rewrites the references of every formula cell after a structure edit:
-  // Kind 1 rows inserted, 2 columns inserted, 3 rows deleted, 4 columns
-  // deleted, Count of them at Index. A single reference to a deleted row or
-  // column becomes #REF!; with Recalculate the formulas whose references a
-  // deletion changed are evaluated again. With Clamp the body band of
-  // data-aware mode changed its size (Kind unused): it ended before row
-  // Index and now ends Count rows later (fewer for a negative Count); the
-  // references follow it (TFormulaLists::MoveBand).
+  // Rewrites every formula's references after Count rows (Kind 1) or
+  // columns (2) were inserted at Index, or deleted there (3, 4), as
+  // TFormulaLists::ResetFormula says; with Clamp the data-aware body band
+  // that ended before row Index now ends Count rows later (MoveBand there).
   void ResetFormula(int Index, int Count, int Kind, bool Clamp = false, bool Recalculate = true);
   plat::UnicodeString ShiftFormulaReferences(const plat::UnicodeString& Text, int Index, int Count, int Kind) const;
   // Clears the multiple selection and repaints where it was; in row-select
@@ -1183,9 +1179,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool ToMoveRow(const plat::TPoint& Pt, int& ARow);
   int MoveColIndex(int X, int Col, int Row);
   int MoveRowIndex(int Y, int Row, int Col);
-  // ResizeColOnRow: the row on which column borders can be grabbed when
-  // there is no column heading band; ResizeRowOnCol its twin. Negative
-  // values are stored as 0.
+  // Where borders are grabbed without a heading band (input/GridPointer.h).
   int GetResizeColOnRow() const;
   int GetResizeRowOnCol() const;
   void SetMovingOnRow(int Value);
