@@ -348,6 +348,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // it that Rect (grid client coordinates) covers.
   void UpdatePanel(int Kind);
   void UpdatePanelRect(int Kind, const plat::TRect& Rect);
+  // The first scrolling cell in view (the rest of the view: ViewState()).
+  TRowCol GetLeftTop() const { return FView.LeftTop(); }
   // Scroll bars: Kind is SB_HORZ or SB_VERT.
   int Position(int Kind) const;
   int RealRange(int Kind) const;
