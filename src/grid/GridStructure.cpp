@@ -543,6 +543,24 @@ bool TStructureEdits::DeferNamedRowDeletion(int ARow, int Count) {
   });
 }
 
+void TStructureEdits::DropRows(int ARow, int Count) {
+  TCustomVeltGrid& G = FGrid;
+  if (Count < 1 || ARow < 0 || ARow + Count > G.FRows) return;
+  G.DelRowOfMergeCell(ARow, Count);
+  FreeCellsOfRows(ARow, ARow + Count - 1);
+  G.FCellList->DeleteRows(ARow, Count);
+  G.FMergeCells->Moved();
+  G.FRowAxis->Delete(ARow, Count);
+  G.FGeometry->PrintSizesChanged();
+  G.FRows -= Count;
+  if (G.FView.Row() >= ARow + Count)
+    G.FView.MoveToRow(G.FView.Row() - Count);
+  else if (G.FView.Row() >= ARow)
+    G.FView.MoveToRow(ARow - 1);
+  G.FView.SetFocusIndex(G.FView.Row() >= 0 && G.FView.Col() >= 0 ? G.FView.Row() * G.FCols + G.FView.Col() : -1);
+  G.ResetFormula(ARow, Count, 3);
+}
+
 void TStructureEdits::DeleteRowsOfGrid(int ARow, int Count) {
   FGrid.ClearSelection();
   if (FGrid.GetEditorMode()) FGrid.HideEditor();

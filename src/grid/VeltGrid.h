@@ -1665,9 +1665,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
  private:
   // A cell's own text as stored (WriteText is its writer).
   static const plat::UnicodeString& CellText(const TCellInfo* Cell) { return Cell->FText; }
-  // Removes Count rows from ARow on without events (rows the grouping no
-  // longer needs).
-  void DropRows(int ARow, int Count);
   std::unique_ptr<TRowOrder> FRowOrder;
   std::unique_ptr<TOutline> FOutline;
 

@@ -60,23 +60,6 @@ void TCustomVeltGrid::SetGroupedFalse() { FRowOrder->SetGroupedFalse(); }
 void TCustomVeltGrid::SetShowGroupFooter(bool Value) { FRowOrder->SetShowGroupFooter(Value); }
 void TCustomVeltGrid::ReGroup() { FRowOrder->ReGroup(); }
 
-void TCustomVeltGrid::DropRows(int ARow, int Count) {
-  if (Count < 1 || ARow < 0 || ARow + Count > FRows) return;
-  DelRowOfMergeCell(ARow, Count);
-  FStructure->FreeCellsOfRows(ARow, ARow + Count - 1);
-  FCellList->DeleteRows(ARow, Count);
-  FMergeCells->Moved();
-  FRowAxis->Delete(ARow, Count);
-  FGeometry->PrintSizesChanged();
-  FRows -= Count;
-  if (FView.Row() >= ARow + Count)
-    FView.MoveToRow(FView.Row() - Count);
-  else if (FView.Row() >= ARow)
-    FView.MoveToRow(ARow - 1);
-  FView.SetFocusIndex(FView.Row() >= 0 && FView.Col() >= 0 ? FView.Row() * FCols + FView.Col() : -1);
-  ResetFormula(ARow, Count, 3);
-}
-
 // ---- The outline ----
 void TCustomVeltGrid::ExpandNode(int ARow) { FOutline->ExpandNode(ARow); }
 void TCustomVeltGrid::CloseNode(int ARow) { FOutline->CloseNode(ARow); }
