@@ -74,7 +74,7 @@ static void BM_ScrollStep(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations());
   // The share of steps that moved the view (the rest hit the bottom).
   State.counters["moved"] = static_cast<double>(Moved) / static_cast<double>(State.iterations());
-  State.counters["top_row"] = F.Grid->GetLeftTop().Row;
+  State.counters["top_row"] = F.Grid->ViewState().LeftTop().Row;
 }
 BENCHMARK(BM_ScrollStep)->Name("grid_geometry/BM_ScrollStep")
     ->Args({1000, gtInvoice})

@@ -189,8 +189,8 @@ struct Sheet {
   // 15 frames with Row at the top.
   void At(int Row, Times& T) {
     ScrollTo(Row);
-    if (std::abs(Grid->GetLeftTop().Row - Row) > 60)
-      std::printf("warning: row %d asked, %d at the top\n", Row, Grid->GetLeftTop().Row);
+    if (std::abs(Grid->ViewState().LeftTop().Row - Row) > 60)
+      std::printf("warning: row %d asked, %d at the top\n", Row, Grid->ViewState().LeftTop().Row);
     for (int I = 0; I < 15; ++I) Frame(T);
   }
   void Paging(Times& T) {

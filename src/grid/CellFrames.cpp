@@ -9,6 +9,7 @@
 #include "grid/VeltGrid.h"
 #include "grid/MergeIndex.h"
 #include "grid/VeltColumn.h"
+#include "grid/data/RowOrder.h"
 
 namespace velt {
 
@@ -123,8 +124,8 @@ bool TCellInfo::GetRightLine() const { return FData ? FData->Bool(TCellRec::bRig
 bool TCellInfo::GetTopLine() const {
   bool Stored = InternalTopLine();
   const TCustomVeltGrid& G = *FOwner;
-  if (!Column().GetColGrouped() || GetRow() < G.GetGroupHeaderRow() || GetRow() > G.GetGroupFooterRow() ||
-      GetRow() >= static_cast<int>(G.RowAxis().Count()))
+  if (!Column().GetColGrouped() || GetRow() < G.RowOrder().GroupHeaderRow() ||
+      GetRow() > G.RowOrder().GroupFooterRow() || GetRow() >= static_cast<int>(G.RowAxis().Count()))
     return Stored;
   const TRowInfo I = G.RowAxis().Fields(GetRow());
   if (I.RowType == 0) return false;
@@ -136,8 +137,8 @@ bool TCellInfo::GetTopLine() const {
 bool TCellInfo::GetBottomLine() const {
   bool Stored = InternalBottomLine();
   const TCustomVeltGrid& G = *FOwner;
-  if (!Column().GetColGrouped() || GetRow() < G.GetGroupHeaderRow() || GetRow() > G.GetGroupFooterRow() ||
-      GetRow() >= static_cast<int>(G.RowAxis().Count()))
+  if (!Column().GetColGrouped() || GetRow() < G.RowOrder().GroupHeaderRow() ||
+      GetRow() > G.RowOrder().GroupFooterRow() || GetRow() >= static_cast<int>(G.RowAxis().Count()))
     return Stored;
   const TRowInfo I = G.RowAxis().Fields(GetRow());
   if (I.Reserved > 0 && FCol >= I.Reserved - 1) return Stored;

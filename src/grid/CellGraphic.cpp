@@ -7,6 +7,7 @@
 #include "foundation/GridDrawing.h"
 #include "grid/CellPaintGuard.h"
 #include "grid/CellPaintInternal.h"
+#include "grid/GridPainter.h"
 #include "grid/VeltColumn.h"
 #include "platform/db/Fields.h"
 #include "platform/graphics/Bitmap.h"
@@ -31,9 +32,9 @@ void TCustomVeltGrid::AlphaBlendColor(plat::TBitmap* Bitmap) {
     plat::BYTE* Line = Bitmap->ScanLine(Y);
     for (int X = 0; X < Width; ++X) {
       plat::BYTE* Pixel = Line + X * 3;  // blue, green, red
-      Pixel[0] = BlendChannel(Pixel[0], FBValue);
-      Pixel[1] = BlendChannel(Pixel[1], FGValue);
-      Pixel[2] = BlendChannel(Pixel[2], FRValue);
+      Pixel[0] = BlendChannel(Pixel[0], FPainter->TintB());
+      Pixel[1] = BlendChannel(Pixel[1], FPainter->TintG());
+      Pixel[2] = BlendChannel(Pixel[2], FPainter->TintR());
     }
   }
 }

@@ -13,6 +13,7 @@
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
 #include "grid/CellPaintGuard.h"
+#include "grid/GridPainter.h"
 #include "grid/VeltColumn.h"
 #include "grid/edit/CellPopups.h"
 #include "grid/edit/EditSession.h"
@@ -233,7 +234,7 @@ void paint::DrawPlainText(TCustomVeltGrid& G, plat::TCanvas* Canvas, const TText
     ShrinkFontToFit(Canvas, Text, TR);
     Angle = 0;
   }
-  TRect Out = G.TextBox(Canvas, Text, TR, J.Alignment, J.VerAlignment, Angle, false);
+  TRect Out = G.Painter().TextBox(Canvas, Text, TR, J.Alignment, J.VerAlignment, Angle, false);
   plat::TPoint P(Out.Left, Out.Top);
   TRect Clip(TR.Left - 1, TR.Top, TR.Right + 1, TR.Bottom);
   // One line is drawn from P: only what reaches the clip's right edge.

@@ -11,6 +11,7 @@
 #include "grid/CellInfo.h"
 #include "grid/GridRichPool.h"
 #include "grid/InnerPanel.h"
+#include "grid/OperationQueue.h"
 #include "grid/VeltColumn.h"
 #include "grid/edit/InplaceRichEdit.h"
 #include "grid/VeltGrid.h"
@@ -371,7 +372,7 @@ void TCellInfo::SetItemIndex(int Value) {
     const int Row = GetRow(), Col = FCol;
     const TEventToken Token = Grid->EventToken();
     if (Grid->OnSetText) Grid->OnSetText(Grid, Row, Col, Text);
-    TCellInfo* Self = Token.GridAlive() ? Grid->CellAfterEvent(Token, Row, Col) : nullptr;
+    TCellInfo* Self = Token.GridAlive() ? Grid->Queue().CellAfterEvent(Token, Row, Col) : nullptr;
     if (!Self) return;
     Self->WriteText(Text, twStore);
     plat::TField* F = Grid->MasterDBField(Row, Col);

@@ -10,6 +10,7 @@
 
 #include "grid/GridAxis.h"
 #include "grid/RecordFields.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltColumn.h"
 #include "grid/VeltGrid.h"
 #include "platform/system/SysUtils.h"
@@ -193,7 +194,7 @@ const std::vector<TColumnField>& TVeltColumn::RecordFields() {
 #undef VELT_COL_FILTER_TEXT
 
 void TVeltColumn::SaveToStream(TStream* Stream) {
-  if (FGrid) FGrid->EnsureColTotals();  // the record keeps the running total
+  if (FGrid) FGrid->Geometry().EnsureColTotals();  // the record keeps the running total
   plat::TMemoryStream Body;
   Body.WriteBuffer(ColumnTag, 4);
   for (const TColumnField& F : RecordFields()) {

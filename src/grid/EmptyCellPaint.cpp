@@ -10,6 +10,7 @@
 #include "grid/CellPaintInternal.h"
 #include "grid/DisplayFormat.h"
 #include "grid/VeltColumn.h"
+#include "grid/data/RowOrder.h"
 #include "platform/db/Fields.h"
 
 namespace velt {
@@ -34,7 +35,9 @@ bool TCustomVeltGrid::DrawEmptyCellAutoText(plat::TCanvas* Canvas, int ARow, int
 static void GroupFlags(TCustomVeltGrid& G, int ARow, int ACol, bool& TopFlag, bool& BottomFlag) {
   TopFlag = BottomFlag = true;
   TVeltColumn* Column = G.Columns(ACol);
-  if (!Column || !Column->GetColGrouped() || ARow < G.GetGroupHeaderRow() || ARow > G.GetGroupFooterRow()) return;
+  if (!Column || !Column->GetColGrouped() || ARow < G.RowOrder().GroupHeaderRow() ||
+      ARow > G.RowOrder().GroupFooterRow())
+    return;
   const TRowInfo Info = G.RowAxis().Fields(ARow);
   const int Gc = Info.GroupedCol;
   if (Info.RowType == 0 || (Info.RowType == 2 && ACol < Gc) || (Info.RowType == 1 && ACol < Gc - 1)) TopFlag = false;

@@ -8,6 +8,7 @@
 #include "controls/VeltRichEdit.h"
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
+#include "grid/GridPainter.h"
 #include "grid/GridRichPool.h"
 #include "grid/GridAxis.h"
 #include "grid/AutoHeight.h"
@@ -94,7 +95,7 @@ int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeStr
     return Need;
   }
   TVeltColumn* Column = Columns(ACol);
-  plat::TCanvas* Canvas = FDrawBmp->GetCanvas();
+  plat::TCanvas* Canvas = FPainter->DrawBmp()->GetCanvas();
   Canvas->GetFont()->Assign(Cell ? Cell->GetFont() : GetFont());
   TMeasureStyle S;
   if (Cell) {

@@ -1,5 +1,6 @@
 // The grid's door to the Cell Designer, which lives above the grid and
 // installs itself here.
+#include "grid/OperationQueue.h"
 #include "grid/VeltGrid.h"
 
 namespace velt {
@@ -20,7 +21,7 @@ bool TCustomVeltGrid::DesignCells(bool InternalDesign, const plat::UnicodeString
   // answer said it was done, and would then replace what was typed or read
   // since, and a bound grid's records: it is refused, the grid as it was
   // (GridEvents.h, rule 6).
-  RefuseInOperation(u"DesignCells");
+  Queue().RefuseInOperation(u"DesignCells");
   // A copy: the designer may remove the hook while it runs.
   const TDesignCellsHook Hook = DesignHook();
   return Hook(this, InternalDesign, FileName);

@@ -13,6 +13,7 @@
 #include "grid/GridAxis.h"
 #include "grid/VeltGrid.h"
 #include "grid/VeltColumn.h"
+#include "grid/data/RowOrder.h"
 #include "platform/db/Fields.h"
 #include "platform/system/Variant.h"
 
@@ -34,7 +35,8 @@ bool TCustomVeltGrid::GroupBlank(int ARow, int ACol) const {
   if (ARow < 0 || ARow >= static_cast<int>(FRowAxis->Count())) return false;
   const TRowInfo Info = FRowAxis->Fields(ARow);
   TVeltColumn* Column = Columns(ACol);
-  if (Info.RowType == 0 && Column && Column->GetColGrouped() && ARow >= GetGroupHeaderRow() && ARow <= GetGroupFooterRow())
+  if (Info.RowType == 0 && Column && Column->GetColGrouped() && ARow >= RowOrder().GroupHeaderRow() &&
+      ARow <= RowOrder().GroupFooterRow())
     return true;
   return Info.RowType == 2 && ACol < Info.GroupedCol;
 }

@@ -10,13 +10,13 @@
 //     returns, and after every message pump, go on only when the token says
 //     the grid stands, and only from what is re-read by position (row,
 //     column) through the grid: never from a cell, column or editor pointer
-//     held across the call (TCustomVeltGrid::CellAfterEvent does the
+//     held across the call (TOperationQueue::CellAfterEvent does the
 //     re-reading). `delete Grid` in a handler is as safe as releasing its
 //     form: the operation ends without touching the grid. The same holds
 //     for every control and for the preview: their own handlers are raised
 //     under their own alive token.
 //  2. An editor is never deleted while one of its own members may be on the
-//     stack: TCustomVeltGrid::RetireEditor hides it, and it is freed only
+//     stack: TOperationQueue::RetireEditor hides it, and it is freed only
 //     from the grid's deferred-work message when no editor call is running
 //     (TInplaceEditor's busy count); a nested message loop inside one of its
 //     calls leaves it for a later message.
@@ -27,7 +27,7 @@
 //     inside a scope (rows, columns, merges, Clear, SetRows/SetCols, sort,
 //     group, moving rows and columns) wait in the grid's queue and run in
 //     order when the outermost scope ends
-//     (TCustomVeltGrid::DeferInOperation).
+//     (TOperationQueue::Defer).
 //  4. Queued edits name rows and columns by identity, not position
 //     (TRowAxis::Identity, TVeltColumn::Identity): when the operation or an
 //     edit queued before moved the rows, a queued deletion, insertion, move
@@ -37,7 +37,7 @@
 //     does a moved block whose rows no longer stand together).
 //  5. After-events run after the scope has closed: events that report a
 //     finished operation (OnAfterEdit, OnSorted, OnFiltered,
-//     OnAfterEnterCell) go through TCustomVeltGrid::RaiseAfter, which raises
+//     OnAfterEnterCell) go through TOperationQueue::RaiseAfter, which raises
 //     them at once outside an operation and otherwise once the outermost
 //     scope ended and its queued edits ran. A structure edit of theirs
 //     applies at once, and what they read (GetRows(), Cells()) is the
@@ -48,7 +48,7 @@
 //     the queue itself, so the edits asked for after it run after it, in order, and those asked
 //     for after a queued load or Clear name the positions of the rebuilt grid, as the same calls
 //     made outside any handler would: TOperationQueue::DeferRebuild) or is refused at once
-//     with EGridBusy and the grid unchanged (TCustomVeltGrid::RefuseInOperation): ImportFromExcel,
+//     with EGridBusy and the grid unchanged (TOperationQueue::RefuseInOperation): ImportFromExcel,
 //     which answers whether it imported, and DesignCells, which answers whether the design was
 //     written back and would run the designer's modal loop under the operation. A report
 //     printed from a handler reads the grid as it stands and changes
@@ -172,10 +172,10 @@ class TCustomVeltGrid;
 //
 // The grid's own answer to an outside change (the data link binding the
 // columns of a data set that opened under it) is no handler's request: it
-// runs at once (TCustomVeltGrid::RunOwnEdit).
+// runs at once (TOperationQueue::RunOwnEdit).
 //
 // Structure edits a handler asks for while a scope is open are queued
-// (TCustomVeltGrid::DeferInOperation) and run in the order asked when the
+// (TOperationQueue::Defer) and run in the order asked when the
 // outermost scope ends; an edit that itself opens a scope and raises
 // handlers queues theirs the same way, and they run after it. A paint's
 // scope (RunAfterMessage, TPaintScope) leaves its queue to the end of the

@@ -7,10 +7,12 @@
 
 #include "grid/FrameCrossing.h"
 #include "grid/GridAxis.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/CellPaintGuard.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
+#include "grid/data/RowOrder.h"
 
 namespace velt {
 
@@ -337,7 +339,7 @@ void TCustomVeltGrid::Rectangle(plat::TCanvas* Canvas, const plat::TRect& Bounds
   // inside Bounds: a position scrolled out under the frozen rows or
   // columns draws nothing there. Runs of hidden rows are stepped over; the
   // last row is always visited for the bottom side.
-  for (int R = R0; R <= R1; R = R == R1 ? R1 + 1 : std::min(NextShownRow(R, R1), R1))
+  for (int R = R0; R <= R1; R = R == R1 ? R1 + 1 : std::min(FGeometry->NextShownRow(R, R1), R1))
     for (int C = C0; C <= C1; ++C) {
       if (C != C0 && C != C1 && R != R0 && R != R1) {
         C = C1 - 1;  // the inner positions have no sides of the block
@@ -459,7 +461,7 @@ bool TCustomVeltGrid::GetCellTopLine(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return true;
   TVeltColumn* Column = Columns(ACol);
   const TRowInfo Info = FRowAxis->Fields(ARow);
-  if (Column->GetColGrouped() && ARow >= GetGroupHeaderRow() && ARow <= GetGroupFooterRow()) {
+  if (Column->GetColGrouped() && ARow >= RowOrder().GroupHeaderRow() && ARow <= RowOrder().GroupFooterRow()) {
     int G = Info.GroupedCol;
     if (Info.RowType == 0) return false;
     if (Info.RowType == 1 && ACol < G - 1) return false;
@@ -479,7 +481,7 @@ bool TCustomVeltGrid::GetCellBottomLine(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return true;
   TVeltColumn* Column = Columns(ACol);
   const TRowInfo Info = FRowAxis->Fields(ARow);
-  if (Column->GetColGrouped() && ARow >= GetGroupHeaderRow() && ARow <= GetGroupFooterRow() &&
+  if (Column->GetColGrouped() && ARow >= RowOrder().GroupHeaderRow() && ARow <= RowOrder().GroupFooterRow() &&
       !(Info.Reserved > 0 && ACol >= Info.Reserved - 1)) {
     int G = Info.GroupedCol;
     bool Expanded = (Info.State & 1) != 0;

@@ -1,5 +1,7 @@
 // Addressing, sizes, running totals, counts and units of the grid.
 
+#include "grid/OperationQueue.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/GridDataBinding.h"
 #include "grid/data/RowOrder.h"
@@ -37,36 +39,11 @@ int TCustomVeltGrid::GetRowsH(int ARow) const {
   return FRowAxis->Total(ARow);
 }
 
-void TCustomVeltGrid::RowTotalsStaleFrom(int ARow) {
-  PrintSizesChanged();
-  FRowTotalsFrom = FRowTotalsFrom < 0 ? ARow : std::min(FRowTotalsFrom, ARow);
-}
-
 int TCustomVeltGrid::GetColsW(int ACol) const {
   TVeltColumn* Column = Columns(ACol);
   if (!Column) return 0;
-  if (FColTotalsFrom >= 0 && ACol >= FColTotalsFrom) EnsureColTotals();
+  if (FGeometry->ColTotalStale(ACol)) FGeometry->EnsureColTotals();
   return Column->TotalWidth;
-}
-
-void TCustomVeltGrid::ColTotalsStaleFrom(int ACol) {
-  PrintSizesChanged();
-  if (ACol < 0) ACol = 0;
-  FColTotalsFrom = FColTotalsFrom < 0 ? ACol : std::min(FColTotalsFrom, ACol);
-}
-
-// A run of width changes sums the columns once, from the first one changed.
-void TCustomVeltGrid::EnsureColTotals() const {
-  if (FColTotalsFrom < 0) return;
-  const int From = FColTotalsFrom;
-  FColTotalsFrom = -1;
-  const int Count = std::min(FCols, FColumns->GetCount());
-  int Sum = From > 0 && From <= Count ? Columns(From - 1)->TotalWidth : 0;
-  for (int C = From; C < Count; ++C) {
-    TVeltColumn* Column = Columns(C);
-    Sum += Column->FWidth;
-    Column->TotalWidth = Sum;
-  }
 }
 
 int TCustomVeltGrid::GetRowHeight(int ARow) const {
@@ -109,16 +86,14 @@ int TCustomVeltGrid::GetMinRowsH(int ARow) {
 }
 
 void TCustomVeltGrid::CalTotalWH(int Kind, int From) {
-  PrintSizesChanged();
+  FGeometry->PrintSizesChanged();
   if (From < 0) From = 0;
   if (Kind == 0 || Kind == 1) {
-    if (FRowTotalsFrom >= 0) From = std::min(From, FRowTotalsFrom);
-    FRowTotalsFrom = -1;
+    From = FGeometry->TakeRowTotalsFrom(From);
     FRowAxis->CalTotals(From);
   }
   if (Kind == 0 || Kind == 2) {
-    if (FColTotalsFrom >= 0) From = std::min(From, FColTotalsFrom);
-    FColTotalsFrom = -1;
+    From = FGeometry->TakeColTotalsFrom(From);
     ColumnsAskingChanged();  // the columns may have moved
   }
   if ((Kind == 0 || Kind == 2) && FCols > 0) {
@@ -293,10 +268,10 @@ void TCustomVeltGrid::InternalSetRowHeight(int ARow, int Value) {
   Value = ClampRecordSize(Value);
   RestoreFocus();
   FRowAxis->SetHeight(ARow, Value);
-  RowTotalsStaleFrom(ARow);
+  FGeometry->RowTotalsStaleFrom(ARow);
   if (FAutoHeightUpdating) return;
   if (FUpdateCount > 0) {
-    FNeedReCalHeight = true;
+    FGeometry->HeightPending();
     return;
   }
   CalTotalWH(1, ARow);
@@ -340,11 +315,11 @@ void TCustomVeltGrid::SetRowVisible(int ARow, bool Value) {
   if (GetEditorMode()) HideEditor();
   if (!Scope.GridAlive()) return;
   FRowAxis->SetVisible(ARow, Value, TUnitConverter{FUnitType});
-  RowTotalsStaleFrom(ARow);
+  FGeometry->RowTotalsStaleFrom(ARow);
   // Inside an update block the totals and the layout wait for its end: a
   // run of hides costs one pass.
   if (FUpdateCount > 0) {
-    FNeedReCalHeight = true;
+    FGeometry->HeightPending();
   } else {
     CalTotalWH(1, ARow);
     CalHeight(ARow);
@@ -382,7 +357,7 @@ void TCustomVeltGrid::SetUnitType(TUnitType Value) {
     if (Value == utPixel && !Column->FVisible) Column->CloneWidth = Kept;
   }
   FRowAxis->ConvertUnits(Old, Units);
-  PrintSizesChanged();
+  FGeometry->PrintSizesChanged();
   FPhyLeftMargin = Units.ToPhyX(FLeftMargin);
   FPhyRightMargin = Units.ToPhyX(FRightMargin);
   FPhyTopMargin = Units.ToPhyY(FTopMargin);
@@ -399,7 +374,7 @@ void TCustomVeltGrid::CheckCellCount(long long Rows, long long Cols) {
 }
 
 void TCustomVeltGrid::SetRows(int Value) {
-  if (DeferInOperation([this, Value] { SetRows(Value); })) return;
+  if (Queue().Defer([this, Value] { SetRows(Value); })) return;
   if (Value < 0) return;
   CheckCellCount(Value, FCols);
   if (GetDataSource() && GetDataSource()->GetDataSet() && GetDataSource()->GetDataSet()->GetActive()) {
@@ -418,7 +393,7 @@ void TCustomVeltGrid::InterSetRows(int Value) {
   ClearSelection();
   // The band's own rebuild (the data link lays it out inside operations):
   // the clearing runs now, not after the operation.
-  if (!RunOwnEdit([this] { ClearRow(); })) return;
+  if (!Queue().RunOwnEdit([this] { ClearRow(); })) return;
   FRows = Value;
   FRowAxis->AppendFresh(Value, FDefaultRowHeight, TUnitConverter{FUnitType});
   FGridHeight = GetShadowWidth() + FRows * FDefaultRowHeight + FTopMargin + FBottomMargin;
@@ -429,7 +404,7 @@ void TCustomVeltGrid::InterSetRows(int Value) {
 }
 
 void TCustomVeltGrid::SetCols(int Value) {
-  if (DeferInOperation([this, Value] { SetCols(Value); })) return;
+  if (Queue().Defer([this, Value] { SetCols(Value); })) return;
   if (Value < 0 || Value == FCols) return;
   CheckCellCount(FRows, Value);
   if (GetEditorMode()) HideEditor();
@@ -462,7 +437,7 @@ void TCustomVeltGrid::SetCols(int Value) {
 void TCustomVeltGrid::ResizeCellList() { FCellList->SetSize(FRows, FCols); }
 
 void TCustomVeltGrid::FinishCountChange() {
-  PrintSizesChanged();
+  FGeometry->PrintSizesChanged();
   UpdateTitlePanelSize();
   CalViewRegion();
   if (FShowPagesLine) GetPages();
@@ -477,7 +452,7 @@ void TCustomVeltGrid::InternalSetRows(int Value) {
   InUpdate = true;
   FGridHeight = GetShadowWidth() + FRows * FDefaultRowHeight + FTopMargin + FBottomMargin;
   InUpdate = false;
-  PrintSizesChanged();
+  FGeometry->PrintSizesChanged();
   FRowAxis->ResetSizes(Value, FDefaultRowHeight, TUnitConverter{FUnitType});
   UpdateControlPos();
 }
@@ -492,7 +467,7 @@ void TCustomVeltGrid::InternalSetCols(int Value) {
   FGridWidth = GetShadowWidth() + FCols * FDefaultColWidth + FLeftMargin + FRightMargin;
   InUpdate = false;
   AppendColumns(Value);
-  PrintSizesChanged();
+  FGeometry->PrintSizesChanged();
   UpdateControlPos();
 }
 
@@ -644,15 +619,15 @@ void TCustomVeltGrid::SetColumnTitles(plat::TStrings* Value) {
 
 int TCustomVeltGrid::GetInnerPrintHeight() const {
   if (FPrintZoom == 100) return GetInnerHeight();
-  EnsurePrintSizes();
+  FGeometry->EnsurePrintSizes();
   const std::vector<TRowInfo>& Rows = FRowAxis->PrintRecords();
   return Rows.empty() ? 0 : Rows.back().TotalHeight;
 }
 
 int TCustomVeltGrid::GetInnerPrintWidth() const {
   if (FPrintZoom == 100) return GetInnerWidth();
-  EnsurePrintSizes();
-  return FPrintColWidths.empty() ? 0 : FPrintColWidths.back().TotalWidth;
+  const std::vector<TColInfo>& Cols = FGeometry->PrintColWidths();
+  return Cols.empty() ? 0 : Cols.back().TotalWidth;
 }
 
 // ---- Neighbours in runs of hidden rows and columns ----
@@ -670,9 +645,6 @@ int TCustomVeltGrid::GetLastNoHeightRow(int ARow) const {
 int TCustomVeltGrid::GetLastNoWidthCol(int ACol) const {
   return AxisLastOfRun(ACol, FCols, [this](int C) { return GetColWidth(C); },
                        [this](int C) { return GetColVisible(C); });
-}
-int TCustomVeltGrid::NextShownRow(int ARow, int Last) const {
-  return AxisNextShown(ARow, std::min(Last, FRows - 1), [this](int R) { return GetRowsH(R); });
 }
 
 int TCustomVeltGrid::GetNextVisibleRow(int ARow) const {

@@ -82,7 +82,7 @@ class TGridInternals {
   static void MoveRowsOrCols(G& Grid, bool Rows, int From, int Count, int To) {
     Grid.MoveRowsOrCols(Rows, From, Count, To);
   }
-  static void DropRows(G& Grid, int ARow, int Count) { Grid.DropRows(ARow, Count); }
+  static void DropRows(G& Grid, int ARow, int Count) { Grid.FStructure->DropRows(ARow, Count); }
   // Grid.RowOrder().SetSorted(Value), for the services that do not see
   // the row order's class.
   static void SetSorted(G& Grid, bool Value);

@@ -1,6 +1,8 @@
 // The grid's making and unmaking: the parts and services it owns, its
 // columns, and the components it lets go of.
 
+#include "grid/GridPainter.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/AutoHeight.h"
 #include "foundation/FatExp.h"
@@ -59,6 +61,8 @@ TCustomVeltGrid::TCustomVeltGrid(plat::TComponent* AOwner) : plat::TCustomContro
 // (in-place editors, find dialog, rich-text pools, data links) are created
 // by that work.
 void TCustomVeltGrid::ConstructOwnedParts() {
+  FGeometry = std::make_unique<TSheetGeometry>(*this);
+  FPainter = std::make_unique<TGridPainter>(*this);
   FAutoHeight = std::make_unique<TAutoHeight>(*this);
   FPointer = std::make_unique<TGridPointer>(*this);
   FNavigation = std::make_unique<TGridNavigation>(*this);
@@ -84,28 +88,18 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FUnitType = utPixel;
   FVeltHint = new TZodiHint(this);
   FVeltHint->SetDirection(hdDownRight);
-  FDrawBmp = std::make_unique<plat::TBitmap>();
   FCellDataGet = std::make_unique<TCellData>();
   FCellData = std::make_unique<TCellData>();
   FTempCellData = std::make_unique<TCellData>();
-  FDownArrowBmp = std::make_unique<plat::TBitmap>();
-  FDownArrowBmp->LoadFromResourceName(plat::HInstance, u"DownArrow");
   FColumnNameList = std::make_unique<TNameList>(100, HashKey, FreeColumnNameData);
   FFindDialog = new TVeltFindDialog(this);
   FFindDialog->OnFind = [this](plat::TObject* Sender) { DoFind(Sender); };
   GetFont()->SetName(u"Tahoma");
-  FBackFocusBmp = std::make_unique<plat::TBitmap>();
-  FBackBmp = std::make_unique<plat::TBitmap>();
   FBackGround = std::make_unique<plat::TPicture>();
   FSkins = std::make_unique<TScrollSkins>(*this);
   FBackGround->OnChange = [this](plat::TObject* Sender) { BackGroundChange(Sender); };
-  FWScroll = new TWScroll(this);
-  FTitleBack = std::make_unique<plat::TBitmap>();
+  FSkins->MakeWScroll();
   FPagesList = std::make_unique<TObjList>();
-  FSortDownBmp = std::make_unique<plat::TBitmap>();
-  FSortDownBmp->LoadFromResourceName(plat::HInstance, u"SortDown");
-  FSortUpBmp = std::make_unique<plat::TBitmap>();
-  FSortUpBmp->LoadFromResourceName(plat::HInstance, u"SortUp");
   FColumnTitleFont = std::make_unique<plat::TFont>();
   FColumnTitles = std::make_unique<TVeltStrings>();
   FRefList = std::make_unique<TObjList>();
@@ -134,9 +128,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FObjects = std::make_unique<TAnchoredObjects>(*this);
   FNameList = std::make_unique<TNameList>(100, HashKey, FreeCellNameData);
   plat::TColor Focus = plat::ColorToRGB(FFocusColor);
-  FRValue = static_cast<std::uint8_t>(Focus & 0xFF);
-  FGValue = static_cast<std::uint8_t>((Focus >> 8) & 0xFF);
-  FBValue = static_cast<std::uint8_t>((Focus >> 16) & 0xFF);
+  FPainter->SetTint(Focus);
   // The editors (FEdit, FMemoEdit, FRichEdit) are made when first opened.
   FRichPools = std::make_unique<TRichPools>(*this);
   plat::TControlStyle Style{plat::csAcceptsControls, plat::csCaptureMouse, plat::csOpaque, plat::csDoubleClicks,
@@ -145,9 +137,6 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   SetControlStyle(Style);
   SetDoubleBuffered(true);
   SetTabStop(true);
-  // The cross cursor is process-wide: the last grid made installs its own.
-  FCursorHandle = plat::LoadCursor(plat::HInstance, u"CROSS");
-  if (FCursorHandle) plat::Screen->SetCursors(plat::crCross, FCursorHandle);
   FOptions = InitialGridOptions;
   SetShowHint(true);
   SetColor(plat::clWhite);
@@ -156,8 +145,6 @@ void TCustomVeltGrid::ConstructOwnedParts() {
 void TCustomVeltGrid::BuildInitialSheet() {
   FCols = 4;
   FRows = 4;
-  FSavePen = std::make_unique<plat::TPen>();
-  FSaveBrush = std::make_unique<plat::TBrush>();
   FRowAxis = std::make_unique<TRowAxis>();
   FRowAxis->Reset(FRows, FDefaultRowHeight, TUnitConverter{utPixel});
   AppendColumns(FCols);
@@ -173,7 +160,7 @@ void TCustomVeltGrid::BuildInitialSheet() {
 }
 
 void TCustomVeltGrid::AppendColumns(int Count) {
-  EnsureColTotals();
+  FGeometry->EnsureColTotals();
   ColumnsAskingChanged();
   int Total = FColumns->GetCount() > 0 ? Columns(FColumns->GetCount() - 1)->TotalWidth : 0;
   for (int I = 0; I < Count; ++I) {
@@ -223,22 +210,14 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   *FAliveFlag.Alive = false;  // handlers raised from here on find the grid gone
   // The data links go first: no notice reaches a grid being destroyed.
   if (FData) FData->Detach();
-  FDrawBmp.reset();
+  FPainter->FreeResources();
   FCellDataGet.reset();
   FCellData.reset();
   FTempCellData.reset();
-  FDownArrowBmp.reset();
   FBackGround.reset();
   FSkins.reset();
-  FTitleBack.reset();
-  FBackBmp.reset();
-  FBackFocusBmp.reset();
   FPagesList.reset();
-  FSortDownBmp.reset();
-  FSortUpBmp.reset();
   FColumnTitleFont.reset();
-  if (FCursorHandle) plat::DestroyCursor(FCursorHandle);
-  FCursorHandle = nullptr;
   if (FImages) FImages->UnRegisterChanges(FImageChangeLink.get());
   FImageChangeLink.reset();
   FObjects->Clear();
@@ -247,8 +226,6 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FRefList.reset();
   FRowAxis->Clear();
   FCellList.reset();
-  FSavePen.reset();
-  FSaveBrush.reset();
   FMergeCells.reset();
   FFormulaList.reset();
   FAutoHeightRows.reset();
@@ -274,7 +251,6 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   DestroyComponents();
   FLeftPanel = FTopPanel = nullptr;
   FVeltHint = nullptr;
-  FWScroll = nullptr;
   FFatExp = nullptr;
   FFindDialog = nullptr;
   FRichPools.reset();

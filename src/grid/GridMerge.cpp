@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "grid/OperationQueue.h"
 #include "grid/VeltGrid.h"
 #include "grid/input/GridPointer.h"
 #include "grid/GridAxis.h"
@@ -27,13 +28,14 @@ TCellInfo* OwnerAt(TMergeIndex* List, int I) { return List->Get(I); }
 // (GridEvents.h, rule 4): it merges the block between them wherever they
 // then stand, and nothing once one of them went.
 bool TStructureEdits::DeferNamedMerge(int Row1, int Col1, int Row2, int Col2) {
-  if (!FGrid.QueuingEdits() || Row1 > Row2 || Col1 > Col2 || FGrid.ErrorRowCol(Row1, Col1) || FGrid.ErrorRowCol(Row2, Col2))
+  if (!FGrid.Queue().QueuingEdits() || Row1 > Row2 || Col1 > Col2 || FGrid.ErrorRowCol(Row1, Col1) ||
+      FGrid.ErrorRowCol(Row2, Col2))
     return false;
-  const std::uint32_t R1 = FGrid.RowIdentity(Row1), R2 = FGrid.RowIdentity(Row2);
-  const std::uint32_t C1 = FGrid.ColIdentity(Col1), C2 = FGrid.ColIdentity(Col2);
-  return FGrid.DeferInOperation([=, this] {
-    const int NowR1 = FGrid.RowOfIdentity(R1), NowR2 = FGrid.RowOfIdentity(R2);
-    const int NowC1 = FGrid.ColOfIdentity(C1), NowC2 = FGrid.ColOfIdentity(C2);
+  const std::uint32_t R1 = FGrid.Queue().RowIdentity(Row1), R2 = FGrid.Queue().RowIdentity(Row2);
+  const std::uint32_t C1 = FGrid.Queue().ColIdentity(Col1), C2 = FGrid.Queue().ColIdentity(Col2);
+  return FGrid.Queue().Defer([=, this] {
+    const int NowR1 = FGrid.Queue().RowOfIdentity(R1), NowR2 = FGrid.Queue().RowOfIdentity(R2);
+    const int NowC1 = FGrid.Queue().ColOfIdentity(C1), NowC2 = FGrid.Queue().ColOfIdentity(C2);
     if (NowR1 < 0 || NowR2 < 0 || NowC1 < 0 || NowC2 < 0) return;
     FGrid.MergeCells(std::min(NowR1, NowR2), std::min(NowC1, NowC2), std::max(NowR1, NowR2), std::max(NowC1, NowC2));
   });
@@ -41,7 +43,7 @@ bool TStructureEdits::DeferNamedMerge(int Row1, int Col1, int Row2, int Col2) {
 
 void TCustomVeltGrid::MergeCells(int Row1, int Col1, int Row2, int Col2) {
   if (FStructure->DeferNamedMerge(Row1, Col1, Row2, Col2)) return;
-  if (DeferInOperation([=, this] { MergeCells(Row1, Col1, Row2, Col2); })) return;
+  if (Queue().Defer([=, this] { MergeCells(Row1, Col1, Row2, Col2); })) return;
   if (FRows < 1 || FCols < 1 || Row1 > Row2 || Col1 > Col2) return;
   if (ErrorRowCol(Row1, Col1) || ErrorRowCol(Row2, Col2)) return;
   if (Row1 == Row2 && Col1 == Col2) return;

@@ -10,10 +10,12 @@
 
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/input/GridPointer.h"
 #include "grid/GridAxis.h"
 #include "grid/CellPaintGuard.h"
+#include "grid/GridPainter.h"
 #include "grid/InnerPanel.h"
 #include "grid/objects/InnerControl.h"
 #include "grid/objects/VeltOleContainer.h"
@@ -28,9 +30,6 @@ using plat::TRect;
 
 namespace {
 
-bool Meets(const TRect& A, const TRect& B) {
-  return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
-}
 TRect Intersect(const TRect& A, const TRect& B) {
   TRect R(std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom));
   if (R.Left >= R.Right || R.Top >= R.Bottom) return TRect();
@@ -58,19 +57,20 @@ TRect TCustomVeltGrid::InternalCellRect(int ARow, int ACol) const {
 }
 
 TRect TCustomVeltGrid::GetCellPrintRect(int ARow, int ACol) const {
-  if (FPrintZoom != 100) EnsurePrintSizes();
+  if (FPrintZoom != 100) FGeometry->EnsurePrintSizes();
   const std::vector<TRowInfo>& PrintRows = FRowAxis->PrintRecords();
-  if (FPrintZoom == 100 || FPrintColWidths.empty() || PrintRows.empty()) {
+  const std::vector<TColInfo>& PrintCols = FGeometry->KeptPrintColWidths();
+  if (FPrintZoom == 100 || PrintCols.empty() || PrintRows.empty()) {
     int Last = GetColsW(FCols - 1), LastH = GetRowsH(FRows - 1);
     return TRect(GetColsW(ACol - 1), GetRowsH(ARow - 1), std::min(GetColsW(ACol), Last),
                  std::min(GetRowsH(ARow), LastH));
   }
   // The zoomed running sums; 0 outside the grid, the far edge capped at the
   // last column (row).
-  auto W = [this](int C) {
-    return C < 0 || C >= FCols || C >= static_cast<int>(FPrintColWidths.size())
+  auto W = [this, &PrintCols](int C) {
+    return C < 0 || C >= FCols || C >= static_cast<int>(PrintCols.size())
                ? 0
-               : static_cast<int>(FPrintColWidths[static_cast<size_t>(C)].TotalWidth);
+               : static_cast<int>(PrintCols[static_cast<size_t>(C)].TotalWidth);
   };
   auto H = [this, &PrintRows](int R) {
     return R < 0 || R >= FRows || R >= static_cast<int>(PrintRows.size())
@@ -108,42 +108,7 @@ TRect TCustomVeltGrid::GetDrawRect(const TRect& Bounds, int Width, int Height, T
 
 TRect TCustomVeltGrid::GetTextRect(plat::TCanvas* Canvas, const plat::UnicodeString& Text, const TRect& Bounds,
                                    TAlignment Alignment, TVerAlignment VerAlignment, int Angle) {
-  return TextBox(Canvas, Text, Bounds, Alignment, VerAlignment, Angle, true);
-}
-
-TRect TCustomVeltGrid::TextBox(plat::TCanvas* Canvas, const plat::UnicodeString& Text, const TRect& Bounds,
-                               TAlignment Alignment, TVerAlignment VerAlignment, int Angle, bool AllWidths) {
-  int W = 0, H = 0;
-  size_t Start = 0;
-  // A line's height is the font's. Without AllWidths the box's width is
-  // only right where it places the box (turned, centred or right-aligned
-  // text): the painters need only its top-left corner, and then the lines
-  // are only counted, not measured, and only while they move it.
-  const bool Turned = Angle % 360 != 0;
-  const bool NeedWidth = AllWidths || Turned || Alignment != plat::taLeftJustify;
-  const bool CornerOnly = !NeedWidth && VerAlignment != vtaBottom;
-  Canvas->RequiredState(plat::TCanvasState{plat::csHandleValid, plat::csFontValid});
-  plat::TEXTMETRICW TM{};
-  plat::GetTextMetricsW(Canvas->GetHandle(), &TM);
-  const size_t N = Text.size();
-  while (Start <= N) {
-    // Top (or centred once the lines fill the box) the corner stays.
-    if (CornerOnly && (VerAlignment == vtaTop || H >= Bounds.Height())) break;
-    size_t End = Start;
-    while (End < N && Text[End] != u'\r' && Text[End] != u'\n') ++End;
-    if (End > Start) {
-      int LW = NeedWidth ? CanvasTextWidth(Canvas, Text.substr(Start, End - Start)) : 0, LH = TM.tmHeight;
-      if (Turned) {
-        int OX = 0, OY = 0;
-        RotateRectBounds(LW, LH, Angle, OX, OY);
-      }
-      H += LH;
-      W = std::max(W, LW);
-    }
-    if (End >= N) break;
-    Start = End + (Text[End] == u'\r' && End + 1 < N && Text[End + 1] == u'\n' ? 2 : 1);
-  }
-  return GetDrawRect(Bounds, W, H, Alignment, VerAlignment);
+  return FPainter->TextBox(Canvas, Text, Bounds, Alignment, VerAlignment, Angle, true);
 }
 
 // ---- Colours ----
@@ -276,21 +241,9 @@ void TCustomVeltGrid::DrawMovingLine(const plat::TPoint& P1, const plat::TPoint&
 static bool FixRowsApply(const TCustomVeltGrid& G) { return G.CheckFixRowCount(); }
 static bool FixColsApply(const TCustomVeltGrid& G) { return G.CheckFixColCount(); }
 
-bool TCustomVeltGrid::ScrollingAreaOf(int ARow, int ACol, TRect& Rect) {
-  bool FixRows = FixRowsApply(*this), FixCols = FixColsApply(*this);
-  if (!FixRows && !FixCols) return false;
-  GetRealRowCol(ARow, ACol);
-  int Left = 0, Top = 0;
-  if (FixRows && ARow >= FView.FixRowCount()) Top = GetCellRect(FView.FixRowCount() - 1, 0).Bottom;
-  if (FixCols && ACol >= FView.FixColCount()) Left = GetCellRect(0, FView.FixColCount() - 1).Right;
-  if (Left == 0 && Top == 0) return false;
-  Rect = TRect(Left, Top, GetClientWidth(), GetClientHeight());
-  return true;
-}
-
 bool TCustomVeltGrid::SaveUpdateRegion(plat::TCanvas* Canvas, int ARow, int ACol, int& HasClip, TRect& Rect,
                                        plat::HRGN& Rgn) {
-  if (!ScrollingAreaOf(ARow, ACol, Rect)) return false;
+  if (!FPainter->ScrollingAreaOf(ARow, ACol, Rect)) return false;
   plat::HDC DC = Canvas->GetHandle();
   Rgn = plat::CreateRectRgn(0, 0, 0, 0);
   HasClip = plat::GetClipRgn(DC, Rgn);
@@ -312,7 +265,7 @@ static bool ClippedRepaint(TCustomVeltGrid& G, plat::TCanvas* Canvas, int ARow, 
   TPaintScope Scope(G);
   TRect Area;
   std::optional<plat::DCSaver> Keep;
-  if (G.ScrollingAreaOf(ARow, ACol, Area)) {
+  if (G.Painter().ScrollingAreaOf(ARow, ACol, Area)) {
     Keep.emplace(Canvas->GetHandle());
     plat::IntersectClipRect(Canvas->GetHandle(), Area.Left, Area.Top, Area.Right, Area.Bottom);
   }
@@ -322,7 +275,7 @@ static bool ClippedRepaint(TCustomVeltGrid& G, plat::TCanvas* Canvas, int ARow, 
 bool TCustomVeltGrid::UpdateCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool PlainColors,
                                  bool Reserved) {
   if (!Canvas || !Cell || !HandleAllocated()) return false;
-  ++FCellPaintCount;
+  FPainter->CountCellPaint();
   return ClippedRepaint(*this, Canvas, Cell->GetRow(), Cell->GetCol(), Cell->GetRect(),
                         [&] { return DrawCell(Canvas, Cell, XOffset, YOffset, PlainColors, Reserved); });
 }
@@ -330,7 +283,7 @@ bool TCustomVeltGrid::UpdateCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOf
 bool TCustomVeltGrid::UpdateEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, bool ASelected, int XOffset,
                                       int YOffset, bool PlainColors) {
   if (!Canvas || ErrorRowCol(ARow, ACol) || !HandleAllocated()) return false;
-  ++FCellPaintCount;
+  FPainter->CountCellPaint();
   return ClippedRepaint(*this, Canvas, ARow, ACol, GetCellRect(ARow, ACol), [&] {
     return DrawEmptyCell(Canvas, ARow, ACol, XOffset, YOffset, ASelected, PlainColors);
   });
@@ -478,14 +431,14 @@ void TCustomVeltGrid::DrawSelection(TCellInfo* Cell, int ARow, int ACol) {
 void TCustomVeltGrid::Paint() {
   plat::TCanvas* C = GetCanvas();
   TPaintScope Scope(*this);
-  FPainting = true;
+  FPainter->SetPainting(true);
   // A handler of the paint may free the grid: from then on the paint ends
   // at once, touching nothing of it.
   struct TDone {
     TCustomVeltGrid& G;
     const TOperationScope& S;
     ~TDone() {
-      if (S.GridAlive()) G.FPainting = false;
+      if (S.GridAlive()) G.FPainter->SetPainting(false);
     }
   } Done{*this, Scope};
   if (FUpdateCount >= 1) {
@@ -525,7 +478,7 @@ void TCustomVeltGrid::Paint() {
     if (!IsEmpty(Right)) C->FillRect(Right);
   }
   if (FCellList->GetCount() == 0) return;
-  int Painted = FCellPaintCount;
+  int Painted = FPainter->CellPaintCount();
   DrawTo(C, 0, 0, false);
   if (!Scope.GridAlive()) return;
   FView.SetFocusLookIndex(-1);
@@ -536,43 +489,8 @@ void TCustomVeltGrid::Paint() {
     if (!UnderRows && !UnderCols) DrawFocusRect(C);
   }
   DrawPagesLine(C);
-  FCellPaintCount = Painted;  // only repaints outside Paint are counted
+  FPainter->SetCellPaintCount(Painted);  // only repaints outside Paint are counted
   FollowEditorCell();
-}
-
-bool TCustomVeltGrid::DrawBand(plat::TCanvas* Canvas, const TRect& ClipBox, bool OwnCanvas, int R1, int R2, int C1,
-                               int C2, int XOff, int YOff, bool PlainColors, bool AutoHeight, bool LeftPanel,
-                               int TopPanelRow) {
-  R1 = std::max(R1, 0);
-  C1 = std::max(C1, 0);
-  R2 = std::min(R2, FRows - 1);
-  C2 = std::min(C2, FCols - 1);
-  // Each merged block once per band, at the first of its positions the walk
-  // meets; the rows without height (hidden runs) are stepped over.
-  std::vector<TCellInfo*> Blocks;
-  const TEventToken Token = EventToken();  // the row's measurement raises handlers
-  for (int R = R1; R <= R2; R = NextShownRow(R, R2)) {
-    if (AutoHeight) {
-      CalAutoHeight_Row(R);
-      if (!Token.GridAlive()) return true;
-    }
-    if (LeftPanel && FLeftPanel && !FLeftPanel->DrawLeftCell(R)) return true;  // OnDrawTitle deleted the grid
-    for (int C = C1; C <= C2; ++C) {
-      if (R == TopPanelRow && FTopPanel && !FTopPanel->DrawTopCell(C)) return true;
-      TCellInfo* Cell = PeekCell(R, C);
-      if (Cell && (!Cell->GetNeedDraw() || Cell->GetRows() > 1 || Cell->GetCols() > 1)) {
-        TCellInfo* Owner = Cell->GetNeedDraw() ? Cell : PeekCell(Cell->GetMergeRow(), Cell->GetMergeCol());
-        if (std::find(Blocks.begin(), Blocks.end(), Owner) != Blocks.end()) continue;
-        Blocks.push_back(Owner);
-      }
-      if (OwnCanvas && !Meets(Cell ? Cell->GetRect() : GetCellRect(R, C), ClipBox)) continue;
-      Canvas->GetBrush()->SetStyle(plat::bsSolid);
-      bool Stop = Cell ? DrawCell(Canvas, Cell, XOff, YOff, PlainColors, false)
-                       : DrawEmptyCell(Canvas, R, C, XOff, YOff, Selected(R, C), PlainColors);
-      if (Stop) return true;
-    }
-  }
-  return false;
 }
 
 void TCustomVeltGrid::DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool PlainColors) {
@@ -587,7 +505,7 @@ void TCustomVeltGrid::DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool Pla
   if (FTopPanel && !FTopPanel->DrawLeftTopCorner()) return;  // OnDrawTitle deleted the grid
   const int CW = GetClientWidth(), CH = GetClientHeight();
   auto Band = [&](int R1, int R2, int C1, int C2, bool AutoHeight, bool LeftPanel, int TopPanelRow) {
-    return DrawBand(Canvas, ClipBox, OwnCanvas, R1, R2, C1, C2, XOff, YOff, PlainColors, AutoHeight, LeftPanel,
+    return FPainter->DrawBand(Canvas, ClipBox, OwnCanvas, R1, R2, C1, C2, XOff, YOff, PlainColors, AutoHeight, LeftPanel,
                     TopPanelRow);
   };
   // Frozen corner, then frozen rows over the scrolling columns; the rows
@@ -627,27 +545,6 @@ void TCustomVeltGrid::DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool Pla
   }
 }
 
-// One anchored object over a window drawn by DrawPrn: recorded into a
-// metafile by its own painting and drawn where its anchor cell lands, when
-// it meets the window.
-void TCustomVeltGrid::DrawPrnObject(plat::TCanvas* Canvas, plat::TWinControl* Control, int Row, int Col, int X,
-                                    int Y, const TRect& Window, int X0, int Y0) {
-  if (!Control || Row < 0 || Col < 0 || Row >= FRows || Col >= FCols) return;
-  const int W = Control->GetWidth(), H = Control->GetHeight();
-  if (W <= 0 || H <= 0) return;
-  const TRect Cell = GetCellRect(Row, Col);
-  const long long L = 0LL + Cell.Left + X - X0 - FLeftMargin, T = 0LL + Cell.Top + Y - Y0 - FTopMargin;
-  if (L >= Window.Right || T >= Window.Bottom || L + W <= 0 || T + H <= 0) return;
-  plat::TMetafile Meta;
-  Meta.SetWidth(W);
-  Meta.SetHeight(H);
-  {
-    plat::TMetafileCanvas Rec(&Meta, nullptr);
-    Control->PaintTo(Rec.GetHandle(), 0, 0);
-  }
-  Canvas->StretchDraw(TRect(int(L), int(T), int(L) + W, int(T) + H), &Meta);
-}
-
 void TCustomVeltGrid::DrawPrn(plat::TCanvas* Canvas, int Width, int Height, int X, int Y, bool PlainColors) {
   if (FUpdateCount > 0 && Canvas == GetCanvas()) return;
   const int X0 = X + FLeftOff, Y0 = Y + FTopOff;
@@ -673,7 +570,7 @@ void TCustomVeltGrid::DrawPrn(plat::TCanvas* Canvas, int Width, int Height, int 
       TRect CR = Cell ? Cell->GetRect() : GetCellRect(R, C);
       CR = TRect(CR.Left - X0 - FLeftMargin, CR.Top - Y0 - FTopMargin, CR.Right - X0 - FLeftMargin,
                  CR.Bottom - Y0 - FTopMargin);
-      if (!Meets(CR, Window)) continue;
+      if (!TGridPainter::Meets(CR, Window)) continue;
       if (Cell && !Cell->GetNeedDraw() && !(R == R1 || C == C1)) continue;
       Canvas->GetBrush()->SetStyle(plat::bsSolid);
       Canvas->GetPen()->SetColor(FLineColor);
@@ -687,12 +584,12 @@ void TCustomVeltGrid::DrawPrn(plat::TCanvas* Canvas, int Width, int Height, int 
   // lists are read again by position for each, as painting may change them.
   for (int I = 0; I < GetUserControlCount(); ++I)
     if (TInnerControl* A = GetUserControlAnchor(I))
-      DrawPrnObject(Canvas, A->FControl, A->FRow, A->FCol, A->X, A->Y, Window, X0, Y0);
+      FPainter->DrawPrnObject(Canvas, A->FControl, A->FRow, A->FCol, A->X, A->Y, Window, X0, Y0);
   for (int I = 0; I < GetVeltChartCount(); ++I)
     if (TInnerControl* A = GetChartAnchor(I))
-      DrawPrnObject(Canvas, A->FControl, A->FRow, A->FCol, A->X, A->Y, Window, X0, Y0);
+      FPainter->DrawPrnObject(Canvas, A->FControl, A->FRow, A->FCol, A->X, A->Y, Window, X0, Y0);
   for (int I = 0; I < GetOleObjectCount(); ++I)
-    if (TVeltOleContainer* O = GetOleObject(I)) DrawPrnObject(Canvas, O, O->FRow, O->FCol, O->X, O->Y, Window, X0, Y0);
+    if (TVeltOleContainer* O = GetOleObject(I)) FPainter->DrawPrnObject(Canvas, O, O->FRow, O->FCol, O->X, O->Y, Window, X0, Y0);
 }
 
 }  // namespace velt

@@ -8,6 +8,8 @@
 #include "foundation/GridDrawing.h"
 #include "grid/ColumnTitle.h"
 #include "grid/GridAxis.h"
+#include "grid/GridPainter.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
@@ -149,12 +151,10 @@ void TCustomVeltGrid::SetFocusColor(TColor Value) {
   // A system colour's low bytes are its index, not a colour: mix the colour
   // it stands for.
   plat::TColor Rgb = plat::ColorToRGB(Value);
-  FRValue = static_cast<std::uint8_t>(Rgb & 0xFF);
-  FGValue = static_cast<std::uint8_t>((Rgb >> 8) & 0xFF);
-  FBValue = static_cast<std::uint8_t>((Rgb >> 16) & 0xFF);
-  FBackFocusBmp->Assign(FBackBmp.get());
-  FBackFocusBmp->SetPixelFormat(plat::pf24bit);
-  AlphaBlendColor(FBackFocusBmp.get());
+  FPainter->SetTint(Rgb);
+  FPainter->BackFocusBmp()->Assign(FPainter->BackBmp());
+  FPainter->BackFocusBmp()->SetPixelFormat(plat::pf24bit);
+  AlphaBlendColor(FPainter->BackFocusBmp());
   if (FUpdateCount != 0) return;
   if (FView.SelBegin().Row == -1)
     RefreshCell(GetRealRow(), GetRealCol());
@@ -167,7 +167,8 @@ void TCustomVeltGrid::SetFocusColor(TColor Value) {
 TColor TCustomVeltGrid::GetTransColor(TColor Color) const {
   plat::TColor Rgb = plat::ColorToRGB(Color);
   auto Mix = [](int Own, int Focus) { return static_cast<int>(RoundToInt(Own * 0.4 + Focus * 0.6)); };
-  int R = Mix(Rgb & 0xFF, FRValue), G = Mix((Rgb >> 8) & 0xFF, FGValue), B = Mix((Rgb >> 16) & 0xFF, FBValue);
+  int R = Mix(Rgb & 0xFF, FPainter->TintR()), G = Mix((Rgb >> 8) & 0xFF, FPainter->TintG()),
+      B = Mix((Rgb >> 16) & 0xFF, FPainter->TintB());
   return static_cast<TColor>(R | (G << 8) | (B << 16));
 }
 
@@ -179,16 +180,16 @@ void TCustomVeltGrid::BackGroundChange(plat::TObject* /*Sender*/) {
   if (FCreating && !HandleAllocated()) return;
   plat::TGraphic* Graphic = FBackGround->GetGraphic();
   if (!Graphic || Graphic->GetEmpty()) {
-    FBackBmp->SetSize(0, 0);
-    FBackFocusBmp->SetSize(0, 0);
+    FPainter->BackBmp()->SetSize(0, 0);
+    FPainter->BackFocusBmp()->SetSize(0, 0);
     RepaintUnlocked(*this);
     return;
   }
-  FBackBmp->SetSize(FBackGround->GetWidth(), FBackGround->GetHeight());
-  FBackBmp->GetCanvas()->Draw(0, 0, Graphic);
-  FBackFocusBmp->Assign(FBackBmp.get());
-  FBackFocusBmp->SetPixelFormat(plat::pf24bit);
-  AlphaBlendColor(FBackFocusBmp.get());
+  FPainter->BackBmp()->SetSize(FBackGround->GetWidth(), FBackGround->GetHeight());
+  FPainter->BackBmp()->GetCanvas()->Draw(0, 0, Graphic);
+  FPainter->BackFocusBmp()->Assign(FPainter->BackBmp());
+  FPainter->BackFocusBmp()->SetPixelFormat(plat::pf24bit);
+  AlphaBlendColor(FPainter->BackFocusBmp());
   if (FUpdateCount != 0 || !GetVisible()) return;
   if (HandleAllocated()) plat::SendMessage(GetHandle(), plat::WM_SETREDRAW, 1, 0);
   Invalidate();
@@ -208,7 +209,7 @@ void TCustomVeltGrid::SetLockBackGround(bool Value) {
 
 void TCustomVeltGrid::CopyBackGround(plat::TCanvas* Canvas, const plat::TRect& AreaRect, const plat::TRect& DestRect,
                                      bool Focused) {
-  plat::TBitmap* Source = Focused ? FBackFocusBmp.get() : FBackBmp.get();
+  plat::TBitmap* Source = Focused ? FPainter->BackFocusBmp() : FPainter->BackBmp();
   if (!Canvas || Source->GetEmpty()) return;
   plat::TPoint Origin;
   if (FGridType == gtInvoice || !FLockBackGround) {
@@ -317,51 +318,9 @@ void TCustomVeltGrid::SetZoom(int Percent) {
   if (Percent < MinPrintZoom || Percent > MaxPrintZoom)
     throw plat::ERangeError(u"The print zoom must lie within " + plat::IntToStr(MinPrintZoom) + u" to " +
                             plat::IntToStr(MaxPrintZoom) + u" %");
-  if (Percent != FPrintZoom) PrintSizesChanged();
+  if (Percent != FPrintZoom) FGeometry->PrintSizesChanged();
   FPrintZoom = Percent;
-  EnsurePrintSizes();
-}
-
-// Cached because pagination reads a cell's print rectangle for every row and
-// column; a change of sizes or counts only marks the cache stale, so a run
-// of changes costs one pass on the next read.
-const std::vector<TRowInfo>& TCustomVeltGrid::GetPrintRowHeights() const {
-  EnsurePrintSizes();
-  return FRowAxis->PrintRecords();
-}
-
-const std::vector<TColInfo>& TCustomVeltGrid::GetPrintColWidths() const {
-  EnsurePrintSizes();
-  return FPrintColWidths;
-}
-
-void TCustomVeltGrid::EnsurePrintSizes() const {
-  // A count that no longer matches is stale too, whatever path changed it.
-  if (!FPrintSizesStale && FRowAxis->PrintRecords().size() == static_cast<size_t>(FRowAxis->Count()) &&
-      FPrintColWidths.size() == static_cast<size_t>(std::max(FCols, 0)))
-    return;
-  FPrintSizesStale = false;
-  const int Percent = FPrintZoom;
-  // A row or column that shows keeps at least one print pixel at any zoom:
-  // rounded to nothing it would print nowhere.
-  auto Zoom = [Percent](int Size) {
-    const int Z = RoundToInt(static_cast<double>(Size) * Percent / 100.0);
-    return Size > 0 ? std::max(Z, 1) : Z;
-  };
-  FRowAxis->MakePrintRecords(Percent);
-  int Total = 0;
-  FPrintColWidths.assign(static_cast<size_t>(std::max(FCols, 0)), TColInfo{});
-  Total = 0;
-  for (int C = 0; C < FCols; ++C) {
-    TVeltColumn* Column = Columns(C);
-    TColInfo& Info = FPrintColWidths[static_cast<size_t>(C)];
-    if (!Column) continue;
-    Info.Width = Zoom(Column->FWidth);
-    Info.CloneWidth = Zoom(Column->CloneWidth);
-    Info.Visible = Column->FVisible;
-    Total += Info.Width;
-    Info.TotalWidth = Total;
-  }
+  FGeometry->EnsurePrintSizes();
 }
 
 int TCustomVeltGrid::GetPrintTitleHeight() const {

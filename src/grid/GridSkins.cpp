@@ -36,8 +36,10 @@ TScrollSkins::TScrollSkins(TCustomVeltGrid& Grid)
   };
 }
 
+void TScrollSkins::MakeWScroll() { FWScroll = new TWScroll(&FGrid); }
+
 void TScrollSkins::SkinPictureChange(plat::TPicture* Changed, plat::TPicture* Other, bool Is16) {
-  TWScroll* Scroll = FGrid.GetWScroll();
+  TWScroll* Scroll = FWScroll;
   if (!Scroll) return;
   if (HoldsBitmap(Changed)) {
     auto* bmp = static_cast<plat::TBitmap*>(Changed->GetGraphic());
@@ -70,12 +72,12 @@ std::vector<plat::TWinControl*> TScrollSkins::SkinnedEditors() const {
 }
 
 bool TScrollSkins::SkinsActive() const {
-  return FGrid.GetWScroll() && HoldsBitmap(FScroll16Bitmap.get()) && HoldsBitmap(FScroll18Bitmap.get());
+  return FWScroll && HoldsBitmap(FScroll16Bitmap.get()) && HoldsBitmap(FScroll18Bitmap.get());
 }
 
 void TScrollSkins::AttachSkins() {
   if (!SkinsActive() || !FGrid.HandleAllocated()) return;
-  FGrid.GetWScroll()->InitWnd(FGrid.GetHandle(), wtGrid);
+  FWScroll->InitWnd(FGrid.GetHandle(), wtGrid);
   const TEditSession& Editing = FGrid.EditSession();
   for (plat::TWinControl* e : {static_cast<plat::TWinControl*>(Editing.Editor()),
                                static_cast<plat::TWinControl*>(Editing.MemoEditor()),
@@ -91,12 +93,12 @@ void TScrollSkins::SkinEditor(plat::TWinControl* Editor) {
   WithPickLists(Editor, list);
   for (plat::TWinControl* e : list) {
     e->HandleNeeded();
-    if (e->HandleAllocated()) FGrid.GetWScroll()->InitWnd(e->GetHandle(), wtNormal);
+    if (e->HandleAllocated()) FWScroll->InitWnd(e->GetHandle(), wtNormal);
   }
 }
 
 void TScrollSkins::DetachSkins() {
-  TWScroll* Scroll = FGrid.GetWScroll();
+  TWScroll* Scroll = FWScroll;
   if (!Scroll || !FGrid.HandleAllocated()) return;
   Scroll->UnInitWnd(FGrid.GetHandle());
   for (plat::TWinControl* e : SkinnedEditors())
@@ -109,16 +111,10 @@ plat::TPicture* TCustomVeltGrid::GetScroll16Bitmap() const { return FSkins->Scro
 plat::TPicture* TCustomVeltGrid::GetScroll18Bitmap() const { return FSkins->Scroll18(); }
 void TCustomVeltGrid::SetScroll16Bitmap(plat::TPicture* Value) { FSkins->Scroll16()->Assign(Value); }
 void TCustomVeltGrid::SetScroll18Bitmap(plat::TPicture* Value) { FSkins->Scroll18()->Assign(Value); }
-void TCustomVeltGrid::AttachSkins() {
-  if (FSkins) FSkins->AttachSkins();
-}
-void TCustomVeltGrid::SkinEditor(plat::TWinControl* Editor) {
-  if (FSkins) FSkins->SkinEditor(Editor);
-}
 
 void TCustomVeltGrid::CreateWnd() {
   plat::TCustomControl::CreateWnd();
-  AttachSkins();
+  if (FSkins) FSkins->AttachSkins();
   if (FData) FData->WindowCreated();
 }
 

@@ -4,8 +4,9 @@
 // attached to its skinned-bar manager, and so are its in-place editor,
 // that editor's pick list, the memo editor and the rich-text editor (as
 // normal windows); emptying either picture detaches them all and the
-// standard bars are back. The grid owns it and forwards its skin members
-// here.
+// standard bars are back. It keeps the skinned-bar manager the grid owns
+// as a component. The grid owns it, forwards its published skin pictures
+// here and hands it out by Skins().
 
 #include <memory>
 #include <vector>
@@ -16,6 +17,7 @@
 namespace velt {
 
 class TCustomVeltGrid;
+class TWScroll;
 
 class TScrollSkins {
  public:
@@ -23,6 +25,12 @@ class TScrollSkins {
   explicit TScrollSkins(TCustomVeltGrid& Grid);
   TScrollSkins(const TScrollSkins&) = delete;
   TScrollSkins& operator=(const TScrollSkins&) = delete;
+
+  // Makes the skinned-bar manager, owned by the grid as a component (the
+  // grid's construction calls it once, in its place among the components).
+  void MakeWScroll();
+  // The skinned-bar manager (nil before MakeWScroll).
+  TWScroll* WScroll() const { return FWScroll; }
 
   // The skin strips of the scroll bars. When a picture changes and holds a
   // bitmap, it goes to the manager's strip of its size, and when the other
@@ -45,6 +53,7 @@ class TScrollSkins {
 
   TCustomVeltGrid& FGrid;
   std::unique_ptr<plat::TPicture> FScroll16Bitmap, FScroll18Bitmap;
+  TWScroll* FWScroll = nullptr;  // owned by the grid as a component
 };
 
 }  // namespace velt

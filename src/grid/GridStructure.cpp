@@ -10,6 +10,8 @@
 
 #include "foundation/Veltconsts.h"
 #include "grid/GridAxis.h"
+#include "grid/OperationQueue.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/input/GridNavigation.h"
 #include "grid/input/GridPointer.h"
@@ -95,18 +97,20 @@ void TCustomVeltGrid::DeleteItem(int Index) { DeleteItem2(Index); }
 // Inside an operation the slot is named by its row and column (GridEvents.h,
 // rule 4): the cell goes wherever they then stand, none once one went.
 bool TStructureEdits::DeferNamedItem(int Index) {
-  if (!FGrid.QueuingEdits() || FGrid.FCols < 1 || Index < 0 || Index >= FGrid.FCellList->GetCount()) return false;
-  const std::uint32_t Row = FGrid.RowIdentity(Index / FGrid.FCols), Col = FGrid.ColIdentity(Index % FGrid.FCols);
+  if (!FGrid.Queue().QueuingEdits() || FGrid.FCols < 1 || Index < 0 || Index >= FGrid.FCellList->GetCount())
+    return false;
+  const std::uint32_t Row = FGrid.Queue().RowIdentity(Index / FGrid.FCols),
+                      Col = FGrid.Queue().ColIdentity(Index % FGrid.FCols);
   if (Row == 0 || Col == 0) return false;
-  return FGrid.DeferInOperation([=, this] {
-    const int NowR = FGrid.RowOfIdentity(Row), NowC = FGrid.ColOfIdentity(Col);
+  return FGrid.Queue().Defer([=, this] {
+    const int NowR = FGrid.Queue().RowOfIdentity(Row), NowC = FGrid.Queue().ColOfIdentity(Col);
     if (NowR >= 0 && NowC >= 0) FGrid.DeleteItem2(NowR * FGrid.FCols + NowC);
   });
 }
 
 void TCustomVeltGrid::DeleteItem2(int Index) {
   if (FStructure->DeferNamedItem(Index)) return;
-  if (DeferInOperation([this, Index] { DeleteItem2(Index); })) return;
+  if (Queue().Defer([this, Index] { DeleteItem2(Index); })) return;
   if (Index < 0 || Index >= FCellList->GetCount()) return;
   TCellInfo* Cell = FCellList->Get(Index);
   FCellList->Put(Index, nullptr);
@@ -125,7 +129,7 @@ void TCustomVeltGrid::ClearItem() {
 }
 
 void TCustomVeltGrid::ClearAxes(bool Rows, bool Cols) {
-  if (DeferRebuildInOperation([this, Rows, Cols] { ClearAxes(Rows, Cols); })) return;
+  if (Queue().DeferRebuild([this, Rows, Cols] { ClearAxes(Rows, Cols); })) return;
   if (GetEditorMode()) HideEditor();
   if (Rows) FRows = 0;
   if (Cols) FCols = 0;
@@ -191,7 +195,7 @@ void TStructureEdits::EmptyAxis(bool Rows, int Count) {
 }
 
 void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
-  if (DeferInOperation([this, Count, CopyStyle] { AppendRow(Count, CopyStyle); })) return;
+  if (Queue().Defer([this, Count, CopyStyle] { AppendRow(Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
   CheckCellCount(static_cast<long long>(FRows) + Count, FCols);
   ClearSelection();
@@ -204,15 +208,15 @@ void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
 void TCustomVeltGrid::InsertRow(int ARow, int Count, bool CopyStyle) {
   // Queued, the insertion goes before the row the handler named, wherever
   // it then stands, and not at all once that row went.
-  if (FRows > 0 && QueuingEdits()) {
-    const std::uint32_t Named = RowIdentity(std::clamp(ARow, 0, FRows - 1));
-    if (DeferInOperation([=, this] {
-          const int Now = RowOfIdentity(Named);
+  if (FRows > 0 && Queue().QueuingEdits()) {
+    const std::uint32_t Named = Queue().RowIdentity(std::clamp(ARow, 0, FRows - 1));
+    if (Queue().Defer([=, this] {
+          const int Now = Queue().RowOfIdentity(Named);
           if (Now >= 0) InsertRow(Now, Count, CopyStyle);
         }))
       return;
   }
-  if (DeferInOperation([=, this] { InsertRow(ARow, Count, CopyStyle); })) return;
+  if (Queue().Defer([=, this] { InsertRow(ARow, Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
   CheckCellCount(static_cast<long long>(FRows) + Count, FCols);
   if (FStructure->RefuseOnGroupedGrid(u"Can not insert row on a grouped grid")) return;
@@ -232,7 +236,7 @@ void TStructureEdits::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
   FGrid.FCellList->InsertRows(Append ? Old : At, N);
   FGrid.FMergeCells->Moved();
   FGrid.FRows += N;
-  FGrid.PrintSizesChanged();
+  FGrid.FGeometry->PrintSizesChanged();
   TRowAxis& Axis = *FGrid.FRowAxis;
   if (Append) {
     // Rows appended after a hidden last row are visible rows of the default
@@ -279,7 +283,7 @@ void TStructureEdits::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
 }
 
 void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
-  if (DeferInOperation([this, Count, CopyStyle] { AppendCol(Count, CopyStyle); })) return;
+  if (Queue().Defer([this, Count, CopyStyle] { AppendCol(Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
   CheckCellCount(FRows, static_cast<long long>(FCols) + Count);
   ClearSelection();
@@ -290,14 +294,15 @@ void TCustomVeltGrid::AppendCol(int Count, bool CopyStyle) {
 
 void TCustomVeltGrid::InsertCol(int ACol, int Count) {
   // Queued, it follows the column it was given (GridEvents.h, rule 4).
-  if (const std::uint32_t Named = FCols > 0 && QueuingEdits() ? ColIdentity(std::clamp(ACol, 0, FCols - 1)) : 0) {
-    if (DeferInOperation([=, this] {
-          const int Now = ColOfIdentity(Named);
+  if (const std::uint32_t Named =
+          FCols > 0 && Queue().QueuingEdits() ? Queue().ColIdentity(std::clamp(ACol, 0, FCols - 1)) : 0) {
+    if (Queue().Defer([=, this] {
+          const int Now = Queue().ColOfIdentity(Named);
           if (Now >= 0) InsertCol(Now, Count);
         }))
       return;
   }
-  if (DeferInOperation([this, ACol, Count] { InsertCol(ACol, Count); })) return;
+  if (Queue().Defer([this, ACol, Count] { InsertCol(ACol, Count); })) return;
   if (!HandleAllocated() || Count < 1) return;
   CheckCellCount(FRows, static_cast<long long>(FCols) + Count);
   if (FStructure->RefuseOnGroupedGrid(u"Can not insert column on a grouped grid")) return;
@@ -435,14 +440,15 @@ void TStructureEdits::CopyStylesIntoNew(bool Rows, int At, int Count, bool Appen
 void TCustomVeltGrid::DeleteCol(int ACol) {
   // Queued, it deletes the column it was given wherever that column then
   // stands, and nothing once it went (GridEvents.h, rule 4).
-  if (const std::uint32_t Named = FCols > 0 && QueuingEdits() ? ColIdentity(std::clamp(ACol, 0, FCols - 1)) : 0) {
-    if (DeferInOperation([=, this] {
-          const int Now = ColOfIdentity(Named);
+  if (const std::uint32_t Named =
+          FCols > 0 && Queue().QueuingEdits() ? Queue().ColIdentity(std::clamp(ACol, 0, FCols - 1)) : 0) {
+    if (Queue().Defer([=, this] {
+          const int Now = Queue().ColOfIdentity(Named);
           if (Now >= 0) DeleteCol(Now);
         }))
       return;
   }
-  if (DeferInOperation([this, ACol] { DeleteCol(ACol); })) return;
+  if (Queue().Defer([this, ACol] { DeleteCol(ACol); })) return;
   if (!HandleAllocated()) return;
   if (FStructure->RefuseOnGroupedGrid(u"Can not delete column on a grouped grid")) return;
   ClearSelection();
@@ -487,7 +493,7 @@ void TCustomVeltGrid::DeleteRow(int ARow) { DeleteRows(ARow, 1); }
 
 void TCustomVeltGrid::DeleteRows(int ARow, int Count) {
   if (FStructure->DeferNamedRowDeletion(ARow, Count)) return;
-  if (DeferInOperation([this, ARow, Count] { DeleteRows(ARow, Count); })) return;
+  if (Queue().Defer([this, ARow, Count] { DeleteRows(ARow, Count); })) return;
   if (!HandleAllocated() || Count < 1) return;
   if (FStructure->RefuseOnGroupedGrid(u"Can not delete row on a grouped grid")) return;
   if (FData->BodyDataSet()) {
@@ -508,20 +514,20 @@ bool TStructureEdits::DeferNamedRowDeletion(int ARow, int Count) {
   if (FGrid.FRows <= 0 || Count < 1) return false;
   const int First = std::clamp(ARow, 0, FGrid.FRows - 1);
   const int Last = static_cast<int>(std::min<long long>(static_cast<long long>(First) + Count, FGrid.FRows)) - 1;
-  if (!FGrid.QueuingEdits()) return false;
+  if (!FGrid.Queue().QueuingEdits()) return false;
   std::vector<std::uint32_t> Named;
   Named.reserve(static_cast<std::size_t>(Last - First + 1));
-  for (int R = First; R <= Last; ++R) Named.push_back(FGrid.RowIdentity(R));
-  return FGrid.DeferInOperation([this, Named] {
+  for (int R = First; R <= Last; ++R) Named.push_back(FGrid.Queue().RowIdentity(R));
+  return FGrid.Queue().Defer([this, Named] {
     std::vector<int> Now;
     if (Named.size() <= 8) {
       for (std::uint32_t Id : Named)
-        if (const int R = FGrid.RowOfIdentity(Id); R >= 0) Now.push_back(R);
+        if (const int R = FGrid.Queue().RowOfIdentity(Id); R >= 0) Now.push_back(R);
     } else {
       // Many rows (a handler deleting them all): one pass over the rows.
       std::unordered_map<std::uint32_t, int> Where;
       Where.reserve(static_cast<std::size_t>(FGrid.FRows));
-      for (int R = 0; R < FGrid.FRows; ++R) Where.emplace(FGrid.RowIdentity(R), R);
+      for (int R = 0; R < FGrid.FRows; ++R) Where.emplace(FGrid.Queue().RowIdentity(R), R);
       for (std::uint32_t Id : Named)
         if (const auto It = Where.find(Id); It != Where.end()) Now.push_back(It->second);
     }
@@ -535,6 +541,24 @@ bool TStructureEdits::DeferNamedRowDeletion(int ARow, int Count) {
       End = Begin;
     }
   });
+}
+
+void TStructureEdits::DropRows(int ARow, int Count) {
+  TCustomVeltGrid& G = FGrid;
+  if (Count < 1 || ARow < 0 || ARow + Count > G.FRows) return;
+  G.DelRowOfMergeCell(ARow, Count);
+  FreeCellsOfRows(ARow, ARow + Count - 1);
+  G.FCellList->DeleteRows(ARow, Count);
+  G.FMergeCells->Moved();
+  G.FRowAxis->Delete(ARow, Count);
+  G.FGeometry->PrintSizesChanged();
+  G.FRows -= Count;
+  if (G.FView.Row() >= ARow + Count)
+    G.FView.MoveToRow(G.FView.Row() - Count);
+  else if (G.FView.Row() >= ARow)
+    G.FView.MoveToRow(ARow - 1);
+  G.FView.SetFocusIndex(G.FView.Row() >= 0 && G.FView.Col() >= 0 ? G.FView.Row() * G.FCols + G.FView.Col() : -1);
+  G.ResetFormula(ARow, Count, 3);
 }
 
 void TStructureEdits::DeleteRowsOfGrid(int ARow, int Count) {
@@ -552,7 +576,7 @@ void TStructureEdits::DeleteRowsOfGrid(int ARow, int Count) {
   FGrid.FCellList->DeleteRows(Row, N);
   FGrid.FMergeCells->Moved();
   FGrid.FRowAxis->Delete(Row, N);
-  FGrid.PrintSizesChanged();
+  FGrid.FGeometry->PrintSizesChanged();
   FGrid.FRows = Old - N;
   MoveCurrentAfterDelete(true, Row, Old, N);
   FGrid.CalMergeCell();

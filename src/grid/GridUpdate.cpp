@@ -1,5 +1,6 @@
 // Update blocks and the invalidation routines every repaint goes through.
 
+#include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 
 #include <algorithm>
@@ -92,14 +93,14 @@ void TCustomVeltGrid::InternalEndUpdate() {
 // heading panels, then redraw on and the repaint.
 void TCustomVeltGrid::RunDeferredWork(const plat::TRect* Rect, bool EndObjects) {
   ++FDeferredRuns;
-  if (FNeedReCalHeight || FNeedReCalWidth) {
-    if (FNeedReCalHeight) {
+  if (FGeometry->IsHeightPending() || FGeometry->IsWidthPending()) {
+    if (FGeometry->IsHeightPending()) {
       CalTotalWH(1, 0);
       FGridHeight = GetRowsH(FRows - 1) + FTopMargin + FBottomMargin + GetShadowWidth();
     }
-    if (FNeedReCalWidth) FGridWidth = GetGridWidth();
-    const bool Pages = FNeedReCalWidth && FShowPagesLine;
-    FNeedReCalHeight = FNeedReCalWidth = false;
+    if (FGeometry->IsWidthPending()) FGridWidth = GetGridWidth();
+    const bool Pages = FGeometry->IsWidthPending() && FShowPagesLine;
+    FGeometry->ClearPending();
     if (!UpdateScrollRangeInUpdate() || !CalViewRegion()) return;  // OnLeftTopChange deleted the grid
     if (Pages) GetPages();
     UpdateControlPos();

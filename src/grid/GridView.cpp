@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "grid/GridAxis.h"
+#include "grid/GridPainter.h"
 #include "grid/LeftTopHold.h"
 #include "grid/VeltGrid.h"
 #include "grid/input/GridPointer.h"
@@ -365,7 +366,7 @@ void TCustomVeltGrid::WMScroll(plat::TMessage& Message, int Kind) {
     ScrollMessage(Message);
     return;
   }
-  if (!HandleAllocated() || FPainting) return;
+  if (!HandleAllocated() || FPainter->Painting()) return;
   // The editor's commit (OnAfterEdit, a bound field's events) and the focus
   // (OnEnter) run handlers that may free the grid: the scroll ends then.
   const TEventToken Token = EventToken();

@@ -6,6 +6,8 @@
 
 #include "foundation/GridDrawing.h"
 #include "foundation/GridRoutines.h"
+#include "grid/GridPainter.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/VeltColumn.h"
 #include "platform/gdi/Gdi.h"
@@ -57,7 +59,7 @@ bool DrawHeaderFace(TCustomVeltGrid* Grid, plat::TControl* Control, plat::TCanva
   if (SkipColor == -1 || SkipColor != B->GetColor()) {
     Canvas->FillRect(Rect);
     if (Grid && Grid->OnDrawTitle) {
-      plat::TBitmap* Back = Grid->GetTitleBack();
+      plat::TBitmap* Back = Grid->Painter().TitleBack();
       if (Back->GetWidth() != Grid->GetWidth() || Back->GetHeight() != Grid->GetHeight()) {
         Back->SetWidth(Grid->GetWidth());
         Back->SetHeight(Grid->GetHeight());
@@ -194,9 +196,9 @@ void TInnerPanel::RepaintEmphasis() {
   // The headings in view: the frozen ones, the scrolling ones and the last.
   int Fixed = FKind == 1 ? G.ViewState().FixRightBottom().Row : G.ViewState().FixRightBottom().Col;
   for (int I = 0; I <= Fixed && I < Count; ++I) Repaint(I);
-  int From = FKind == 1 ? std::max(G.GetLeftTop().Row, G.ViewState().FixRowCount())
-                        : std::max(G.GetLeftTop().Col, G.ViewState().FixColCount());
-  int To = std::min(FKind == 1 ? G.GetRightBottom().Row + 1 : G.GetRightBottom().Col + 1, Count - 1);
+  int From = FKind == 1 ? std::max(G.ViewState().LeftTop().Row, G.ViewState().FixRowCount())
+                        : std::max(G.ViewState().LeftTop().Col, G.ViewState().FixColCount());
+  int To = std::min(FKind == 1 ? G.ViewState().RightBottom().Row + 1 : G.ViewState().RightBottom().Col + 1, Count - 1);
   for (int I = std::max(From, 0); I <= To; ++I) Repaint(I);
   Repaint(Count - 1);
 }
@@ -371,15 +373,16 @@ void TInnerPanel::Paint() {
     if (FKind == 1) {
       bool Frozen = G.CheckFixRowCount();
       // Rows without height draw nothing: runs of them are stepped over.
-      for (int R = 0; Frozen && R <= G.ViewState().FixRightBottom().Row && R < G.GetRows(); R = G.NextShownRow(R, G.GetRows() - 1))
+      for (int R = 0; Frozen && R <= G.ViewState().FixRightBottom().Row && R < G.GetRows(); R = G.Geometry().NextShownRow(R, G.GetRows() - 1))
         if (!DrawLeftCell(R)) return;
       if (Frozen) {
         Keep.emplace(C->GetHandle());
         int Edge = LeftCellRect(std::min(G.ViewState().FixRowCount(), G.GetRows()) - 1).Bottom;
         plat::IntersectClipRect(C->GetHandle(), 0, Edge, GetWidth(), GetHeight());
       }
-      int Last = std::min(G.GetRightBottom().Row + 1, G.GetRows() - 2);
-      for (int R = std::max(G.GetLeftTop().Row, G.ViewState().FixRowCount()); R <= Last; R = G.NextShownRow(R, Last))
+      int Last = std::min(G.ViewState().RightBottom().Row + 1, G.GetRows() - 2);
+      for (int R = std::max(G.ViewState().LeftTop().Row, G.ViewState().FixRowCount()); R <= Last;
+           R = G.Geometry().NextShownRow(R, Last))
         if (!DrawLeftCell(R)) return;
       if (!DrawLastRow()) return;
     } else {
@@ -392,8 +395,8 @@ void TInnerPanel::Paint() {
         int Edge = TopCellRect(std::min(G.ViewState().FixColCount(), G.GetCols()) - 1).Right;
         plat::IntersectClipRect(C->GetHandle(), Edge, 0, GetWidth(), GetHeight());
       }
-      int Last = std::min(G.GetRightBottom().Col + 1, G.GetCols() - 1);
-      for (int Col = std::max(G.GetLeftTop().Col, G.ViewState().FixColCount()); Col < Last; ++Col)
+      int Last = std::min(G.ViewState().RightBottom().Col + 1, G.GetCols() - 1);
+      for (int Col = std::max(G.ViewState().LeftTop().Col, G.ViewState().FixColCount()); Col < Last; ++Col)
         if (!DrawTopCell(Col)) return;
       if (!DrawLastCol(G.GetGridType() == gtExcel)) return;
     }

@@ -18,9 +18,9 @@
 
 namespace velt {
 
-TCellInfo* TCustomVeltGrid::CellAfterEvent(const TEventToken& Token, int ARow, int ACol) {
-  if (!Token.GridAlive() || FDestroying || ErrorRowCol(ARow, ACol)) return nullptr;
-  return PeekCell(ARow, ACol);
+TCellInfo* TOperationQueue::CellAfterEvent(const TEventToken& Token, int ARow, int ACol) {
+  if (!Token.GridAlive() || FGrid.GetDestroying() || FGrid.ErrorRowCol(ARow, ACol)) return nullptr;
+  return FGrid.PeekCell(ARow, ACol);
 }
 
 // ---- The queue ----
@@ -213,7 +213,7 @@ void TOperationQueue::RunQueuedEdits() {
   }
   FReopening = false;
   if (FScopeDepth == 0 && Waiting()) RunJobs();
-  if (FScopeDepth == 0 && !Waiting()) FGrid.ForgetRowIdentities();
+  if (FScopeDepth == 0 && !Waiting()) ForgetRowIdentities();
 }
 
 void TOperationQueue::RunJobs() {
@@ -244,43 +244,32 @@ void TOperationQueue::RunJobs() {
     --FRunningJobs;
     FInsertAt = Outer;
   }
-  if (Token.GridAlive() && FScopeDepth == 0 && !Waiting()) FGrid.ForgetRowIdentities();
+  if (Token.GridAlive() && FScopeDepth == 0 && !Waiting()) ForgetRowIdentities();
 }
 
-// ---- The grid's event members ----
+// ---- After-events, refusals and identities ----
 
-void TCustomVeltGrid::RetireEditor(plat::TWinControl* Editor) { FQueue->RetireEditor(Editor); }
-bool TCustomVeltGrid::DeferInOperation(std::function<void()> Edit) { return FQueue->Defer(std::move(Edit)); }
-bool TCustomVeltGrid::InOperation() const { return FQueue->InOperation(); }
-bool TCustomVeltGrid::QueuingEdits() const { return FQueue->Queuing() && !FQueue->RebuildWaiting(); }
-bool TCustomVeltGrid::DeferRebuildInOperation(std::function<void()> Edit) {
-  return FQueue->DeferRebuild(std::move(Edit));
-}
-bool TCustomVeltGrid::RunOwnEdit(const std::function<void()>& Edit) { return FQueue->RunOwnEdit(Edit); }
-
-void TCustomVeltGrid::RaiseAfter(std::function<void()> Event) {
-  if (!FQueue->DeferAfter(Event)) Event();
+void TOperationQueue::RaiseAfter(std::function<void()> Event) {
+  if (!DeferAfter(Event)) Event();
 }
 
-void TCustomVeltGrid::RefuseInOperation(const char16_t* What) const {
-  if (FQueue->InOperation())
+void TOperationQueue::RefuseInOperation(const char16_t* What) const {
+  if (InOperation())
     throw EGridBusy(plat::UnicodeString(What) + u" is refused while the grid runs another operation");
 }
 
-// ---- Identities of rows and columns ----
+std::uint32_t TOperationQueue::RowIdentity(int ARow) { return FGrid.RowAxis().Identity(ARow); }
+int TOperationQueue::RowOfIdentity(std::uint32_t Id) const { return FGrid.RowAxis().RowOfIdentity(Id); }
+void TOperationQueue::ForgetRowIdentities() { FGrid.RowAxis().ForgetIdentities(); }
 
-std::uint32_t TCustomVeltGrid::RowIdentity(int ARow) { return FRowAxis->Identity(ARow); }
-int TCustomVeltGrid::RowOfIdentity(std::uint32_t Id) const { return FRowAxis->RowOfIdentity(Id); }
-void TCustomVeltGrid::ForgetRowIdentities() { FRowAxis->ForgetIdentities(); }
-
-std::uint32_t TCustomVeltGrid::ColIdentity(int ACol) const {
-  const TVeltColumn* Column = Columns(ACol);
+std::uint32_t TOperationQueue::ColIdentity(int ACol) const {
+  const TVeltColumn* Column = FGrid.Columns(ACol);
   return Column ? Column->Identity() : 0;
 }
 
-int TCustomVeltGrid::ColOfIdentity(std::uint32_t Id) const {
-  for (int C = 0; Id != 0 && C < FCols; ++C)
-    if (Columns(C) && Columns(C)->Identity() == Id) return C;
+int TOperationQueue::ColOfIdentity(std::uint32_t Id) const {
+  for (int C = 0; Id != 0 && C < FGrid.GetCols(); ++C)
+    if (FGrid.Columns(C) && FGrid.Columns(C)->Identity() == Id) return C;
   return -1;
 }
 

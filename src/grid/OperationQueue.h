@@ -4,7 +4,8 @@
 // while one of their own members may still run, the depth of the open
 // operation scopes and the structure edits that handlers asked for inside
 // them. The grid owns it and forwards its event members here; its
-// operation scopes open and close it.
+// operation scopes open and close it. The grid hands it out by Queue(),
+// and the services queue their edits and after-events here directly.
 //
 // What waits, and in which order, when the outermost scope ends: the
 // structure edits handlers asked for and the after-events (OnAfterEdit,
@@ -19,9 +20,10 @@
 // OnSorted, its handlers' edits) runs right after it, before the jobs that
 // waited behind it.
 // Operations that rebuild the grid never half-queue: see
-// TCustomVeltGrid::RefuseInOperation (GridEvents.h).
+// RefuseInOperation (GridEvents.h).
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -34,7 +36,9 @@ class TWinControl;
 
 namespace velt {
 
+class TCellInfo;
 class TCustomVeltGrid;
+class TEventToken;
 
 class TOperationQueue {
  public:
@@ -67,6 +71,26 @@ class TOperationQueue {
   // own answer to an outside change (a data set opened under it), not a
   // handler's request. False when the grid went meanwhile.
   bool RunOwnEdit(const std::function<void()>& Edit);
+  // True while a structure edit asked for now would be queued naming its
+  // rows and columns by identity (no rebuild of the grid waits before it).
+  bool QueuingEdits() const { return Queuing() && !RebuildWaiting(); }
+  // An event reporting a finished operation (GridEvents.h, rule 5): raised
+  // at once outside an operation, else after the outermost scope ended.
+  void RaiseAfter(std::function<void()> Event);
+  // Raises EGridBusy, the grid unchanged, while an operation is open: What
+  // would rebuild the grid under it (GridEvents.h, rule 6).
+  void RefuseInOperation(const char16_t* What) const;
+  // The cell object at (ARow, ACol) after a handler ran: nil when the grid
+  // went, is going, or the position has left the grid; never creates.
+  TCellInfo* CellAfterEvent(const TEventToken& Token, int ARow, int ACol);
+
+  // ---- Identities of rows and columns that queued edits name them by
+  // (GridEvents.h, rule 4): 0 outside the grid; -1 for one that has gone ----
+  std::uint32_t RowIdentity(int ARow);
+  int RowOfIdentity(std::uint32_t Id) const;
+  std::uint32_t ColIdentity(int ACol) const;
+  int ColOfIdentity(std::uint32_t Id) const;
+  void ForgetRowIdentities();
 
   // ---- Editor calls (TEditorCall) ----
   // An editor's message or timer is under way: no retired editor is freed

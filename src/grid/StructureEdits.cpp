@@ -7,6 +7,7 @@
 
 #include "grid/CellList.h"
 #include "grid/GridInternals.h"
+#include "grid/OperationQueue.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -142,7 +143,7 @@ void TStructureEdits::MoveCurrentAfterDelete(bool Rows, int Index, int OldCount,
   if (G.ViewState().Row() >= 0 && G.ViewState().Col() >= 0) TGridInternals::View(G).FocusCurrent(G.GetCols());
   if (!Follow) return;
   G.SelectRow();
-  if (!G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col()) && G.OnAfterEnterCell) G.RaiseAfter([&G] {
+  if (!G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col()) && G.OnAfterEnterCell) G.Queue().RaiseAfter([&G] {
     if (G.OnAfterEnterCell && !G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) G.OnAfterEnterCell(&G, G.ViewState().Row(), G.ViewState().Col());
   });
 }

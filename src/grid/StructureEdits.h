@@ -48,6 +48,9 @@ class TStructureEdits {
   void EmptyAxis(bool Rows, int Count);
   // DeleteRows without the data-aware rules.
   void DeleteRowsOfGrid(int ARow, int Count);
+  // Removes Count rows from ARow on without events (rows the grouping no
+  // longer needs).
+  void DropRows(int ARow, int Count);
   // Shows the message and answers true on a grouped grid.
   bool RefuseOnGroupedGrid(const char16_t* Text);
   // Splits (breaks off) the merged areas that a deleted (moved) block of

@@ -8,6 +8,7 @@
 #include "foundation/Veltconsts.h"
 #include "grid/GridAxis.h"
 #include "grid/GridRichPool.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/edit/EditSession.h"
 #include "platform/db/DataSet.h"
@@ -367,8 +368,8 @@ void TVeltColumn::RefreshFormulasOfColumn() {
 // changes lays the sheet out once. False when a handler freed the grid.
 bool TVeltColumn::LayOutWidth(bool Heights) {
   if (FGrid->FUpdateCount > 0) {
-    FGrid->FNeedReCalWidth = true;
-    FGrid->FNeedReCalHeight = FGrid->FNeedReCalHeight || Heights;
+    FGrid->Geometry().WidthPending();
+    if (Heights) FGrid->Geometry().HeightPending();
     return true;
   }
   const TEventToken Token = FGrid->EventToken();
@@ -387,12 +388,12 @@ void TVeltColumn::InternalSetWidth(int Value) {
   FGrid->RestoreFocus();
   if (Value > 0) FVisible = true;
   FWidth = CloneWidth = Value < 0 ? 0 : Value;
-  FGrid->ColTotalsStaleFrom(FIndex);
+  FGrid->Geometry().ColTotalsStaleFrom(FIndex);
   // Inside an update block a change that nothing measures, recalculates or
   // is told of is the width alone: the layout waits for the block's end.
   if (FGrid->FUpdateCount > 0 && WasZero == (FWidth == 0) && !FAutoHeight && !FGrid->FCellList->AnyMarked() &&
       (FGrid->GetAssigning() || !FGrid->OnColWidthChanged)) {
-    FGrid->FNeedReCalWidth = true;
+    FGrid->Geometry().WidthPending();
     return;
   }
   // The measurement (OnGetText, OnGetCellData), the recalculation
@@ -459,7 +460,7 @@ void TVeltColumn::SetVisible(bool Value) {
     if (Value) FPhyWidth = FPhyCloneWidth;
   }
   if (!FGrid) return;
-  FGrid->ColTotalsStaleFrom(FIndex);
+  FGrid->Geometry().ColTotalsStaleFrom(FIndex);
   const bool Heights = FGrid->CalAutoHeight_Col(FIndex);
   if (!Scope->GridAlive()) return;  // a measuring handler freed the grid and this column
   if (!LayOutWidth(Heights)) return;

@@ -62,7 +62,6 @@ class TVeltGridDataLink;
 class TGridDataBinding;
 class TRowOrder;
 class TOutline;
-class TWScroll;
 class TInnerControl;
 class TAnchoredObjects;
 class TAutoHeight;
@@ -83,6 +82,8 @@ class TKeyTable;
 class TRichPools;
 class TOperationQueue;
 class TScrollSkins;
+class TGridPainter;
+class TSheetGeometry;
 class TStructureEdits;
 class TGridDocumentState;
 class IGridReportSettings;
@@ -105,34 +106,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // ---- Users' events (grid/GridEvents.h states the rule) ----
   // The grid's alive token, to take before raising an event.
   TEventToken EventToken() const { return TEventToken(FAliveFlag.Alive); }
-  // The cell object at (ARow, ACol) after a handler ran: nil when the grid
-  // went, is going, or the position has left the grid; never creates.
-  TCellInfo* CellAfterEvent(const TEventToken& Token, int ARow, int ACol);
-  // Retired editors and deferred structure edits (OperationQueue.h says
-  // what each does).
-  void RetireEditor(plat::TWinControl* Editor);
-  bool DeferInOperation(std::function<void()> Edit);
-  // The same for an edit that rebuilds the whole grid (a load, Clear): the
-  // edits queued after it name the positions of the rebuilt grid.
-  bool DeferRebuildInOperation(std::function<void()> Edit);
-  bool InOperation() const;
-  // True while a structure edit asked for now would be queued naming its
-  // rows and columns by identity (no rebuild of the grid waits before it).
-  bool QueuingEdits() const;
-  bool RunOwnEdit(const std::function<void()>& Edit);
-  // An event reporting a finished operation (GridEvents.h, rule 5): raised
-  // at once outside an operation, else after the outermost scope ended.
-  void RaiseAfter(std::function<void()> Event);
-  // Raises EGridBusy, the grid unchanged, while an operation is open: What
-  // would rebuild the grid under it (GridEvents.h, rule 6).
-  void RefuseInOperation(const char16_t* What) const;
-  // Identities of rows and columns that queued edits name them by
-  // (GridEvents.h, rule 4): 0 outside the grid; -1 for one that has gone.
-  std::uint32_t RowIdentity(int ARow);
-  int RowOfIdentity(std::uint32_t Id) const;
-  std::uint32_t ColIdentity(int ACol) const;
-  int ColOfIdentity(std::uint32_t Id) const;
-  void ForgetRowIdentities();
+  // Retired editors, operation scopes, deferred structure edits,
+  // after-events and the identities queued edits name (OperationQueue.h).
+  TOperationQueue& Queue() const { return *FQueue; }
 
   // ---- Cells and columns ----
   // The cell object at (ARow, ACol), created and stored when the slot is
@@ -210,12 +186,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Recomputes the running totals from From on: Kind 0 rows and columns, 1
   // rows, 2 columns (also renumbering the columns).
   void CalTotalWH(int Kind, int From);
-  // Marks the running row totals stale from ARow on (summed on first read).
-  void RowTotalsStaleFrom(int ARow);
-  // Marks the running column totals stale from ACol on; EnsureColTotals
-  // (and GetColsW, which calls it) sums them again on the first read.
-  void ColTotalsStaleFrom(int ACol);
-  void EnsureColTotals() const;
   // Applies a column width change: sheet width, scroll range, view region,
   // repaint from the column on.
   void CalWidth(int ACol);
@@ -325,9 +295,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetNextVisibleCol(int ACol) const;
   int GetPriorVisibleRow(int ARow) const;
   int GetPriorVisibleCol(int ACol) const;
-  // The first row after ARow, up to Last, with a height (Last + 1 when
-  // none): painting steps over a run of hidden rows in one binary search.
-  int NextShownRow(int ARow, int Last) const;
 
   // ---- Update blocks (GridUpdate.cpp) ----
   // Opens a block: no repaint, no layout until the outermost EndUpdate.
@@ -381,10 +348,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // it that Rect (grid client coordinates) covers.
   void UpdatePanel(int Kind);
   void UpdatePanelRect(int Kind, const plat::TRect& Rect);
+  // The first scrolling cell in view (the rest of the view: ViewState()).
   TRowCol GetLeftTop() const { return FView.LeftTop(); }
-  TRowCol GetRightBottom() const { return FView.RightBottom(); }
-  TRowCol GetFixLeftTop() const { return FView.FixLeftTop(); }
-  TRowCol GetFixRightBottom() const { return FView.FixRightBottom(); }
   // Scroll bars: Kind is SB_HORZ or SB_VERT.
   int Position(int Kind) const;
   int RealRange(int Kind) const;
@@ -493,14 +458,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void InternalSetRow(bool Redraw);
   // Row count change that ignores the data set (SetRows asks it first).
   void InterSetRows(int Value);
-  // Rewrites the references of every formula cell after a structure edit:
-  // Kind 1 rows inserted, 2 columns inserted, 3 rows deleted, 4 columns
-  // deleted, Count of them at Index. A single reference to a deleted row or
-  // column becomes #REF!; with Recalculate the formulas whose references a
-  // deletion changed are evaluated again. With Clamp the body band of
-  // data-aware mode changed its size (Kind unused): it ended before row
-  // Index and now ends Count rows later (fewer for a negative Count); the
-  // references follow it (TFormulaLists::MoveBand).
+  // Rewrites every formula's references after Count rows (Kind 1) or
+  // columns (2) were inserted at Index, or deleted there (3, 4), as
+  // TFormulaLists::ResetFormula says; with Clamp the data-aware body band
+  // that ended before row Index now ends Count rows later (MoveBand there).
   void ResetFormula(int Index, int Count, int Kind, bool Clamp = false, bool Recalculate = true);
   plat::UnicodeString ShiftFormulaReferences(const plat::UnicodeString& Text, int Index, int Count, int Kind) const;
   // Clears the multiple selection and repaints where it was; in row-select
@@ -558,8 +519,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // (X, Y) pixels into the block, onto a foreign canvas, the anchored
   // controls, charts and OLE objects included.
   void DrawPrn(plat::TCanvas* Canvas, int Width, int Height, int X, int Y, bool PlainColors);
-  void DrawPrnObject(plat::TCanvas* Canvas, plat::TWinControl* Control, int Row, int Col, int X, int Y,
-                     const plat::TRect& Window, int X0, int Y0);
   // Fills R with the canvas brush except Excl.
   static void FillExcludeRect(plat::TCanvas* Canvas, const plat::TRect& R, const plat::TRect& Excl);
   // The background colour of a cell under the selection tint.
@@ -572,26 +531,16 @@ class TCustomVeltGrid : public plat::TCustomControl {
                           TAlignment Alignment, TVerAlignment VerAlignment, int Angle);
   static plat::TRect GetDrawRect(const plat::TRect& Bounds, int Width, int Height, TAlignment Alignment,
                                  TVerAlignment VerAlignment);
-  // GetTextRect; without AllWidths left-aligned lines are not measured nor
-  // counted past what places the box (its top-left corner is still exact).
-  plat::TRect TextBox(plat::TCanvas* Canvas, const plat::UnicodeString& Text, const plat::TRect& Bounds,
-                      TAlignment Alignment, TVerAlignment VerAlignment, int Angle, bool AllWidths);
   // The background colour a cell is painted with, events included.
   TColor GetCellDrawColor(TCellInfo* Cell);
-  // The part of the client area a cell of the scrolling part is painted in
-  // (below the frozen rows and/or right of the frozen columns); false when
-  // no frozen band applies to the cell (its merge owner when covered). The
-  // grid's one-cell repaints clip to it inside a plat::DCSaver.
-  bool ScrollingAreaOf(int ARow, int ACol, plat::TRect& Rect);
   // For callers that keep the clip across calls: limits Canvas's clip to
-  // ScrollingAreaOf the cell, the previous clip kept in Rgn, and puts it
-  // back (Rgn freed).
+  // the cell's scrolling area (TGridPainter::ScrollingAreaOf), the previous
+  // clip kept in Rgn, and puts it back (Rgn freed).
   bool SaveUpdateRegion(plat::TCanvas* Canvas, int ARow, int ACol, int& HasClip, plat::TRect& Rect, plat::HRGN& Rgn);
   void RestoreUpdateRegion(plat::TCanvas* Canvas, plat::HRGN Rgn, int HasClip);
-  // How many single cells were painted outside Paint (for tests).
-  int GetCellPaintCount() const { return FCellPaintCount; }
-  bool GetPainting() const { return FPainting; }
-  int GetSaveIndex() const { return FView.FocusLookIndex(); }
+  // Bands, scrolling areas, text boxes, objects over a drawn window, the
+  // paint under way and the count of single-cell paints (GridPainter.h).
+  TGridPainter& Painter() const { return *FPainter; }
 
   // ---- Cell painting (CellPaint.cpp, EmptyCellPaint.cpp) ----
   // Paints one cell object completely (the merge owner for a covered cell).
@@ -809,8 +758,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetTileBackGround(bool Value);
   bool GetLockBackGround() const { return FLockBackGround; }
   void SetLockBackGround(bool Value);
-  plat::TBitmap* GetBackBmp() const { return FBackBmp.get(); }
-  plat::TBitmap* GetBackFocusBmp() const { return FBackFocusBmp.get(); }
   // Draws the part AreaRect (client coordinates) of the background into
   // DestRect of Canvas, tinted when Focused.
   void CopyBackGround(plat::TCanvas* Canvas, const plat::TRect& AreaRect, const plat::TRect& DestRect, bool Focused);
@@ -838,10 +785,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   static constexpr int MinPrintZoom = 1, MaxPrintZoom = 1000;
   void SetZoom(int Percent);
   void SetPrintZoom(int Percent) { SetZoom(Percent); }
-  // The zoomed sizes follow every change of rows and columns: they are
-  // summed again on the first read after one.
-  const std::vector<TRowInfo>& GetPrintRowHeights() const;
-  const std::vector<TColInfo>& GetPrintColWidths() const;
+  // (The zoomed sizes themselves: SheetGeometry.h.)
   int GetPrintTitleHeight() const;
   int GetPrintTitleWidth() const;
   void ClearPagesList() { FPages.clear(); }
@@ -946,21 +890,14 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TInnerPanel* GetLeftPanel() const { return FLeftPanel; }
   TInnerPanel* GetTopPanel() const { return FTopPanel; }
   TZodiHint* GetVeltHint() const { return FVeltHint; }
-  TWScroll* GetWScroll() const { return FWScroll; }
   // The scroll-bar skins (GridSkins.h says what each does).
   plat::TPicture* GetScroll16Bitmap() const;
   void SetScroll16Bitmap(plat::TPicture* Value);
   plat::TPicture* GetScroll18Bitmap() const;
   void SetScroll18Bitmap(plat::TPicture* Value);
-  void AttachSkins();
-  void SkinEditor(plat::TWinControl* Editor);
+  // The skins and their bar manager; nil while the grid is destroyed.
+  TScrollSkins* Skins() const { return FSkins.get(); }
   TVeltFindDialog* GetFindDialog() const { return FFindDialog; }
-  plat::TBitmap* GetDownArrowBmp() const { return FDownArrowBmp.get(); }
-  plat::TBitmap* GetSortDownBmp() const { return FSortDownBmp.get(); }
-  plat::TBitmap* GetSortUpBmp() const { return FSortUpBmp.get(); }
-  // The heading backdrop that OnDrawTitle paints (grid-sized).
-  plat::TBitmap* GetTitleBack() const { return FTitleBack.get(); }
-  plat::HCURSOR GetCursorHandle() const { return FCursorHandle; }
   TFatExpression* GetFatExp() const { return FFatExp; }
   TCellData* GetCellData() const { return FCellData.get(); }
   TCellData* GetTempCellData() const { return FTempCellData.get(); }
@@ -1023,6 +960,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // is the one writer of a row.
   TRowAxis& RowAxis() { return *FRowAxis; }
   const TRowAxis& RowAxis() const { return *FRowAxis; }
+  // Stale totals, pending layout, print-zoom and shown sizes (SheetGeometry.h).
+  TSheetGeometry& Geometry() const { return *FGeometry; }
   // The rows seen as records of fields (RowRecords.h).
   const TRowRecords& RowRecords() const { return FRowHeights; }
   // Where the sheet starts in the client area, in pixels.
@@ -1042,13 +981,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FQuietCellChange = false;
   std::unique_ptr<TRowAxis> FRowAxis;
   TRowRecords FRowHeights{FRowAxis};
-  bool FNeedReCalHeight = false;
-  // The first row whose running total is stale (a size changed inside an
-  // update block), or -1; GetRowsH brings the totals up to date on demand.
-  int FRowTotalsFrom = -1;
-  // The same for the columns, and the sheet width waiting for the block's end.
-  mutable int FColTotalsFrom = -1;
-  bool FNeedReCalWidth = false;
   int FLeftOff = 10;
   int FTopOff = 10;
   int FLeftMargin = 30, FTopMargin = 30, FRightMargin = 30, FBottomMargin = 30;
@@ -1087,12 +1019,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   friend class TCellFormula;
   friend class TInnerPanel;
   friend class TGridInternals;
-  // One band of DrawTo (GridPaint.cpp): rows R1..R2 by columns C1..C2; with
-  // AutoHeight each row first takes its automatic height, with LeftPanel
-  // the row headings before each row, and the column headings in row
-  // TopPanelRow. True when a painter changed a row height.
-  bool DrawBand(plat::TCanvas* Canvas, const plat::TRect& ClipBox, bool OwnCanvas, int R1, int R2, int C1, int C2,
-                int XOff, int YOff, bool PlainColors, bool AutoHeight, bool LeftPanel, int TopPanelRow);
+  friend class TGridPainter;
+  std::unique_ptr<TGridPainter> FPainter;
   void ConstructOwnedParts();
   // geometry, scrolling and structure helpers
   void InternalSetRowHeight(int ARow, int Value);
@@ -1142,12 +1070,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int FTitleRows = 0;
   int FFooterRows = 0;
   double FPhyLeftMargin = 30, FPhyTopMargin = 30, FPhyRightMargin = 30, FPhyBottomMargin = 30;
-  // Row heights and column widths at print zoom with their running sums,
-  // rebuilt on demand once a size, a count or the zoom changed.
-  mutable std::vector<TColInfo> FPrintColWidths;
-  mutable bool FPrintSizesStale = true;
-  void PrintSizesChanged() { FPrintSizesStale = true; }
-  void EnsurePrintSizes() const;
+  // Stale totals, the layout an update block's end does, the sizes at print
+  // zoom and the shown sizes (SheetGeometry.h).
+  friend class TSheetGeometry;
+  std::unique_ptr<TSheetGeometry> FGeometry;
   bool FAutoHeightUpdating = false;
   // the scroll-bar state and the steps of a scroll message (input/GridScroll.h)
   friend class TGridScroll;
@@ -1166,7 +1092,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::unique_ptr<TCellData> FCellDataGet, FCellData, FTempCellData;
   // update locking
   bool FInvalidating = false;
-  bool FPainting = false;
   bool FCreating = false;
   bool FDestroying = false;
   // Users' events: retired editors, operation scopes and the structure
@@ -1194,7 +1119,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Formulas read hidden rows and columns too.
   bool FIncludeHiddenData = false;
   void ScrollToEdge(int Index, bool Vertical);
-  std::unique_ptr<plat::TBitmap> FSortDownBmp, FSortUpBmp, FDownArrowBmp;
   TColor FGroupHeaderColor = plat::clWhite, FGroupFooterColor = plat::clWhite;
   // data-aware mode
   bool FExportHiddenRow = true, FExportHiddenCol = true;
@@ -1203,7 +1127,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TInnerPanel* FLeftPanel = nullptr;
   TInnerPanel* FTopPanel = nullptr;
   TZodiHint* FVeltHint = nullptr;
-  TWScroll* FWScroll = nullptr;
   TVeltFindDialog* FFindDialog = nullptr;  // owned as a component
   std::unique_ptr<TScrollSkins> FSkins;
   // appearance
@@ -1213,16 +1136,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TColor FTitleColor = plat::clBtnFace;
   TColor FTitleLineColor = plat::clGray;
   TColor FFocusColor = plat::clHighlight;
-  std::uint8_t FRValue = 0, FGValue = 0, FBValue = 0;
   std::unique_ptr<plat::TPicture> FBackGround;
-  std::unique_ptr<plat::TBitmap> FBackBmp, FBackFocusBmp, FTitleBack, FDrawBmp;
   bool FLockBackGround = true;
   bool FTileBackGround = false;
   plat::TImageList* FImages = nullptr;
   std::unique_ptr<plat::TChangeLink> FImageChangeLink;
-  plat::HCURSOR FCursorHandle = nullptr;
-  std::unique_ptr<plat::TPen> FSavePen;
-  std::unique_ptr<plat::TBrush> FSaveBrush;
+  // (the bitmaps, pens, cursor and tint the painters use: GridPainter.h)
   TColor FCurrencySeparatorColor = plat::clSilver;
   TColor FDecimalSeparatorColor = plat::clRed;
   TColor FThousandSeparatorColor = plat::clGreen;
@@ -1245,8 +1164,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   plat::WORD CF_CSV = 0;
   // the rich-text pools (GridRichPool.h)
   std::unique_ptr<TRichPools> FRichPools;
-  // counters for tests
-  int FCellPaintCount = 0;
   // documents: the linked report printer, the deferred form-file bytes
   // (grid/data/GridDocument.h)
   std::unique_ptr<TGridDocumentState> FDocumentState;
@@ -1264,9 +1181,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool ToMoveRow(const plat::TPoint& Pt, int& ARow);
   int MoveColIndex(int X, int Col, int Row);
   int MoveRowIndex(int Y, int Row, int Col);
-  // ResizeColOnRow: the row on which column borders can be grabbed when
-  // there is no column heading band; ResizeRowOnCol its twin. Negative
-  // values are stored as 0.
+  // Where borders are grabbed without a heading band (input/GridPointer.h).
   int GetResizeColOnRow() const;
   int GetResizeRowOnCol() const;
   void SetMovingOnRow(int Value);
@@ -1369,8 +1284,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat::TPoint MousePos) override;
 
  private:
-  int ShownColWidth(int ACol) const;
-  int ShownRowHeight(int ARow) const;
   bool WheelScroll(const plat::TPoint& MousePos, bool Down);
   // The steps of every focus move (input/GridNavigation.h).
   friend class TGridNavigation;
@@ -1486,13 +1399,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void RichEditSelectionChange(plat::TObject* Sender);
   // The editing session: the editors and the commit path (edit/EditSession.h).
   TEditSession& EditSession() const { return *FEditing; }
-  // The single-line (or spin) editor; the open rich-text editor (nil unless
-  // it is open and visible); the memo editor.
+  // The single-line (or spin) editor (the memo editor, the kind in use and
+  // the editor of that kind: EditSession()).
   TInplaceEditor* GetEditor() const;
-  TInplaceMemo* GetMemoEdit() const;
-  TEditControlType GetEditType() const;
-  // The editor of the kind in use (FEditType), nil before it exists.
-  plat::TWinControl* ActiveEditor() const;
   // The open editor follows its cell to where sizes, merges or the end of an
   // update block have moved it (the grid runs it after each paint).
   void FollowEditorCell();
@@ -1528,7 +1437,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void CutToClipBoard();
   void PasteFromClipBoard(bool Flag);
   TCellArea ClipboardArea();
-  bool GetChangingCell() const;
 
   // ---- Events of editing ----
   TGetReadOnlyEvent OnGetReadOnly;
@@ -1724,15 +1632,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool CanShowHidden() const;
   int GetSortingColIndex() const { return FSortCol; }
   bool GetSortingColASC() const;
-  bool GetSortting() const;
   TOnCompareFunc OnSortCompareFunc;
   TChangeEvent OnSorted;
   void Group(const plat::UnicodeString& Spec, int SortCol, bool SortASC);
   // Not grouped any more; every column no longer a group column, untagged.
   void SetGroupedFalse();
-  // The grouped area, first and last row (the grand-total row follows).
-  int GetGroupHeaderRow() const;
-  int GetGroupFooterRow() const;
   bool GetShowGroupFooter() const;
   // Stores a changed value and groups again (adding or dropping the
   // grand-total row).
@@ -1761,9 +1665,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
  private:
   // A cell's own text as stored (WriteText is its writer).
   static const plat::UnicodeString& CellText(const TCellInfo* Cell) { return Cell->FText; }
-  // Removes Count rows from ARow on without events (rows the grouping no
-  // longer needs).
-  void DropRows(int ARow, int Count);
   std::unique_ptr<TRowOrder> FRowOrder;
   std::unique_ptr<TOutline> FOutline;
 

@@ -131,7 +131,7 @@ TEST_F(BigSheet, MergedFramesStayOffTheFrozenColumn) {
   Grid->SetPosition(Grid->GetColsW(4) - Grid->GetColsW(0), plat::SB_HORZ);
   plat::SendMessage(Grid->GetHandle(), plat::WM_HSCROLL, 255, 0);
   plat::HeadlessHost::RunUntilIdle();
-  ASSERT_GT(Grid->GetLeftTop().Col, 2) << "the block's left columns are out of view";
+  ASSERT_GT(Grid->ViewState().LeftTop().Col, 2) << "the block's left columns are out of view";
   Grid->Invalidate();
   plat::HeadlessHost::RunUntilIdle();
   // The block repaints itself alone (as after a change of its text).
@@ -139,7 +139,7 @@ TEST_F(BigSheet, MergedFramesStayOffTheFrozenColumn) {
   plat::HeadlessHost::RunUntilIdle();
   auto Red = [this](int X, int Y) { return plat::HeadlessHost::PixelAt(Grid, X, Y) == 0x0000FF; };
   const plat::TRect Frozen = Grid->GetCellRect(2, 0);
-  const plat::TRect Shown = Grid->GetCellRect(21, Grid->GetLeftTop().Col);
+  const plat::TRect Shown = Grid->GetCellRect(21, Grid->ViewState().LeftTop().Col);
   int RedInFrozen = 0, RedAtBottom = 0;
   for (int Y = Frozen.Top - 3; Y <= Grid->GetCellRect(21, 0).Bottom + 3; ++Y)
     for (int X : {Frozen.Left + 2, (Frozen.Left + Frozen.Right) / 2, Frozen.Right - 2}) RedInFrozen += Red(X, Y);
@@ -166,13 +166,13 @@ TEST_F(BigSheet, MergedFramesStayOffTheFrozenRow) {
   Grid->SetPosition(Grid->GetRowsH(6) - Grid->GetRowsH(0), plat::SB_VERT);
   plat::SendMessage(Grid->GetHandle(), plat::WM_VSCROLL, 255, 0);
   plat::HeadlessHost::RunUntilIdle();
-  ASSERT_GT(Grid->GetLeftTop().Row, 3) << "the block's top rows are out of view";
+  ASSERT_GT(Grid->ViewState().LeftTop().Row, 3) << "the block's top rows are out of view";
   Grid->Invalidate();
   plat::HeadlessHost::RunUntilIdle();
   Grid->Cells(2, 1)->SetText(u"changed");
   plat::HeadlessHost::RunUntilIdle();
   auto Red = [this](int X, int Y) { return plat::HeadlessHost::PixelAt(Grid, X, Y) == 0x0000FF; };
-  const plat::TRect Frozen = Grid->GetCellRect(0, 1), Left = Grid->GetCellRect(Grid->GetLeftTop().Row + 2, 1);
+  const plat::TRect Frozen = Grid->GetCellRect(0, 1), Left = Grid->GetCellRect(Grid->ViewState().LeftTop().Row + 2, 1);
   int RedInFrozen = 0, RedAtLeft = 0;
   for (int Y = Frozen.Top; Y < Frozen.Bottom - 1; ++Y)
     for (int X = Frozen.Left - 2; X <= Grid->GetCellRect(0, 4).Right + 2; ++X) RedInFrozen += Red(X, Y);

@@ -1,5 +1,7 @@
 #include "grid/GridFixture.h"
+#include "grid/GridPainter.h"
 #include "grid/VeltColumn.h"
+#include "grid/data/RowOrder.h"
 
 using namespace velt;
 using velt::testing::GridFixture;
@@ -80,16 +82,16 @@ TEST_F(CellFramesTest, ReducingAThickFrameRepaintsTheNeighboursOnce) {
   TCellInfo* Cell = Grid->Cells(2, 2);
   Cell->SetLeftFrame(true);
   Cell->SetLeftFrameWidth(3);
-  int Before = Grid->GetCellPaintCount();
+  int Before = Grid->Painter().CellPaintCount();
   Cell->SetLeftFrame(false);
   EXPECT_FALSE(Cell->GetLeftLineR()) << "the flag is cleared by the repaint";
-  int Painted = Grid->GetCellPaintCount() - Before;
+  int Painted = Grid->Painter().CellPaintCount() - Before;
   // The cell, two diagonal neighbours on the left... all four diagonals and
   // the left neighbour: 1 + 4 + 1.
   EXPECT_EQ(Painted, 6);
-  Before = Grid->GetCellPaintCount();
+  Before = Grid->Painter().CellPaintCount();
   Cell->SetTopFrame(true);
-  EXPECT_EQ(Grid->GetCellPaintCount() - Before, 1) << "nothing was reduced: the cell alone";
+  EXPECT_EQ(Grid->Painter().CellPaintCount() - Before, 1) << "nothing was reduced: the cell alone";
 }
 
 TEST_F(CellFramesTest, RepaintMarksOfWidthChanges) {
@@ -144,7 +146,7 @@ TEST_F(CellFramesTest, GroupedColumnsHideInnerLines) {
   for (int R = 0; R < 5; ++R)
     for (int C = 0; C < 3; ++C) Grid->Cells(R, C)->SetText(Rows[R][C]);
   Grid->Group(u"0;1", -1, true);
-  ASSERT_EQ(Grid->GetGroupFooterRow(), 14);
+  ASSERT_EQ(Grid->RowOrder().GroupFooterRow(), 14);
   EXPECT_FALSE(Grid->Cells(2, 1)->GetTopLine()) << "a data row in a group column";
   EXPECT_FALSE(Grid->Cells(2, 1)->GetBottomLine());
   EXPECT_FALSE(Grid->Cells(4, 0)->GetTopLine()) << "a footer row, column before its level's";

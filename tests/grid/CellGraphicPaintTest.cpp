@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grid/GridFixture.h"
+#include "grid/GridPainter.h"
 #include "grid/VeltColumn.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ImageList.h"
@@ -240,15 +241,15 @@ TEST_F(CellGraphicPaint, APictureChangeRepaintsItsCellButNotWhileTheGridAssigns)
   Cell->SetGraphicHorAlign(plat::taLeftJustify);
   Cell->SetGraphicVerAlign(vtaTop);
   plat::TPicture* P = Cell->GetGraphic();
-  int Before = Grid->GetCellPaintCount();
+  int Before = Grid->Painter().CellPaintCount();
   Grid->SetAssigning(true);
   P->Assign(&B);
   Grid->SetAssigning(false);
-  EXPECT_EQ(Grid->GetCellPaintCount(), Before) << "the grid's own change";
+  EXPECT_EQ(Grid->Painter().CellPaintCount(), Before) << "the grid's own change";
   B.GetCanvas()->GetBrush()->SetColor(Blue);
   B.GetCanvas()->FillRect(TRect(0, 0, 20, 20));
   P->Assign(&B);
-  EXPECT_GT(Grid->GetCellPaintCount(), Before);
+  EXPECT_GT(Grid->Painter().CellPaintCount(), Before);
   plat::HeadlessHost::RunUntilIdle();
   EXPECT_EQ(At(5, 5), Blue) << "the new picture shows without a repaint of the grid";
 }

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "grid/GridFixture.h"
+#include "grid/GridPainter.h"
 #include "grid/VeltColumn.h"
 #include "platform/system/Exceptions.h"
 
@@ -102,30 +103,30 @@ TEST_F(CellModelTest, ItemsOfAComboResetTheIndexAndRepaint) {
   Combo->SetItemIndex(10);
   EXPECT_EQ(Combo->GetData()->FItemIndex, 2);
   EXPECT_EQ(Combo->GetText(), u"c");
-  int Before = Grid->GetCellPaintCount();
+  int Before = Grid->Painter().CellPaintCount();
   Combo->GetItems()->Add(u"d");
   EXPECT_EQ(Combo->GetData()->FItemIndex, -1);
-  EXPECT_GT(Grid->GetCellPaintCount(), Before);
+  EXPECT_GT(Grid->Painter().CellPaintCount(), Before);
   TCellInfo* Edit = Grid->Cells(1, 0);
   Edit->GetItems()->Add(u"x");
-  Before = Grid->GetCellPaintCount();
+  Before = Grid->Painter().CellPaintCount();
   Edit->GetItems()->Add(u"y");
-  EXPECT_EQ(Grid->GetCellPaintCount(), Before) << "an edit cell's items do not show";
+  EXPECT_EQ(Grid->Painter().CellPaintCount(), Before) << "an edit cell's items do not show";
 }
 
 TEST_F(CellModelTest, RepaintsWaitForTheUpdateBlock) {
   Show();
   TCellInfo* Cell = Grid->Cells(0, 0);
-  int Before = Grid->GetCellPaintCount();
+  int Before = Grid->Painter().CellPaintCount();
   Grid->BeginUpdate();
   Cell->SetBackColor(plat::clRed);
   Cell->SetVerAlignment(vtaTop);
-  EXPECT_EQ(Grid->GetCellPaintCount(), Before);
+  EXPECT_EQ(Grid->Painter().CellPaintCount(), Before);
   Grid->EndUpdate();
   Cell->SetImageIndex(3);
-  EXPECT_EQ(Grid->GetCellPaintCount(), Before) << "no image list, nothing to show";
+  EXPECT_EQ(Grid->Painter().CellPaintCount(), Before) << "no image list, nothing to show";
   Cell->SetBiasColor(plat::clBlue);
-  EXPECT_GT(Grid->GetCellPaintCount(), Before);
+  EXPECT_GT(Grid->Painter().CellPaintCount(), Before);
 }
 
 TEST_F(CellModelTest, Neighbours) {

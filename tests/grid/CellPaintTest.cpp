@@ -10,6 +10,7 @@
 #include "controls/VeltRichEdit.h"
 #include "foundation/GridDrawing.h"
 #include "grid/GridFixture.h"
+#include "grid/GridPainter.h"
 #include "grid/PaintSnapshot.h"
 #include "grid/VeltColumn.h"
 #include "grid/input/GridPointer.h"
@@ -234,16 +235,16 @@ TEST_F(CellPaint, FocusLookMovesWithTheCurrentCell) {
   Grid->Cells(1, 1);
   Grid->SetFocusCell(1, 1);
   Repaint();
-  EXPECT_EQ(Grid->GetSaveIndex(), 1 * 5 + 1);
-  int Before = Grid->GetCellPaintCount();
+  EXPECT_EQ(Grid->ViewState().FocusLookIndex(), 1 * 5 + 1);
+  int Before = Grid->Painter().CellPaintCount();
   Grid->SetFocusCell(2, 3);
-  EXPECT_EQ(Grid->GetCellPaintCount() - Before, 3)
+  EXPECT_EQ(Grid->Painter().CellPaintCount() - Before, 3)
       << "the old and the new focused cell, the old one once more as its look is restored";
-  EXPECT_EQ(Grid->GetSaveIndex(), 2 * 5 + 3);
+  EXPECT_EQ(Grid->ViewState().FocusLookIndex(), 2 * 5 + 3);
   { auto O = Grid->GetOptions(); O.Include(vgoRowSelect); Grid->SetOptions(O); }
   Grid->SetRow(3);
   Grid->DrawFocusRect(Grid->GetCanvas());
-  EXPECT_EQ(Grid->GetSaveIndex(), -1) << "row selection only clears the old look";
+  EXPECT_EQ(Grid->ViewState().FocusLookIndex(), -1) << "row selection only clears the old look";
 }
 
 TEST_F(CellPaint, DragSelectionRepaintsOnlyWhatChanges) {

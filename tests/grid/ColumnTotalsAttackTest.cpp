@@ -167,7 +167,7 @@ TEST_F(ColumnTotalsAttackTest, HandlersAtTheBlocksEndThatAttackTheColumns) {
     Prepare(200);
     plat::SendMessage(Grid->GetHandle(), plat::WM_HSCROLL, plat::SB_BOTTOM, 0);
     plat::HeadlessHost::RunUntilIdle();
-    ASSERT_GT(Grid->GetLeftTop().Col, 100);
+    ASSERT_GT(Grid->ViewState().LeftTop().Col, 100);
     int Calls = 0;
     Grid->OnLeftTopChange = [&](plat::TObject*) {
       if (Calls++ == 0) Case.Attack();
@@ -271,8 +271,8 @@ TEST_F(ColumnTotalsAttackTest, AHandlerThatFreesTheGridWhenTheShrunkSheetMovesTh
     plat::SendMessage(Grid->GetHandle(), plat::WM_HSCROLL, plat::SB_BOTTOM, 0);
     plat::SendMessage(Grid->GetHandle(), plat::WM_VSCROLL, plat::SB_BOTTOM, 0);
     plat::HeadlessHost::RunUntilIdle();
-    ASSERT_GT(Grid->GetLeftTop().Col, 50);
-    ASSERT_GT(Grid->GetLeftTop().Row, 200);
+    ASSERT_GT(Grid->ViewState().LeftTop().Col, 50);
+    ASSERT_GT(Grid->ViewState().LeftTop().Row, 200);
     int Calls = 0;
     Grid->OnLeftTopChange = [&](plat::TObject*) {
       ++Calls;

@@ -140,8 +140,8 @@ TEST_F(ColumnTotalsTest, ClicksAfterABlockLandOnTheColumnUnderThePointer) {
     plat::SendMessage(G->GetHandle(), plat::WM_HSCROLL, plat::SB_BOTTOM, 0);
     plat::HeadlessHost::RunUntilIdle();
   }
-  EXPECT_EQ(Grid->GetLeftTop().Col, Peer->GetLeftTop().Col);
-  EXPECT_GT(Grid->GetLeftTop().Col, 0) << "the sheet is wider than the view";
+  EXPECT_EQ(Grid->ViewState().LeftTop().Col, Peer->ViewState().LeftTop().Col);
+  EXPECT_GT(Grid->ViewState().LeftTop().Col, 0) << "the sheet is wider than the view";
   for (int C : {Cols - 1, Cols - 3, Cols - 4}) {
     const plat::TRect R = Grid->CellRect(1, C);
     ASSERT_GT(R.Width(), 0) << C;

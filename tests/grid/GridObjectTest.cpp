@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "grid/GridPainter.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
 #include "platform/classes/Filer.h"
@@ -161,18 +162,18 @@ TEST_F(GridObjectTest, ShownGridPaintsItsCellsFromTheColumns) {
 }
 
 TEST_F(GridObjectTest, OwnedResourcesAndProcessWideState) {
-  EXPECT_FALSE(Grid->GetDownArrowBmp()->GetEmpty());
-  EXPECT_FALSE(Grid->GetSortDownBmp()->GetEmpty());
-  EXPECT_FALSE(Grid->GetSortUpBmp()->GetEmpty());
-  ASSERT_NE(Grid->GetCursorHandle(), nullptr);
-  EXPECT_EQ(plat::Screen->GetCursors(plat::crCross), Grid->GetCursorHandle()) << "the last grid made installs it";
+  EXPECT_FALSE(Grid->Painter().DownArrowBmp()->GetEmpty());
+  EXPECT_FALSE(Grid->Painter().SortDownBmp()->GetEmpty());
+  EXPECT_FALSE(Grid->Painter().SortUpBmp()->GetEmpty());
+  ASSERT_NE(Grid->Painter().CursorHandle(), nullptr);
+  EXPECT_EQ(plat::Screen->GetCursors(plat::crCross), Grid->Painter().CursorHandle()) << "the last grid made installs it";
   EXPECT_NE(Grid->GetFindDialog(), nullptr);
   EXPECT_EQ(Grid->GetFindDialog()->GetOwner(), Grid);
   int Ole = plat::OleInitCount();
   {
     TVeltGrid Second(nullptr);
     EXPECT_EQ(plat::OleInitCount(), Ole + 1) << "OLE starts once per grid";
-    EXPECT_EQ(plat::Screen->GetCursors(plat::crCross), Second.GetCursorHandle());
+    EXPECT_EQ(plat::Screen->GetCursors(plat::crCross), Second.Painter().CursorHandle());
   }
   EXPECT_EQ(plat::OleInitCount(), Ole);
   EXPECT_NE(plat::Screen->GetCursors(plat::crCross), nullptr) << "never a dead handle";

@@ -105,7 +105,7 @@ TEST_F(GridScrollTest, LineStepsOnAnInvoiceGrid) {
   Scroll(true, plat::SB_LINEUP);
   EXPECT_EQ(Grid->Position(plat::SB_VERT), 0) << "clamped at the top";
   Scroll(true, plat::SB_BOTTOM);
-  int Last = Grid->GetRightBottom().Row;
+  int Last = Grid->ViewState().RightBottom().Row;
   EXPECT_EQ(Last, 59);
 }
 
@@ -113,19 +113,19 @@ TEST_F(GridScrollTest, FrozenRowsStayWhileTheRestScrolls) {
   Spreadsheet(200, 3, 2, 0);
   Grid->SetRowHeight(2, 25);
   EXPECT_EQ(Grid->GetNextRowHeight(), 25) << "the first row after the frozen ones";
-  EXPECT_EQ(Grid->GetLeftTop().Row, 2);
+  EXPECT_EQ(Grid->ViewState().LeftTop().Row, 2);
   Scroll(true, plat::SB_LINEDOWN);
   EXPECT_EQ(Grid->Position(plat::SB_VERT), 25);
-  EXPECT_EQ(Grid->GetLeftTop().Row, 3);
+  EXPECT_EQ(Grid->ViewState().LeftTop().Row, 3);
   EXPECT_EQ(Grid->GetCellRect(0, 0).Top, 20) << "frozen rows sit under the heading band";
   EXPECT_EQ(Grid->GetCellRect(3, 0).Top, Grid->GetTSpace()) << "aligned to a whole row";
-  EXPECT_EQ(Grid->GetFixLeftTop().Row, 0);
-  EXPECT_EQ(Grid->GetFixRightBottom().Row, 1);
+  EXPECT_EQ(Grid->ViewState().FixLeftTop().Row, 0);
+  EXPECT_EQ(Grid->ViewState().FixRightBottom().Row, 1);
   Scroll(true, plat::SB_PAGEDOWN);
-  EXPECT_EQ(Grid->GetLeftTop().Row, 3 + 18);
+  EXPECT_EQ(Grid->ViewState().LeftTop().Row, 3 + 18);
   EXPECT_EQ(Grid->GetCellRect(21, 0).Top, Grid->GetTSpace());
   Scroll(true, plat::SB_PAGEUP);
-  EXPECT_EQ(Grid->GetLeftTop().Row, 3);
+  EXPECT_EQ(Grid->ViewState().LeftTop().Row, 3);
 }
 
 TEST_F(GridScrollTest, ViewRegionNamesTheCellsInView) {
@@ -133,7 +133,7 @@ TEST_F(GridScrollTest, ViewRegionNamesTheCellsInView) {
   for (int Step = 0; Step < 7; ++Step) {
     Scroll(true, plat::SB_PAGEDOWN);
     Scroll(false, plat::SB_LINEDOWN);
-    TRowCol LT = Grid->GetLeftTop(), RB = Grid->GetRightBottom();
+    TRowCol LT = Grid->ViewState().LeftTop(), RB = Grid->ViewState().RightBottom();
     plat::TRect First = Grid->GetCellRect(LT.Row, LT.Col), Last = Grid->GetCellRect(RB.Row, RB.Col);
     EXPECT_LE(First.Top, Grid->GetTSpace());
     EXPECT_GT(First.Bottom, Grid->GetTSpace());
@@ -156,7 +156,7 @@ TEST_F(GridScrollTest, ShowCellScrollsOnlyWhenNeeded) {
   EXPECT_GE(R.Top, Grid->GetTSpace());
   EXPECT_LE(R.Right, Grid->GetClientWidth());
   EXPECT_GE(R.Left, Grid->GetLSpace());
-  EXPECT_EQ(Grid->GetCellRect(Grid->GetLeftTop().Row, 0).Top, Grid->GetTSpace()) << "whole rows";
+  EXPECT_EQ(Grid->GetCellRect(Grid->ViewState().LeftTop().Row, 0).Top, Grid->GetTSpace()) << "whole rows";
   EXPECT_TRUE(Grid->ShowCell(5, 3));
   EXPECT_EQ(Grid->CellRect(5, 3).Top, Grid->GetTSpace());
   EXPECT_FALSE(Grid->ShowCell(-1, -1));
@@ -171,12 +171,12 @@ TEST_F(GridScrollTest, FrozenCountsApplyOnlyToSpreadsheetGrids) {
   Grid->SetFixRowCount(2);
   EXPECT_EQ(Grid->GetFixRowCount(), 2);
   EXPECT_FALSE(Grid->CheckFixRowCount());
-  EXPECT_EQ(Grid->GetLeftTop().Row, 0);
+  EXPECT_EQ(Grid->ViewState().LeftTop().Row, 0);
   Scroll(true, plat::SB_LINEDOWN);
   Grid->SetGridType(gtExcel);
   EXPECT_EQ(Grid->Position(plat::SB_VERT), 0) << "the type change scrolls to the origin";
   EXPECT_TRUE(Grid->CheckFixRowCount());
-  EXPECT_EQ(Grid->GetLeftTop().Row, 2);
+  EXPECT_EQ(Grid->ViewState().LeftTop().Row, 2);
 }
 
 TEST_F(GridScrollTest, RegionsAndPrintRegions) {

@@ -6,7 +6,10 @@
 #include "controls/VeltRichEdit.h"
 #include "controls/WScroll.h"
 #include "grid/GridFixture.h"
+#include "grid/GridPainter.h"
+#include "grid/GridSkins.h"
 #include "grid/InnerPanel.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltColumn.h"
 #include "platform/windows/WinApi.h"
 #include "grid/GridRichPool.h"
@@ -134,11 +137,11 @@ TEST_F(GridSettingsTest, FocusTintAndBlendedColours) {
   Source->GetCanvas()->FillRect(plat::TRect(0, 0, 4, 3));
   Picture->SetGraphic(Source.get());
   Grid->SetBackGround(Picture.get());
-  EXPECT_EQ(Grid->GetBackBmp()->GetWidth(), 4);
-  EXPECT_EQ(Grid->GetBackFocusBmp()->GetHeight(), 3);
-  EXPECT_EQ(static_cast<int>(Grid->GetBackFocusBmp()->PixelColor(1, 1) & 0xFF), Want);
+  EXPECT_EQ(Grid->Painter().BackBmp()->GetWidth(), 4);
+  EXPECT_EQ(Grid->Painter().BackFocusBmp()->GetHeight(), 3);
+  EXPECT_EQ(static_cast<int>(Grid->Painter().BackFocusBmp()->PixelColor(1, 1) & 0xFF), Want);
   Grid->SetFocusColor(static_cast<TColor>(0xFF0000));
-  EXPECT_EQ(Grid->GetBackFocusBmp()->PixelColor(1, 1) & 0xFFFFFF, 0xFF6666u) << "re-tinted";
+  EXPECT_EQ(Grid->Painter().BackFocusBmp()->PixelColor(1, 1) & 0xFFFFFF, 0xFF6666u) << "re-tinted";
 }
 
 // The cell painters take their rich edits from the drawing pool, never from
@@ -165,8 +168,8 @@ TEST_F(GridSettingsTest, PrintZoomAndPageLines) {
   Show();
   Resize(3, 2);
   Grid->SetZoom(150);
-  EXPECT_EQ(Grid->GetPrintRowHeights()[0].Height, 27);
-  EXPECT_EQ(Grid->GetPrintColWidths()[1].TotalWidth, 180);
+  EXPECT_EQ(Grid->Geometry().PrintRowHeights()[0].Height, 27);
+  EXPECT_EQ(Grid->Geometry().PrintColWidths()[1].TotalWidth, 180);
   EXPECT_EQ(Grid->GetPrintTitleHeight(), 30);
   EXPECT_EQ(Grid->GetInnerPrintHeight(), 81);
   Grid->SetZoom(100);
@@ -177,7 +180,7 @@ TEST_F(GridSettingsTest, PrintZoomAndPageLines) {
     EXPECT_EQ(Grid->GetInnerPrintHeight(), 54);
   }
   Grid->SetPrintZoom(1000);
-  EXPECT_EQ(Grid->GetPrintRowHeights()[0].Height, 180);
+  EXPECT_EQ(Grid->Geometry().PrintRowHeights()[0].Height, 180);
   Grid->SetZoom(100);
 
   Grid->GetPages();
@@ -217,14 +220,14 @@ TEST_F(GridSettingsTest, ScrollSkinsAttachOnlyWithBothPictures) {
   auto Picture = std::make_unique<plat::TPicture>();
   Picture->SetGraphic(Strip.get());
   Grid->SetScroll16Bitmap(Picture.get());
-  EXPECT_FALSE(Grid->GetWScroll()->IsAttached(Grid->GetHandle()));
+  EXPECT_FALSE(Grid->Skins()->WScroll()->IsAttached(Grid->GetHandle()));
   Grid->SetScroll18Bitmap(Picture.get());
-  EXPECT_TRUE(Grid->GetWScroll()->IsAttached(Grid->GetHandle()));
-  ASSERT_TRUE(Grid->GetWScroll()->FBitmap18);
-  EXPECT_EQ(Grid->GetWScroll()->FBitmap18->GetWidth(), 16);
+  EXPECT_TRUE(Grid->Skins()->WScroll()->IsAttached(Grid->GetHandle()));
+  ASSERT_TRUE(Grid->Skins()->WScroll()->FBitmap18);
+  EXPECT_EQ(Grid->Skins()->WScroll()->FBitmap18->GetWidth(), 16);
   auto Empty = std::make_unique<plat::TPicture>();
   Grid->SetScroll16Bitmap(Empty.get());
-  EXPECT_FALSE(Grid->GetWScroll()->IsAttached(Grid->GetHandle()));
+  EXPECT_FALSE(Grid->Skins()->WScroll()->IsAttached(Grid->GetHandle()));
 }
 
 TEST_F(GridSettingsTest, RichEditPoolsLendFreeEditsAndOverflowOutsideThePool) {

@@ -2,6 +2,8 @@
 #include "GridFixture.h"
 
 #include "controls/VeltScroll.h"
+#include "grid/GridSkins.h"
+#include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/InplaceRichEdit.h"
@@ -21,18 +23,18 @@ TEST_F(GridSkinsTest, BothPicturesAttachTheGridAndEmptyingOneDetachesIt) {
   bmp.GetCanvas()->FillRect(plat::TRect(0, 0, 432, 18));
   Grid->GetScroll18Bitmap()->SetBitmap(&bmp);
   EXPECT_EQ(GetSkinSBInfo(h), nullptr);  // one picture is not enough
-  EXPECT_EQ(Grid->GetWScroll()->GetScrollGlyph18()->GetCanvas()->GetPixel(5, 5), plat::clRed);
+  EXPECT_EQ(Grid->Skins()->WScroll()->GetScrollGlyph18()->GetCanvas()->GetPixel(5, 5), plat::clRed);
   plat::TBitmap small;
   small.SetSize(384, 16);
   Grid->GetScroll16Bitmap()->SetBitmap(&small);
   PSkinSBInfo info = GetSkinSBInfo(h);
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->WndType, wtGrid);
-  EXPECT_EQ(info->Scroll, Grid->GetWScroll());
+  EXPECT_EQ(info->Scroll, Grid->Skins()->WScroll());
   // Emptying a picture gives the grid its own procedure and bars back.
   Grid->GetScroll16Bitmap()->SetGraphic(nullptr);
   EXPECT_EQ(GetSkinSBInfo(h), nullptr);
-  EXPECT_TRUE(Grid->GetWScroll()->GetWndList().empty());
+  EXPECT_TRUE(Grid->Skins()->WScroll()->GetWndList().empty());
   plat::HeadlessHost::RunUntilIdle();
   Grid->SetScroll16Bitmap(Grid->GetScroll18Bitmap());  // assigned, then attached again
   EXPECT_NE(GetSkinSBInfo(h), nullptr);
@@ -53,7 +55,7 @@ TEST_F(GridSkinsTest, PicturesSetBeforeTheWindowExistsAttachItWhenItIsMadeAndRem
   plat::HeadlessHost::RunUntilIdle();
   ASSERT_NE(Grid->GetHandle(), old);
   EXPECT_NE(GetSkinSBInfo(Grid->GetHandle()), nullptr);
-  EXPECT_EQ(Grid->GetWScroll()->GetWndList().size(), 1u);  // the old window's record went with it
+  EXPECT_EQ(Grid->Skins()->WScroll()->GetWndList().size(), 1u);  // the old window's record went with it
 }
 
 TEST_F(GridSkinsTest, TheEditorsTheirPickListAndTheMultiLineEditorsAttachAsNormalWindows) {
@@ -74,8 +76,8 @@ TEST_F(GridSkinsTest, TheEditorsTheirPickListAndTheMultiLineEditorsAttachAsNorma
   if (auto* list = dynamic_cast<TInplaceEditorList*>(Grid->GetEditor())) editors.push_back(list->GetPickList());
   ClickCell(1, 1);
   Type(u"m");
-  ASSERT_NE(Grid->GetMemoEdit(), nullptr);
-  editors.push_back(Grid->GetMemoEdit());
+  ASSERT_NE(Grid->EditSession().MemoEditor(), nullptr);
+  editors.push_back(Grid->EditSession().MemoEditor());
   ClickCell(2, 2);
   Type(u"r");
   ASSERT_NE(Grid->GetRichEdit(), nullptr);
@@ -91,7 +93,7 @@ TEST_F(GridSkinsTest, TheEditorsTheirPickListAndTheMultiLineEditorsAttachAsNorma
   // Emptying a picture detaches all five windows; a picture back attaches
   // the editors that exist along with the grid.
   Grid->GetScroll16Bitmap()->SetGraphic(nullptr);
-  EXPECT_TRUE(Grid->GetWScroll()->GetWndList().empty());
+  EXPECT_TRUE(Grid->Skins()->WScroll()->GetWndList().empty());
   for (plat::TWinControl* e : editors) EXPECT_EQ(GetSkinSBInfo(e->GetHandle()), nullptr);
   Grid->GetScroll16Bitmap()->SetBitmap(&bmp);
   EXPECT_NE(GetSkinSBInfo(Grid->GetHandle()), nullptr);

@@ -9,6 +9,7 @@
 
 #include "grid/GridFixture.h"
 #include "grid/VeltColumn.h"
+#include "grid/data/RowOrder.h"
 #include "platform/classes/Streams.h"
 #include "platform/graphics/Graphic.h"
 #include "support/ReloadedGrid.h"
@@ -101,8 +102,8 @@ TEST_F(GroupTest, TwoLevelsPlaceHeadersFootersAndTheGrandTotal) {
     ASSERT_TRUE(Picture && Picture->GetGraphic()) << R;
     EXPECT_EQ(Picture->GetWidth(), 9);
   }
-  EXPECT_EQ(Grid->GetGroupHeaderRow(), 0);
-  EXPECT_EQ(Grid->GetGroupFooterRow(), 14);
+  EXPECT_EQ(Grid->RowOrder().GroupHeaderRow(), 0);
+  EXPECT_EQ(Grid->RowOrder().GroupFooterRow(), 14);
   // Sums over the group's rows, grouping rows included (the evaluator
   // skips them); counts as values; no formula up to a footer's level.
   struct Footer {
@@ -121,7 +122,7 @@ TEST_F(GroupTest, TwoLevelsPlaceHeadersFootersAndTheGrandTotal) {
     EXPECT_EQ(Text(F.Row, 0), u"-") << F.Row;
   }
   EXPECT_EQ(Grid->GetUpdateCount(), 0);
-  EXPECT_FALSE(Grid->GetSortting());
+  EXPECT_FALSE(Grid->RowOrder().Sorting());
 }
 
 TEST_F(GroupTest, FooterSumsFollowTheirDataCells) {
@@ -157,7 +158,7 @@ TEST_F(GroupTest, MalformedSpecificationsChangeNothing) {
     EXPECT_FALSE(Grid->GetGrouped());
     EXPECT_EQ(Grid->GetRows(), 5);
     EXPECT_EQ(Column(0), Before);
-    EXPECT_FALSE(Grid->GetSortting());
+    EXPECT_FALSE(Grid->RowOrder().Sorting());
   }
   // Direction and footer fields: anything but ASC is descending, anything
   // but True has no footer rows.
@@ -238,7 +239,7 @@ TEST_F(GroupTest, RegroupingReusesAddsAndDropsGroupingRows) {
   Grid->SetShowGroupFooter(false);
   EXPECT_EQ(Grid->GetRows(), 15);
   EXPECT_EQ(Grid->RowType(14), 2);
-  EXPECT_EQ(Grid->GetGroupFooterRow(), 14);
+  EXPECT_EQ(Grid->RowOrder().GroupFooterRow(), 14);
   Grid->SetShowGroupFooter(false);
   EXPECT_EQ(Grid->GetRows(), 15);
   Grid->SetShowGroupFooter(true);
@@ -253,8 +254,8 @@ TEST_F(GroupTest, ARangeInsideTheSheetKeepsTheRowsAroundIt) {
   Grid->Group(u"0", -1, true);
   EXPECT_EQ(Kinds(), (K{0, 1, 0, 2, 1, 0, 0, 2, 3, 0}));
   EXPECT_EQ(Column(1), (V{u"0", u"-", u"2", u"-", u"-", u"1", u"3", u"-", u"-", u"=B2+B3"}));
-  EXPECT_EQ(Grid->GetGroupHeaderRow(), 1);
-  EXPECT_EQ(Grid->GetGroupFooterRow(), 7);
+  EXPECT_EQ(Grid->RowOrder().GroupHeaderRow(), 1);
+  EXPECT_EQ(Grid->RowOrder().GroupFooterRow(), 7);
   EXPECT_EQ(Shown(), (K{0, 1, 4, 8, 9}));
   Grid->CancelGroup();
   EXPECT_EQ(Column(0), (V{u"title", u"a", u"b", u"b", u"total"}));
@@ -450,14 +451,14 @@ TEST_F(GroupTest, HandlersThatGroupAgainOrChangeTheGridMidRunAreSurvived) {
   Grid->Group(u"0", -1, true);
   EXPECT_EQ(Grid->GetRows(), 0);
   EXPECT_FALSE(Grid->GetGrouped());
-  EXPECT_FALSE(Grid->GetSortting());
+  EXPECT_FALSE(Grid->RowOrder().Sorting());
   EXPECT_EQ(Grid->GetUpdateCount(), 0);
   EXPECT_EQ(plat::Screen->GetCursor(), plat::crHandPoint);
   // An exception from a handler restores the cursor, the flag and the lock.
   Resize(4, 2);
   Grid->OnGetText = [](plat::TObject*, int, int, plat::UnicodeString&) { throw std::runtime_error("handler"); };
   EXPECT_THROW(Grid->Group(u"0", -1, true), std::runtime_error);
-  EXPECT_FALSE(Grid->GetSortting());
+  EXPECT_FALSE(Grid->RowOrder().Sorting());
   EXPECT_EQ(Grid->GetUpdateCount(), 0);
   EXPECT_EQ(plat::Screen->GetCursor(), plat::crHandPoint);
   plat::Screen->SetCursor(plat::crDefault);
@@ -559,7 +560,7 @@ TEST_F(GroupTest, GroupSortAndUngroupKeepEveryRowsTexts) {
   Grid->SetShowGroupFooter(false);
   EXPECT_FALSE(Grid->GetShowGroupFooter());
   EXPECT_EQ(Grid->GetRows(), WithTotal - 1) << "no grand-total row";
-  EXPECT_EQ(Grid->GetGroupFooterRow(), Grid->GetRows() - 1);
+  EXPECT_EQ(Grid->RowOrder().GroupFooterRow(), Grid->GetRows() - 1);
   EXPECT_FALSE(Grid->GetSortingColASC()) << "grouping again keeps the direction";
 
   // A document keeps the grouping state and every row.
@@ -567,8 +568,8 @@ TEST_F(GroupTest, GroupSortAndUngroupKeepEveryRowsTexts) {
   EXPECT_TRUE(Loaded->GetGrouped());
   EXPECT_FALSE(Loaded->GetShowGroupFooter());
   EXPECT_FALSE(Loaded->GetSortingColASC());
-  EXPECT_EQ(Loaded->GetGroupHeaderRow(), Grid->GetGroupHeaderRow());
-  EXPECT_EQ(Loaded->GetGroupFooterRow(), Grid->GetGroupFooterRow());
+  EXPECT_EQ(Loaded->RowOrder().GroupHeaderRow(), Grid->RowOrder().GroupHeaderRow());
+  EXPECT_EQ(Loaded->RowOrder().GroupFooterRow(), Grid->RowOrder().GroupFooterRow());
   ASSERT_EQ(Loaded->GetRows(), Grid->GetRows());
   for (int R = 0; R < Grid->GetRows(); ++R)
     for (int C = 0; C < 4; ++C) {
@@ -580,8 +581,8 @@ TEST_F(GroupTest, GroupSortAndUngroupKeepEveryRowsTexts) {
 
   Grid->CancelGroup();
   EXPECT_FALSE(Grid->GetGrouped());
-  EXPECT_EQ(Grid->GetGroupHeaderRow(), 0);
-  EXPECT_EQ(Grid->GetGroupFooterRow(), -1);
+  EXPECT_EQ(Grid->RowOrder().GroupHeaderRow(), 0);
+  EXPECT_EQ(Grid->RowOrder().GroupFooterRow(), -1);
   ASSERT_EQ(Grid->GetRows(), Count);
   EXPECT_EQ(Kinds(), K(static_cast<std::size_t>(Count), 0));
   for (int R = 0; R < Count; ++R) {

@@ -10,6 +10,7 @@
 
 #include "grid/GridFixture.h"
 #include "grid/VeltColumn.h"
+#include "grid/data/RowOrder.h"
 
 using namespace velt;
 using velt::testing::GridFixture;
@@ -163,7 +164,7 @@ TEST_F(SortTest, HandlersThatChangeOrFreeTheGridEndTheSortUntouched) {
   };
   Grid->Sort(0, true);
   EXPECT_EQ(Grid->GetRows(), 2);
-  EXPECT_FALSE(Grid->GetSortting());
+  EXPECT_FALSE(Grid->RowOrder().Sorting());
   EXPECT_EQ(Grid->GetUpdateCount(), 0);
   EXPECT_EQ(Grid->GetSortingColIndex(), -1);
   EXPECT_EQ(plat::Screen->GetCursor(), plat::crHandPoint);
@@ -473,7 +474,7 @@ TEST_F(SortTest, UnequalMergedBlocksRefuseWithAMessage) {
   EXPECT_EQ(plat::MessageBoxCalls()[0].flags, 0x30u);
   EXPECT_EQ(Grid->PeekCell(0, 0)->GetText(), u"5");
   EXPECT_EQ(Grid->GetSortingColIndex(), -1);
-  EXPECT_FALSE(Grid->GetSortting());
+  EXPECT_FALSE(Grid->RowOrder().Sorting());
 }
 
 TEST_F(SortTest, TheRangeLimitsWhatMovesAndIsClamped) {
@@ -507,7 +508,7 @@ TEST_F(SortTest, BadColumnsAndNestedSortsDoNothing) {
   EXPECT_EQ(Sorted, 0);
   // A handler that sorts again while the sort runs is ignored.
   Grid->OnSortCompareFunc = [&](plat::TObject*, int, const plat::UnicodeString&, const plat::UnicodeString&, int&) {
-    EXPECT_TRUE(Grid->GetSortting());
+    EXPECT_TRUE(Grid->RowOrder().Sorting());
     Grid->Sort(1, false);
   };
   Grid->Sort(0, true);
@@ -524,7 +525,7 @@ TEST_F(SortTest, AnExceptionInTheHandlerLeavesTheGridUsable) {
     throw std::runtime_error("handler");
   };
   EXPECT_THROW(Grid->Sort(0, true), std::runtime_error);
-  EXPECT_FALSE(Grid->GetSortting());
+  EXPECT_FALSE(Grid->RowOrder().Sorting());
   EXPECT_EQ(Grid->GetUpdateCount(), 0);
   EXPECT_EQ(plat::Screen->GetCursor(), plat::crHandPoint);
   Grid->OnSortCompareFunc = nullptr;

@@ -51,9 +51,9 @@ TEST_F(EditSessionTest, TheSessionOpensTheEditorOfTheKindAndCommitsWhereTyped) {
     ASSERT_TRUE(Grid->GetEditorMode());
     TEditSession& S = Grid->EditSession();
     EXPECT_EQ(S.EditType(), K.Editor);
-    EXPECT_EQ(S.Active(), Grid->ActiveEditor());
+    EXPECT_EQ(S.Active(), Grid->EditSession().Active());
     EXPECT_EQ(S.Editor(), Grid->GetEditor());
-    EXPECT_EQ(S.MemoEditor(), Grid->GetMemoEdit());
+    EXPECT_EQ(S.MemoEditor(), Grid->EditSession().MemoEditor());
     EXPECT_EQ(S.BeforeText(), Id(2, 1)) << "the text the editor opened with";
     S.Active()->SetText(u"typed");
     if (K.Cancel) {

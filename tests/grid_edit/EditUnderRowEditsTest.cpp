@@ -95,7 +95,7 @@ TEST_F(EditUnderRowEditsTest, RowsMovedWhileTheEditorIsOpen) {
     Advance(1000);
     Key(plat::VK_F2);
     ASSERT_TRUE(Grid->GetEditorMode());
-    Grid->ActiveEditor()->SetText(u"typed");
+    Grid->EditSession().Active()->SetText(u"typed");
     Change.Do(Grid);
     plat::HeadlessHost::RunUntilIdle();
     Key(plat::VK_RETURN);

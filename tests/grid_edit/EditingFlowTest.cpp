@@ -1,7 +1,9 @@
 #include "EditFixture.h"
 
 #include "foundation/CellTypes.h"
+#include "grid/GridPainter.h"
 #include "grid/VeltColumn.h"
+#include "grid/edit/EditSession.h"
 
 namespace velt::testing {
 namespace {
@@ -184,13 +186,13 @@ TEST_F(EditingFlowTest, AWideFrameRepaintsTheNeighbourOnCommitAndAThinOneDoesNot
   Grid->Cells(2, 2)->SetText(u"n");
   Cell->SetRightFrame(true);
   Cell->SetRightFrameWidth(1);
-  int Before = Grid->GetCellPaintCount();
+  int Before = Grid->Painter().CellPaintCount();
   Grid->UpdateRoundCell(Grid->GetCanvas(), 2, 1);
-  int Thin = Grid->GetCellPaintCount() - Before;
+  int Thin = Grid->Painter().CellPaintCount() - Before;
   Cell->SetRightFrameWidth(2);
-  Before = Grid->GetCellPaintCount();
+  Before = Grid->Painter().CellPaintCount();
   Grid->UpdateRoundCell(Grid->GetCanvas(), 2, 1);
-  int Wide = Grid->GetCellPaintCount() - Before;
+  int Wide = Grid->Painter().CellPaintCount() - Before;
   EXPECT_EQ(Thin, 1);
   EXPECT_EQ(Wide, 2);
 }
@@ -251,7 +253,8 @@ TEST_F(EditingFlowTest, UnderAlwaysShowEditorTheEditorReopensAfterStructureEdits
     plat::HeadlessHost::RunUntilIdle();
     ASSERT_TRUE(Grid->GetEditorMode());
     EXPECT_TRUE(EditorShown());
-    EXPECT_EQ(Grid->ActiveEditor()->GetBoundsRect(), Grid->CellEditRect(Grid->ViewState().Col(), Grid->ViewState().Row()));
+    EXPECT_EQ(Grid->EditSession().Active()->GetBoundsRect(),
+              Grid->CellEditRect(Grid->ViewState().Col(), Grid->ViewState().Row()));
   }
   // A read-only current cell gets none.
   Grid->Cells(Grid->ViewState().Row(), Grid->ViewState().Col())->SetReadOnly(true);
@@ -270,7 +273,7 @@ TEST_F(EditingFlowTest, AnOpenEditorFollowsItsCellWhenTheLayoutMovesIt) {
     SCOPED_TRACE(K.Move);
     Focus(K.Row, K.Col);
     Type(u"x");
-    plat::TWinControl* E = Grid->ActiveEditor();
+    plat::TWinControl* E = Grid->EditSession().Active();
     ASSERT_TRUE(Grid->GetEditorMode());
     ASSERT_NE(E, nullptr);
     const std::string Move = K.Move;

@@ -6,6 +6,7 @@
 
 #include "EditFixture.h"
 #include "grid/VeltColumn.h"
+#include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/PopupListbox.h"
@@ -103,14 +104,14 @@ TEST_F(EditorStateTest, AProgramsWritesReachTheOpenEditor) {
   ClickCell(4, 2);
   Advance(1000);
   Type(u"m");
-  ASSERT_NE(Grid->GetMemoEdit(), nullptr);
+  ASSERT_NE(Grid->EditSession().MemoEditor(), nullptr);
   Grid->Cells(4, 2)->SetText(u"memo text");
-  EXPECT_EQ(Grid->GetMemoEdit()->GetText(), u"memo text");
+  EXPECT_EQ(Grid->EditSession().MemoEditor()->GetText(), u"memo text");
   Grid->Cells(4, 2)->SetWordWrap(!Grid->Cells(4, 2)->GetWordWrap());
-  EXPECT_EQ(Grid->GetMemoEdit()->GetWordWrap(), Grid->Cells(4, 2)->GetWordWrap());
-  EXPECT_TRUE(plat::IsWindowVisible(Grid->GetMemoEdit()->GetHandle())) << "still over its cell";
-  EXPECT_EQ(plat::GetFocus(), Grid->GetMemoEdit()->GetHandle());
-  EXPECT_EQ(Grid->GetMemoEdit()->GetText(), u"memo text");
+  EXPECT_EQ(Grid->EditSession().MemoEditor()->GetWordWrap(), Grid->Cells(4, 2)->GetWordWrap());
+  EXPECT_TRUE(plat::IsWindowVisible(Grid->EditSession().MemoEditor()->GetHandle())) << "still over its cell";
+  EXPECT_EQ(plat::GetFocus(), Grid->EditSession().MemoEditor()->GetHandle());
+  EXPECT_EQ(Grid->EditSession().MemoEditor()->GetText(), u"memo text");
   ClickCell(0, 0);
   EXPECT_FALSE(Grid->GetEditorMode());
   EXPECT_EQ(Text(4, 2), u"memo text");
@@ -122,7 +123,7 @@ TEST_F(EditorStateTest, AProgramsWritesReachTheOpenEditor) {
   ClickCell(5, 3);
   Advance(1000);
   Type(u"typed");
-  ASSERT_EQ(Grid->GetEditType(), ectRichEdit);
+  ASSERT_EQ(Grid->EditSession().EditType(), ectRichEdit);
   EXPECT_EQ(Text(5, 3), u"oldtyped") << "the open editor's text";
   Grid->Cells(5, 3)->SetText(u"program");
   EXPECT_EQ(Text(5, 3), u"program");

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "foundation/CellTypes.h"
+#include "grid/edit/EditSession.h"
 #include "platform/stdctrls/ControlMessages.h"
 
 namespace velt::testing {
@@ -108,13 +109,13 @@ TEST_P(KeyboardPasteTest, TheKeysGoThroughTheEditorsChecks) {
   Option(vgoEditing, true);
   Focus(R0, C0);
   Key(plat::VK_F2);
-  plat::TWinControl* Ed = Grid->ActiveEditor();
+  plat::TWinControl* Ed = Grid->EditSession().Active();
   ASSERT_TRUE(Ed && Ed->Visible() && Ed->Focused()) << "the editor did not open";
   // The whole text is what the keys replace or cut.
   plat::SendMessage(Ed->GetHandle(), plat::EM_SETSEL, 0, -1);
   plat::Clipboard()->SetAsText(Case.Clipboard);
   Press(Case.Keys);
-  ASSERT_EQ(Grid->ActiveEditor(), Ed) << "the keys closed the editor";
+  ASSERT_EQ(Grid->EditSession().Active(), Ed) << "the keys closed the editor";
   Key(plat::VK_RETURN);
   plat::HeadlessHost::RunUntilIdle();
   EXPECT_EQ(Grid->Cells(R0, C0)->GetText(), UnicodeString(Case.Stored)) << "was " << plat::UnicodeToUtf8(Before);
@@ -202,7 +203,7 @@ TEST_F(HostileClipboardTest, PasteTakesOnlyTheTextTheClipboardTrulyHolds) {
     Cell->SetText(u"7");
     Focus(R0, C0);
     Key(plat::VK_F2);
-    plat::TWinControl* Ed = Grid->ActiveEditor();
+    plat::TWinControl* Ed = Grid->EditSession().Active();
     ASSERT_TRUE(Ed && Ed->Visible());
     plat::SendMessage(Ed->GetHandle(), plat::EM_SETSEL, 0, -1);
     Block(C.Units, C.Bytes);

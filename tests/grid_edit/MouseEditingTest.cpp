@@ -8,6 +8,7 @@
 
 #include "EditFixture.h"
 #include "grid/edit/CellPopups.h"
+#include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/InplaceRichEdit.h"
@@ -248,7 +249,7 @@ TEST_F(MouseEditingTest, AClickOnAnotherControlCommitsMemoAndRichText) {
   Grid->Cells(1, 1)->SetCellType(ctMemo);
   ClickCell(1, 1);
   Type(u"memo");
-  ASSERT_EQ(Grid->GetEditType(), ectMemo);
+  ASSERT_EQ(Grid->EditSession().EditType(), ectMemo);
   Events.clear();
   plat::HeadlessHost::Click(Other, 5, 5);
   plat::HeadlessHost::RunUntilIdle();
@@ -259,7 +260,7 @@ TEST_F(MouseEditingTest, AClickOnAnotherControlCommitsMemoAndRichText) {
   Rich->SetCellType(ctRichEdit);
   ClickCell(3, 2);
   Type(u"rich");
-  ASSERT_EQ(Grid->GetEditType(), ectRichEdit);
+  ASSERT_EQ(Grid->EditSession().EditType(), ectRichEdit);
   EXPECT_EQ(Rich->GetText(), u"rich") << "the open editor answers for its cell's text";
   Events.clear();
   plat::HeadlessHost::Click(Other, 5, 5);
@@ -298,7 +299,7 @@ TEST_F(MouseEditingTest, HandlersThatPullTheFocusBackOrDeleteTheRowWhileAClickEl
     Grid->Cells(3, 1)->SetText(u"below");
     ClickCell(2, 1);
     Type(u"m");
-    ASSERT_EQ(Grid->GetEditType(), ectMemo);
+    ASSERT_EQ(Grid->EditSession().EditType(), ectMemo);
     int Calls = 0;
     Grid->OnAfterEdit = [&, What](plat::TObject*, int R, int) {
       ++Calls;
@@ -311,7 +312,7 @@ TEST_F(MouseEditingTest, HandlersThatPullTheFocusBackOrDeleteTheRowWhileAClickEl
     plat::HeadlessHost::RunUntilIdle();
     EXPECT_EQ(Calls, 1);
     EXPECT_FALSE(Grid->GetEditorMode());
-    EXPECT_FALSE(Grid->GetMemoEdit()->Visible());
+    EXPECT_FALSE(Grid->EditSession().MemoEditor()->Visible());
     if (What == 0) {
       EXPECT_EQ(Text(2, 1), u"m");
     } else {

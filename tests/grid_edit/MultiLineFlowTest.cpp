@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/InplaceRichEdit.h"
 #include "platform/richedit/RichEditApi.h"
@@ -21,9 +22,9 @@ TEST_F(MultiLineFlowTest, AMemoCellAppendsTheTypedCharacterAndEnterBreaksTheLine
   Focus(1, 1);
   Type(u"c");
   ASSERT_TRUE(Grid->GetEditorMode());
-  EXPECT_EQ(Grid->GetEditType(), ectMemo);
-  ASSERT_NE(Grid->GetMemoEdit(), nullptr);
-  EXPECT_EQ(Grid->GetMemoEdit()->GetText(), u"abc");
+  EXPECT_EQ(Grid->EditSession().EditType(), ectMemo);
+  ASSERT_NE(Grid->EditSession().MemoEditor(), nullptr);
+  EXPECT_EQ(Grid->EditSession().MemoEditor()->GetText(), u"abc");
   Key(plat::VK_RETURN);
   EXPECT_TRUE(Grid->GetEditorMode());
   EXPECT_EQ(Grid->ViewState().Row(), 1);
@@ -47,7 +48,7 @@ TEST_F(MultiLineFlowTest, ARichTextCellCommitsOnlyWhenItsPlainTextChanged) {
   EXPECT_EQ(Count("AfterEdit"), 0);
   EXPECT_EQ(Grid->GetRichEdit(), nullptr);
   Type(u"xy");
-  EXPECT_EQ(Grid->GetEditType(), ectRichEdit);
+  EXPECT_EQ(Grid->EditSession().EditType(), ectRichEdit);
   EXPECT_GE(Count("Change"), 1);
   auto* Other = new plat::TEdit(Form);
   Other->SetParent(Form);

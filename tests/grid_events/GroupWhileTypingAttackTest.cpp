@@ -11,6 +11,7 @@
 
 #include "TypingSheet.h"
 #include "grid/GridEvents.h"
+#include "grid/OperationQueue.h"
 #include "grid/SQLiteGridFixture.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
@@ -61,7 +62,7 @@ class GroupWhileTypingAttackTest : public GroupedSheet, public ::testing::WithPa
     Grid->SetBounds(0, 0, 600, 440);
     FillGroupSheet(Rows0, Cols0, Origin);
   }
-  int ColNow(std::uint32_t Identity) { return Grid->ColOfIdentity(Identity); }
+  int ColNow(std::uint32_t Identity) { return Grid->Queue().ColOfIdentity(Identity); }
 };
 
 TEST_P(GroupWhileTypingAttackTest, TheWordLandsInTheCellTypedInto) {
@@ -87,7 +88,7 @@ TEST_P(GroupWhileTypingAttackTest, TheWordLandsInTheCellTypedInto) {
     OpenGroupOf(Typed);
     ASSERT_TRUE(Grid->GetRowVisible(RecordRow(Typed)));
   }
-  const std::uint32_t TypedCol = Grid->ColIdentity(2);
+  const std::uint32_t TypedCol = Grid->Queue().ColIdentity(2);
   ClickCell(RecordRow(Typed), 2);
   Advance(1000);
   ASSERT_EQ(Grid->GetRow(), RecordRow(Typed));
@@ -120,7 +121,7 @@ TEST_P(GroupWhileTypingAttackTest, TheWordLandsInTheCellTypedInto) {
       case TAttack::GroupThenSort:
         if (Calls == 1) {
           GroupBy({First});
-          Grid->Sort(ColNow(Grid->ColIdentity(Grid->GetCols() - 1)), false);
+          Grid->Sort(ColNow(Grid->Queue().ColIdentity(Grid->GetCols() - 1)), false);
         }
         break;
     }
@@ -150,7 +151,7 @@ TEST_P(GroupWhileTypingAttackTest, TheWordLandsInTheCellTypedInto) {
   Grid->OnChange = nullptr;
   Key(plat::VK_RETURN);
   plat::HeadlessHost::RunUntilIdle();
-  const std::uint32_t Ids[Cols0] = {First, Second, TypedCol, Grid->ColIdentity(Grid->GetCols() - 1)};
+  const std::uint32_t Ids[Cols0] = {First, Second, TypedCol, Grid->Queue().ColIdentity(Grid->GetCols() - 1)};
   (void)Ids;
   for (int Rec = 0; Rec < Rows0; ++Rec) {
     const int R = RecordRow(Rec);
@@ -275,12 +276,12 @@ TEST_F(GroupWhileTypingBoundAttackTest, NestedOnEveryKeyKeepsTheRecords) {
   ClickCell(4, 1);  // record 5's name
   Advance(1000);
   ASSERT_EQ(Grid->GetCellText(4, 1), u"n5");
-  const std::uint32_t Flag = Grid->ColIdentity(3), Qty = Grid->ColIdentity(2);
+  const std::uint32_t Flag = Grid->Queue().ColIdentity(3), Qty = Grid->Queue().ColIdentity(2);
   int Calls = 0;
   Grid->OnKeyPress = [&](plat::TObject*, plat::WideChar&) {
     ++Calls;
-    Grid->Group(plat::IntToStr(Grid->ColOfIdentity(Flag)) + u":ASC:False;" + plat::IntToStr(Grid->ColOfIdentity(Qty)) +
-                    u":DESC:False",
+    Grid->Group(plat::IntToStr(Grid->Queue().ColOfIdentity(Flag)) + u":ASC:False;" +
+                    plat::IntToStr(Grid->Queue().ColOfIdentity(Qty)) + u":DESC:False",
                 -1, true);
   };
   std::u16string Word;

@@ -9,6 +9,7 @@
 
 #include "grid/GridFixture.h"
 #include "grid/GridEvents.h"
+#include "grid/OperationQueue.h"
 
 namespace velt::testing {
 namespace {
@@ -103,13 +104,13 @@ TEST_P(ScopeOrderTest, EditsWaitForTheOutermostScopeAndRunInOrder) {
     {
       TOperationScope Inner(*Grid);
       Case.Edits(Grid);
-      EXPECT_TRUE(Grid->InOperation());
+      EXPECT_TRUE(Grid->Queue().InOperation());
     }
     // The inner scope's end runs nothing: the outer one still holds the rows.
     EXPECT_EQ(Column0(), "abcde");
     EXPECT_EQ(Grid->GetCols(), 3);
   }
-  EXPECT_FALSE(Grid->InOperation());
+  EXPECT_FALSE(Grid->Queue().InOperation());
   EXPECT_EQ(Column0(), Case.After);
   EXPECT_EQ(Grid->GetCols(), Case.Cols);
   if (Grid->GetRows() > 0) {
@@ -160,7 +161,7 @@ TEST_F(OperationScopeTest, AnExceptionLeavesTheQueueForTheEndOfTheMessage) {
     }
   } catch (const std::runtime_error&) {
   }
-  EXPECT_FALSE(Grid->InOperation());
+  EXPECT_FALSE(Grid->Queue().InOperation());
   EXPECT_EQ(Column0(), "abcde");
   plat::HeadlessHost::RunUntilIdle();
   EXPECT_EQ(Column0(), "cde");

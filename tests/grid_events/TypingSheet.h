@@ -13,6 +13,7 @@
 #include <string>
 
 #include "grid/GridFixture.h"
+#include "grid/OperationQueue.h"
 #include "platform/system/SysUtils.h"
 
 namespace velt::testing {
@@ -48,8 +49,8 @@ class GroupedSheet : public TypingSheet {
     FCols = Cols;
     FillSheet(Rows, Cols, std::move(Origin));
     Grid->SetShowGroupFooter(false);
-    First = Grid->ColIdentity(0);
-    Second = Grid->ColIdentity(1);
+    First = Grid->Queue().ColIdentity(0);
+    Second = Grid->Queue().ColIdentity(1);
   }
   // The data row of a record (by its name in the last column), -1 for none.
   int RecordRow(int Record) {
@@ -63,7 +64,7 @@ class GroupedSheet : public TypingSheet {
     std::u16string Spec;
     for (std::uint32_t Id : Columns) {
       if (!Spec.empty()) Spec += u";";
-      Spec += plat::IntToStr(Grid->ColOfIdentity(Id)) + (Footer ? u":ASC:True" : u":ASC:False");
+      Spec += plat::IntToStr(Grid->Queue().ColOfIdentity(Id)) + (Footer ? u":ASC:True" : u":ASC:False");
     }
     Grid->Group(Spec, -1, true);
   }

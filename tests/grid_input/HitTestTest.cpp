@@ -165,20 +165,20 @@ TEST_F(HitTestTest, FrozenRowsAnswerBeforeTheScrolledOnes) {
   Grid->SetFixColCount(1);
   for (int I = 0; I < 10; ++I) plat::SendMessage(Grid->GetHandle(), plat::WM_VSCROLL, plat::SB_LINEDOWN, 0);
   for (int I = 0; I < 4; ++I) plat::SendMessage(Grid->GetHandle(), plat::WM_HSCROLL, plat::SB_LINEDOWN, 0);
-  ASSERT_GT(Grid->GetLeftTop().Row, 5);
-  ASSERT_GT(Grid->GetLeftTop().Col, 2);
+  ASSERT_GT(Grid->ViewState().LeftTop().Row, 5);
+  ASSERT_GT(Grid->ViewState().LeftTop().Col, 2);
   plat::TRect Frozen = Grid->GetCellRect(1, 0);
   THit H = Internal(Frozen.Left + 5, Frozen.Top + 3);
   EXPECT_EQ(H.Row, 1) << "the frozen row, not the scrolled row beneath";
   EXPECT_EQ(H.Col, 0) << "the frozen column";
-  plat::TRect Scrolled = Grid->GetCellRect(Grid->GetLeftTop().Row, Grid->GetLeftTop().Col);
+  plat::TRect Scrolled = Grid->GetCellRect(Grid->ViewState().LeftTop().Row, Grid->ViewState().LeftTop().Col);
   H = Internal(Scrolled.Left + 5, Scrolled.Top + 3);
-  EXPECT_EQ(H.Row, Grid->GetLeftTop().Row);
-  EXPECT_EQ(H.Col, Grid->GetLeftTop().Col);
-  plat::TRect Far = Grid->GetCellRect(Grid->GetRightBottom().Row, Grid->GetRightBottom().Col);
+  EXPECT_EQ(H.Row, Grid->ViewState().LeftTop().Row);
+  EXPECT_EQ(H.Col, Grid->ViewState().LeftTop().Col);
+  plat::TRect Far = Grid->GetCellRect(Grid->ViewState().RightBottom().Row, Grid->ViewState().RightBottom().Col);
   H = Internal(Far.Left + 1, Far.Top + 1);
-  EXPECT_EQ(H.Row, Grid->GetRightBottom().Row);
-  EXPECT_EQ(H.Col, Grid->GetRightBottom().Col);
+  EXPECT_EQ(H.Row, Grid->ViewState().RightBottom().Row);
+  EXPECT_EQ(H.Col, Grid->ViewState().RightBottom().Col);
 }
 
 TEST_F(HitTestTest, CellsCreatesOncePeekNever) {

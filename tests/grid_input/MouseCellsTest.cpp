@@ -10,10 +10,12 @@
 #include "grid/GridFixture.h"
 #include "grid/VeltColumn.h"
 #include "grid/edit/CellPopups.h"
+#include "grid/edit/EditSession.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/PopupListbox.h"
 #include "grid/edit/PopupMonthCalendar.h"
+#include "grid/input/GridNavigation.h"
 #include "grid/input/GridPointer.h"
 #include "grid/input/HintPanel.h"
 #include "platform/stdctrls/StdCtrls.h"
@@ -81,7 +83,7 @@ TEST_F(MouseCellsTest, AClickMovesTheCurrentCellWithItsEventsInOrder) {
   EXPECT_EQ(Area().Row1, -1) << "a click leaves no area";
   EXPECT_EQ(Grid->Pointer().State, gsNormal);
   EXPECT_EQ(Grid->Pointer().LinkDownPoint(), TPoint(-1, -1));
-  EXPECT_FALSE(Grid->GetChangingCell());
+  EXPECT_FALSE(Grid->Navigation().ChangingCell());
   EXPECT_FALSE(Grid->Pointer().MouseDowned());
 
   // A refusal keeps the old cell; a click on the current cell fires no
@@ -103,11 +105,11 @@ TEST_F(MouseCellsTest, OnAScrolledGridAClickOverAFrozenRowPicksThatRow) {
   Grid->SetFixRowCount(2);
   Grid->SetPosition(40 * 18, plat::SB_VERT);
   plat::SendMessage(Grid->GetHandle(), plat::WM_VSCROLL, 255, 0);
-  ASSERT_GT(Grid->GetLeftTop().Row, 20);
+  ASSERT_GT(Grid->ViewState().LeftTop().Row, 20);
   Click(1, 2);
   EXPECT_EQ(Current(), "1,2");
-  Click(Grid->GetLeftTop().Row + 1, 2);
-  EXPECT_EQ(Current(), At(Grid->GetLeftTop().Row + 1, 2));
+  Click(Grid->ViewState().LeftTop().Row + 1, 2);
+  EXPECT_EQ(Current(), At(Grid->ViewState().LeftTop().Row + 1, 2));
 }
 
 // The current cell scrolled beneath the frozen band lies under the frozen
@@ -492,9 +494,9 @@ TEST_F(MouseCellsTest, TheMemoEditorTakesReferencesToo) {
   Click(5, 0);
   Type(u"=C");
   ASSERT_TRUE(Grid->GetEditorMode());
-  ASSERT_EQ(Grid->GetEditType(), ectMemo);
+  ASSERT_EQ(Grid->EditSession().EditType(), ectMemo);
   Click(2, 1);
-  EXPECT_EQ(Grid->GetMemoEdit()->GetText(), u"=B3");
+  EXPECT_EQ(Grid->EditSession().MemoEditor()->GetText(), u"=B3");
   EXPECT_EQ(Current(), "5,0");
 }
 
@@ -582,7 +584,7 @@ TEST_F(CellButtonMouseTest, AHeldSpinButtonStepsAt0100And200MsAndStopsOnReleaseA
   plat::PushMessageBoxAnswer(plat::IDOK);
   Grid->MessageBox(u"modal", u"", plat::MB_OK);
   EXPECT_FALSE(Grid->Popups().Pressed());
-  EXPECT_FALSE(Grid->GetChangingCell());
+  EXPECT_FALSE(Grid->Navigation().ChangingCell());
   Advance(300);
   EXPECT_EQ(Spin->GetText(), u"13");
   plat::HeadlessHost::MouseUp(Grid, Up.X, Up.Y);
@@ -655,7 +657,7 @@ TEST_F(MouseCellsTest, AnOnClickThatShowsAModalInTheMiddleOfAPressEndsIt) {
   plat::HeadlessHost::MouseDown(Grid, P.X, P.Y);
   EXPECT_GE(Boxes, 1);
   EXPECT_EQ(Current(), "1,1");
-  EXPECT_FALSE(Grid->GetChangingCell());
+  EXPECT_FALSE(Grid->Navigation().ChangingCell());
   EXPECT_FALSE(Grid->Pointer().MouseDowned());
   EXPECT_NE(Grid->Pointer().State, gsSelecting);
   // No drag timer runs: time passing with the pointer past the bottom
@@ -679,7 +681,7 @@ TEST_F(MouseCellsTest, LosingTheCaptureInTheMiddleOfADragSelectionEndsIt) {
   Other->SetParent(Form);
   Other->SetBounds(610, 10, 80, 24);
   plat::SetCapture(Other->GetHandle());
-  EXPECT_FALSE(Grid->GetChangingCell());
+  EXPECT_FALSE(Grid->Navigation().ChangingCell());
   EXPECT_NE(Grid->Pointer().State, gsSelecting);
   plat::ReleaseCapture();
   plat::HeadlessHost::MouseMove(Grid, P.X, Grid->GetClientHeight() + 20);
@@ -697,7 +699,7 @@ TEST_F(MouseCellsTest, EnterHandlersThatMoveTheFocusOrFreeTheFormEndThePressSafe
   Click(2, 2);
   EXPECT_EQ(Current(), "2,2");
   EXPECT_EQ(plat::GetFocus(), Other->GetHandle());
-  EXPECT_FALSE(Grid->GetChangingCell());
+  EXPECT_FALSE(Grid->Navigation().ChangingCell());
   Grid->OnBeforeEnterCell = nullptr;
   Grid->OnAfterEnterCell = [&](plat::TObject*, int, int) { Grid->RecreateWnd(); };
   Click(3, 3);
@@ -833,7 +835,7 @@ TEST_F(MouseCellsTest, PointsFarOutsideAndGridsWithoutCellsNeverFail) {
     Advance(60);
     plat::HeadlessHost::MouseUp(Grid, P.X, P.Y);
     EXPECT_FALSE(Grid->ErrorRowCol(Grid->ViewState().Row(), Grid->ViewState().Col())) << P.X << "," << P.Y;
-    EXPECT_FALSE(Grid->GetChangingCell());
+    EXPECT_FALSE(Grid->Navigation().ChangingCell());
   }
   struct {
     int Rows, Cols;

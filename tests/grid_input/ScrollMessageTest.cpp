@@ -1,4 +1,5 @@
 #include "grid/GridFixture.h"
+#include "grid/GridPainter.h"
 #include "platform/windows/WinApi.h"
 
 using namespace velt;
@@ -42,7 +43,7 @@ class ScrollMessageTest : public GridFixture {
   void ReleaseThumb() { plat::HeadlessHost::MouseUp(Grid, FHeld.X, FHeld.Y); }
   // The first scrolling column (row) starts exactly at the scrolling edge.
   void ExpectSnapped(bool Vertical) {
-    TRowCol LT = Grid->GetLeftTop();
+    TRowCol LT = Grid->ViewState().LeftTop();
     if (Vertical)
       EXPECT_EQ(Grid->GetCellRect(LT.Row, 0).Top, Grid->GetTSpace()) << "position " << Pos(true);
     else
@@ -57,7 +58,7 @@ TEST_F(ScrollMessageTest, SpreadsheetThumbTracksOnlyWhenAsked) {
   Grid->SetRowHeight(3, 31);  // rows of unequal height, so snapping shows
   DragThumb(true, 60);
   EXPECT_EQ(Pos(true), 0) << "tracking is off: the drag does not scroll";
-  EXPECT_EQ(Grid->GetLeftTop().Row, 0);
+  EXPECT_EQ(Grid->ViewState().LeftTop().Row, 0);
   ReleaseThumb();
   EXPECT_GT(Pos(true), 0) << "the release scrolls";
   ExpectSnapped(true);
@@ -138,12 +139,12 @@ TEST_F(ScrollMessageTest, LineAndPageStepsAreWholeRows) {
   Grid->SetRowHeight(0, 25);
   Scroll(true, plat::SB_LINEDOWN);
   EXPECT_EQ(Pos(true), 25);
-  EXPECT_EQ(Grid->GetLeftTop().Row, 1);
+  EXPECT_EQ(Grid->ViewState().LeftTop().Row, 1);
   Scroll(true, plat::SB_PAGEDOWN);
-  EXPECT_EQ(Grid->GetLeftTop().Row, 19);
+  EXPECT_EQ(Grid->ViewState().LeftTop().Row, 19);
   ExpectSnapped(true);
   Scroll(true, plat::SB_PAGEUP);
-  EXPECT_EQ(Grid->GetLeftTop().Row, 1);
+  EXPECT_EQ(Grid->ViewState().LeftTop().Row, 1);
   Scroll(true, plat::SB_LINEUP);
   EXPECT_EQ(Pos(true), 0);
 }
@@ -186,10 +187,10 @@ TEST_F(ScrollMessageTest, UnknownCodesAndTheGridsOwnCodeKeepThePosition) {
 TEST_F(ScrollMessageTest, RestoreFocusRepaintsOnlyTheCellThatLostTheMark) {
   Show();
   Grid->Cells(1, 1);
-  int Painted = Grid->GetCellPaintCount();
+  int Painted = Grid->Painter().CellPaintCount();
   Grid->RestoreFocus();
-  EXPECT_EQ(Grid->GetCellPaintCount(), Painted) << "no cell carries a stale mark";
+  EXPECT_EQ(Grid->Painter().CellPaintCount(), Painted) << "no cell carries a stale mark";
   Grid->SetOptions(Grid->GetOptions().Include(vgoRowSelect));
   Grid->RestoreFocus();
-  EXPECT_EQ(Grid->GetCellPaintCount(), Painted) << "row-select mode never restores";
+  EXPECT_EQ(Grid->Painter().CellPaintCount(), Painted) << "row-select mode never restores";
 }

@@ -178,7 +178,7 @@ TEST_F(SelectionTest, SelRectStopsAtTheFrozenBand) {
   Grid->SetFixRowCount(2);
   Grid->SelectCells(3, 1, 40, 2);
   for (int I = 0; I < 5; ++I) plat::SendMessage(Grid->GetHandle(), plat::WM_VSCROLL, plat::SB_LINEDOWN, 0);
-  int First = Grid->GetLeftTop().Row;
+  int First = Grid->ViewState().LeftTop().Row;
   ASSERT_GT(First, 3);
   plat::TRect R = Grid->GetSelRect();
   EXPECT_EQ(R.Top, Grid->GetCellRect(First, 1).Top) << "starts at the first scrolling row";

@@ -4,6 +4,7 @@
 
 #include "foundation/GridDrawing.h"
 #include "grid/GridFixture.h"
+#include "grid/GridPainter.h"
 #include "grid/input/GridPointer.h"
 #include "grid/input/HintPanel.h"
 
@@ -125,7 +126,7 @@ TEST_F(SizingTest, ADragMovesOnlyTheLineAndTheHintAndTheReleaseSetsTheWidth) {
   EXPECT_EQ(Panel->GetLeft(), OnForm.X);
   EXPECT_EQ(Panel->GetTop(), OnForm.Y - Panel->GetHeight() - 10) << "raised above the press point";
 
-  const int Paints = Grid->GetCellPaintCount();
+  const int Paints = Grid->Painter().CellPaintCount();
   Grid->Pointer().TrackSizing(X1, 25);
   plat::TRect Update;
   EXPECT_FALSE(plat::GetUpdateRect(Grid->GetHandle(), &Update, false)) << "a move invalidates nothing";
@@ -133,7 +134,7 @@ TEST_F(SizingTest, ADragMovesOnlyTheLineAndTheHintAndTheReleaseSetsTheWidth) {
   EXPECT_GT(ChangedInColumn(Clean1, X1, Top, Bottom), (Bottom - Top) / 3);
   EXPECT_EQ(Panel->GetMsgHint(), u"宽度: 150 像素");
   EXPECT_EQ(Grid->GetColWidth(1), 120) << "only the release sets the size";
-  EXPECT_EQ(Grid->GetCellPaintCount(), Paints);
+  EXPECT_EQ(Grid->Painter().CellPaintCount(), Paints);
 
   Grid->Pointer().FinishSizing(X1, 25);
   EXPECT_EQ(Grid->Pointer().State, gsNormal);

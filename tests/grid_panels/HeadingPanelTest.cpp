@@ -1,6 +1,7 @@
 // The heading panels: what they paint, and what a press, a drag and a
 // release on them select, sort, move and size.
 #include "PanelFixture.h"
+#include "grid/GridPainter.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
 
@@ -159,11 +160,11 @@ TEST_F(HeadingPanelTest, ClicksSortAscendingThenDescendingAndTheGlyphFollows) {
   EXPECT_EQ(Clicked, 0);
   EXPECT_EQ(Grid->GetSortCol(), 0);
   EXPECT_EQ(Grid->PeekCell(0, 0)->GetText(), u"1");
-  EXPECT_EQ(Top()->GetSortBmp(0), Grid->GetSortUpBmp());
+  EXPECT_EQ(Top()->GetSortBmp(0), Grid->Painter().SortUpBmp());
   EXPECT_EQ(Top()->GetSortBmp(1), nullptr);
   ClickHeading(0);
   EXPECT_EQ(Grid->PeekCell(0, 0)->GetText(), u"3");
-  EXPECT_EQ(Top()->GetSortBmp(0), Grid->GetSortDownBmp());
+  EXPECT_EQ(Top()->GetSortBmp(0), Grid->Painter().SortDownBmp());
   ClickHeading(1);  // another column keeps the direction
   EXPECT_EQ(Grid->GetSortCol(), 1);
   EXPECT_EQ(Grid->PeekCell(0, 1)->GetText(), u"3");

@@ -10,6 +10,7 @@
 #include "grid/edit/CellPopups.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/PopupListbox.h"
+#include "grid/input/GridNavigation.h"
 #include "grid/input/GridPointer.h"
 #include "grid/input/HintPanel.h"
 
@@ -104,7 +105,7 @@ TEST_F(PanelHandOffTest, AHeadingPressCommitsTheEditorAndRaisesTheGridsEventsBut
   const std::string At = GridPoint(Top(), P);
   EXPECT_EQ(Events, (std::vector<std::string>{"AfterEdit(2,1)", "Down" + At, "Click(0,0)", "Up" + At}));
   EXPECT_FALSE(Grid->Pointer().MouseDowned());
-  EXPECT_FALSE(Grid->GetChangingCell());
+  EXPECT_FALSE(Grid->Navigation().ChangingCell());
   // A row heading: the same, and under vgoAlwaysShowEditor it opens no
   // editor on the cell the hit test would clamp the point to.
   Options({vgoAlwaysShowEditor});
@@ -356,11 +357,11 @@ TEST_F(PanelHandOffTest, ASizingDragStartedInTheBandEndsOnTheReleaseOnce) {
 TEST_F(PanelHandOffTest, WithoutMultiSelectADragAlongTheHeadingsPansTheView) {
   Resize(12, 30);
   Options({}, {vgoMultiSelect, vgoColMoving});
-  ASSERT_EQ(Grid->GetLeftTop().Col, 0);
+  ASSERT_EQ(Grid->ViewState().LeftTop().Col, 0);
   const std::string Before = Current();
   const TPoint From = HeadingCentre(4);
   plat::HeadlessHost::Drag(Top(), From, TPoint(From.X - 200, From.Y));
-  EXPECT_GT(Grid->GetLeftTop().Col, 0);
+  EXPECT_GT(Grid->ViewState().LeftTop().Col, 0);
   EXPECT_EQ(Current(), Before) << "panning enters no cell";
 }
 

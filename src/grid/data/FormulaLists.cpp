@@ -30,7 +30,7 @@ namespace {
 constexpr std::u16string_view SingleDelimiters = u"!%&()*+,-/^";
 // Structure edits move references beside spaces and comparisons too.
 constexpr std::u16string_view ShiftDelimiters = u"!%&()*+,-/:^<>= ;";
-const UnicodeString RefError = u"#REF!";
+const UnicodeString RefErrorText = u"#REF!";
 
 // The key of a cell in the grid's updated and in-progress lists.
 UnicodeString UpdatedKey(int Row, int Col) { return plat::IntToStr(Row) + u"-" + plat::IntToStr(Col); }
@@ -510,7 +510,7 @@ UnicodeString TFormulaLists::ShiftReferences(const UnicodeString& Text, int Inde
       else NewP = -1;
     }
     if (NewP < 0) {
-      Result += RelabelToken(Tokens[I], RefError);
+      Result += RelabelToken(Tokens[I], RefErrorText);
       continue;
     }
     TRowCol Moved = At[I];

@@ -150,8 +150,8 @@ void TGridInternals::WriteProperties(G& Grid, TStream* S, int Rows) {
   S->WriteValue<std::uint8_t>(Grid.FColumnUserDefined);
   S->WriteValue<std::uint8_t>(Grid.FIncludeHiddenData);
   S->WriteValue<std::uint8_t>(Grid.GetGrouped());
-  S->WriteValue<std::int32_t>(RowIndex(Grid.GetGroupHeaderRow(), 0));
-  S->WriteValue<std::int32_t>(RowIndex(Grid.GetGroupFooterRow(), -1));
+  S->WriteValue<std::int32_t>(RowIndex(Grid.RowOrder().GroupHeaderRow(), 0));
+  S->WriteValue<std::int32_t>(RowIndex(Grid.RowOrder().GroupFooterRow(), -1));
   SaveTextToStream(S, Grid.FCurrencySymbol);
   S->WriteValue<std::int32_t>(Grid.FCurrencyCellWidth);
   S->WriteValue<std::int32_t>(Grid.FCurrencyDigits);

@@ -12,9 +12,11 @@
 #include "grid/CellInfo.h"
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
+#include "grid/OperationQueue.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/CellBlocks.h"
 #include "grid/data/GridDataBinding.h"
+#include "grid/edit/EditSession.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/SysUtils.h"
 #include "platform/windows/Clipbrd.h"
@@ -185,7 +187,7 @@ void TGridClipboard::Copy(bool Cut) {
   const bool MultiSelect = G.ViewState().SelBegin().Row != -1 && G.ViewState().SelBegin().Col != -1;
   if (!MultiSelect && G.GetEditorMode()) {
     // The open editor copies its own selection.
-    if (plat::TWinControl* Editor = G.ActiveEditor(); Editor && Editor->HandleAllocated())
+    if (plat::TWinControl* Editor = G.EditSession().Active(); Editor && Editor->HandleAllocated())
       plat::SendMessage(Editor->GetHandle(), plat::WM_COPY, 0, 0);
     return;
   }
@@ -206,8 +208,8 @@ void TGridClipboard::Copy(bool Cut) {
   std::vector<TBoundSource> Bound;
   auto Unbound = std::make_shared<TCutCells>();
   if (Cut) {
-    for (int R = A.Row1; R <= A.Row2; ++R) Unbound->RowIds.push_back(G.RowIdentity(R));
-    for (int C = A.Col1; C <= A.Col2; ++C) Unbound->ColIds.push_back(G.ColIdentity(C));
+    for (int R = A.Row1; R <= A.Row2; ++R) Unbound->RowIds.push_back(G.Queue().RowIdentity(R));
+    for (int C = A.Col1; C <= A.Col2; ++C) Unbound->ColIds.push_back(G.Queue().ColIdentity(C));
   }
   for (int R = A.Row1; R <= A.Row2; ++R)
     for (int C = A.Col1; C <= A.Col2; ++C) {
@@ -299,8 +301,8 @@ bool TGridClipboard::ClearCutSource(const TCutCells& Cut, const std::function<bo
     for (std::uint32_t Id : Ids) Now.push_back(Id == 0 ? -1 : At[Id]);
     return Now;
   };
-  const std::vector<int> Rows = Find(Cut.RowIds, G.GetRows(), [this](int R) { return G.RowIdentity(R); });
-  const std::vector<int> Cols = Find(Cut.ColIds, G.GetCols(), [this](int C) { return G.ColIdentity(C); });
+  const std::vector<int> Rows = Find(Cut.RowIds, G.GetRows(), [this](int R) { return G.Queue().RowIdentity(R); });
+  const std::vector<int> Cols = Find(Cut.ColIds, G.GetCols(), [this](int C) { return G.Queue().ColIdentity(C); });
   const TEventToken Token = G.EventToken();
   bool Cleared = false;
   for (const TCutCells::TCell& Was : Cut.Cells) {
@@ -316,7 +318,7 @@ bool TGridClipboard::ClearCutSource(const TCutCells& Cut, const std::function<bo
     Cleared = true;
     // At once, not after the operation: the block is placed next, and a
     // deferred delete would free what it puts over its own source.
-    if (!G.ErrorRowCol(R, C) && G.PeekCell(R, C) && !G.RunOwnEdit([&] { G.DeleteItem2(R * G.GetCols() + C); }))
+    if (!G.ErrorRowCol(R, C) && G.PeekCell(R, C) && !G.Queue().RunOwnEdit([&] { G.DeleteItem2(R * G.GetCols() + C); }))
       return false;
   }
   if (Cleared) {
@@ -592,7 +594,7 @@ void TGridClipboard::Paste(bool OnlyText) {
     return;
   }
   if (G.GetEditorMode()) {
-    if (plat::TWinControl* Editor = G.ActiveEditor(); Editor && Editor->HandleAllocated())
+    if (plat::TWinControl* Editor = G.EditSession().Active(); Editor && Editor->HandleAllocated())
       plat::SendMessage(Editor->GetHandle(), plat::WM_PASTE, 0, 0);
     return;
   }

@@ -11,6 +11,7 @@
 #include "foundation/Veltconsts.h"
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
+#include "grid/OperationQueue.h"
 #include "grid/VeltColumn.h"
 #include "grid/data/GridDataLink.h"
 #include "grid/edit/EditSession.h"
@@ -195,7 +196,7 @@ void TGridDataBinding::BindColumnsToFields(plat::TDataSet* DataSet) {
     if (F->GetVisible()) Visible.push_back(F);
   // The grid's own answer to the data set's opening: it runs at once, also
   // inside an operation.
-  if (!FGrid.RunOwnEdit([&] { FGrid.SetCols(static_cast<int>(Visible.size())); })) return;
+  if (!FGrid.Queue().RunOwnEdit([&] { FGrid.SetCols(static_cast<int>(Visible.size())); })) return;
   for (std::size_t I = 0; I < Visible.size() && static_cast<int>(I) < FGrid.GetCols(); ++I) {
     TVeltColumn* Column = FGrid.Columns(static_cast<int>(I));
     Column->SetFieldName(Visible[I]->GetFieldName());

@@ -6,6 +6,7 @@
 
 #include "foundation/GridRoutines.h"
 #include "foundation/zlib_Veltlib.h"
+#include "grid/GridSkins.h"
 #include "grid/InnerPanel.h"
 #include "grid/data/GridDataBinding.h"
 #include "grid/GridAxis.h"
@@ -161,7 +162,7 @@ void TCustomVeltGrid::ReadBinaryData(TStream* Stream) { TGridDocumentFiles::Read
 
 void TCustomVeltGrid::Loaded() {
   plat::TCustomControl::Loaded();
-  AttachSkins();
+  if (FSkins) FSkins->AttachSkins();
   if (FLeftPanel) FLeftPanel->BringToFront();
   if (FTopPanel) FTopPanel->BringToFront();
   TGridDocumentFiles::Loaded(*this);

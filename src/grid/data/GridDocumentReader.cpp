@@ -22,6 +22,7 @@
 #include "foundation/Veltconsts.h"
 #include "foundation/zlib_Veltlib.h"
 #include "grid/InnerPanel.h"
+#include "grid/OperationQueue.h"
 #include "grid/RecordFields.h"
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
@@ -785,7 +786,7 @@ void TGridDocumentReader::Read(TStream* Stream) {
     ApplyDocument(G, TDocumentBytes(static_cast<const unsigned char*>(Kept->GetMemory()), Kept->GetSize()),
                   Settings.get(), DocVersion);
   };
-  if (G.DeferRebuildInOperation(Deferred)) {
+  if (G.Queue().DeferRebuild(Deferred)) {
     if (Doc.Size > 0) {
       Kept->SetCapacity(Doc.Size);
       TDocumentBytes Bytes = Doc.Bytes();

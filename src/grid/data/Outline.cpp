@@ -11,13 +11,13 @@
 
 #include "foundation/CellTextRoutines.h"
 #include "grid/GridAxis.h"
-#include "grid/edit/EditSession.h"
 #include "grid/VeltColumn.h"
 #include "grid/GridInternals.h"
 #include "grid/data/Outline.h"
 #include "grid/data/RowOrder.h"
 #include "grid/data/FormulaLists.h"
 #include "grid/data/RowWork.h"
+#include "grid/edit/EditSession.h"
 #include "platform/graphics/Resources.h"
 #include "platform/system/SysUtils.h"
 
@@ -106,7 +106,7 @@ int TOutline::RowType(int ARow, int& State, int& GroupCol) const {
 
 int TOutline::GroupEnd(int ARow) const {
   const int Level = Axis().GroupedCol(ARow);
-  const int Last = std::min(FGrid.GetGroupFooterRow(), FGrid.GetRows() - 1);
+  const int Last = std::min(FGrid.RowOrder().GroupFooterRow(), FGrid.GetRows() - 1);
   for (int R = ARow + 1; R <= Last; ++R) {
     const TRowInfo Info = Axis().Fields(R);
     if ((Info.RowType == 1 || Info.RowType == 2) && Info.GroupedCol <= Level)
@@ -116,7 +116,7 @@ int TOutline::GroupEnd(int ARow) const {
 }
 
 int TOutline::OutlineRoot(int ARow) const {
-  for (int R = std::min(ARow, FGrid.GetRows() - 1); R >= 0 && R >= FGrid.GetGroupHeaderRow(); --R) {
+  for (int R = std::min(ARow, FGrid.GetRows() - 1); R >= 0 && R >= FGrid.RowOrder().GroupHeaderRow(); --R) {
     const TRowInfo Info = Axis().Fields(R);
     if (Info.RowType == 1 && Info.GroupedCol == 1) return R;
   }
@@ -177,7 +177,7 @@ int TOutline::SetExpandNode(int ARow) {
   if (End - 1 > ARow && Axis().RowType(End - 1) == 2 && Axis().GroupedCol(End - 1) == Level) {
     Axis().SetReserved(End - 1, Level);
   } else {
-    const bool ToAreaEnd = End > FGrid.GetGroupFooterRow();
+    const bool ToAreaEnd = End > FGrid.RowOrder().GroupFooterRow();
     for (int R = End - 1; R > ARow; --R)
       if (Axis().Height(R) > 0) {
         Axis().SetReserved(R, ToAreaEnd ? 1 : Level);
@@ -225,8 +225,8 @@ void TOutline::ClickGroupHeader() {
 }
 
 int TOutline::FirstOutlineHeader(int& Last) const {
-  Last = std::min(FGrid.GetGroupFooterRow(), FGrid.GetRows() - 1);
-  int First = std::max(FGrid.GetGroupHeaderRow(), 0);
+  Last = std::min(FGrid.RowOrder().GroupFooterRow(), FGrid.GetRows() - 1);
+  int First = std::max(FGrid.RowOrder().GroupHeaderRow(), 0);
   while (First <= Last && Axis().RowType(First) != 1) ++First;
   return First <= Last ? First : -1;
 }
@@ -286,8 +286,8 @@ void TOutline::CancelGroup() {
   const bool Editing = FGrid.EditSession().CurrentFollowsItsRow();
   FGrid.HideEditor();
   if (!Token.GridAlive() || !FGrid.GetGrouped() || FGrid.RowOrder().Sorting()) return;
-  const int First = std::max(FGrid.GetGroupHeaderRow(), 0);
-  int Last = std::min(FGrid.GetGroupFooterRow(), FGrid.GetRows() - 1);
+  const int First = std::max(FGrid.RowOrder().GroupHeaderRow(), 0);
+  int Last = std::min(FGrid.RowOrder().GroupFooterRow(), FGrid.GetRows() - 1);
   if (Last + 1 < FGrid.GetRows() && Axis().RowType(Last + 1) == 3) ++Last;
   {
     TOutlineUpdate Update(FGrid);

@@ -15,6 +15,7 @@
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
 #include "grid/InnerPanel.h"
+#include "grid/OperationQueue.h"
 #include "grid/VeltColumn.h"
 #include "grid/data/FormulaLists.h"
 #include "grid/data/Outline.h"
@@ -486,7 +487,7 @@ void TRowOrder::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
   TCustomVeltGrid& G = FGrid;
   // Asked for by a handler of a sort or grouping run: nothing, as ever.
   if (FSortting) return;
-  if (G.DeferInOperation([&G, Spec, SortCol, SortASC] { G.Group(Spec, SortCol, SortASC); })) return;
+  if (G.Queue().Defer([&G, Spec, SortCol, SortASC] { G.Group(Spec, SortCol, SortASC); })) return;
   // A run in progress (a handler grouping again) changes nothing at all.
   if (FSortting || G.GetRows() <= 1) return;
   const int AllRows = G.GetRows(), Cols = G.GetCols();
@@ -507,7 +508,7 @@ void TRowOrder::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
   // goes with its row (and column) into its group, which opens to show it,
   // so that what is typed next goes on in the cell typed into.
   const bool Editing = G.EditSession().CurrentFollowsItsRow();
-  const std::uint32_t CurrentCol = Editing ? G.ColIdentity(G.ViewState().Col()) : 0;
+  const std::uint32_t CurrentCol = Editing ? G.Queue().ColIdentity(G.ViewState().Col()) : 0;
   TRowsBusy Busy(G, FSortting);
   const int GroupLevels = static_cast<int>(Levels.size());
   SetGroupedFalse();
@@ -544,8 +545,8 @@ void TRowOrder::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
   const int CurrentRow = G.ViewState().Row();
   Run.Place();
   const int FollowRow = Editing ? Run.RowAfterPlace(CurrentRow) : -1;
-  if (FollowRow >= 0 && G.ColOfIdentity(CurrentCol) >= 0) {
-    TGridInternals::View(G).MoveTo(FollowRow, G.ColOfIdentity(CurrentCol));
+  if (FollowRow >= 0 && G.Queue().ColOfIdentity(CurrentCol) >= 0) {
+    TGridInternals::View(G).MoveTo(FollowRow, G.Queue().ColOfIdentity(CurrentCol));
     TGridInternals::View(G).FocusCurrent(G.GetCols());
   }
   Rows = G.GetRows();
@@ -571,7 +572,7 @@ void TRowOrder::Group(const UnicodeString& Spec, int SortCol, bool SortASC) {
   Busy.EndUpdate();
   if (!Busy.Alive()) return;
   if (TInnerPanel* Top = G.GetTopPanel()) Top->Invalidate();
-  if (G.OnSorted) G.RaiseAfter([&G] {
+  if (G.OnSorted) G.Queue().RaiseAfter([&G] {
     if (G.OnSorted) G.OnSorted(&G, G.GetSortCol());
   });
 }

@@ -8,6 +8,8 @@
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
 #include "grid/MergeIndex.h"
+#include "grid/OperationQueue.h"
+#include "grid/SheetGeometry.h"
 #include "grid/StructureEdits.h"
 #include "grid/VeltColumn.h"
 #include "grid/data/GridDocument.h"
@@ -28,7 +30,6 @@ int TCustomVeltGrid::Compare(const TSortData* Item1, const TSortData* Item2, con
 }
 bool TCustomVeltGrid::GetSortData(int ACol, bool ASC, TObjList* List) { return FRowOrder->GetSortData(ACol, ASC, List); }
 bool TCustomVeltGrid::CanShowHidden() const { return FRowOrder->CanShowHidden(); }
-bool TCustomVeltGrid::GetSortting() const { return FRowOrder->Sorting(); }
 
 // While a form file is read the rows are not all there yet (a bound grid's
 // records come with Loaded, after the document): the value waits for Loaded,
@@ -59,23 +60,6 @@ void TCustomVeltGrid::SetGroupedFalse() { FRowOrder->SetGroupedFalse(); }
 void TCustomVeltGrid::SetShowGroupFooter(bool Value) { FRowOrder->SetShowGroupFooter(Value); }
 void TCustomVeltGrid::ReGroup() { FRowOrder->ReGroup(); }
 
-void TCustomVeltGrid::DropRows(int ARow, int Count) {
-  if (Count < 1 || ARow < 0 || ARow + Count > FRows) return;
-  DelRowOfMergeCell(ARow, Count);
-  FStructure->FreeCellsOfRows(ARow, ARow + Count - 1);
-  FCellList->DeleteRows(ARow, Count);
-  FMergeCells->Moved();
-  FRowAxis->Delete(ARow, Count);
-  PrintSizesChanged();
-  FRows -= Count;
-  if (FView.Row() >= ARow + Count)
-    FView.MoveToRow(FView.Row() - Count);
-  else if (FView.Row() >= ARow)
-    FView.MoveToRow(ARow - 1);
-  FView.SetFocusIndex(FView.Row() >= 0 && FView.Col() >= 0 ? FView.Row() * FCols + FView.Col() : -1);
-  ResetFormula(ARow, Count, 3);
-}
-
 // ---- The outline ----
 void TCustomVeltGrid::ExpandNode(int ARow) { FOutline->ExpandNode(ARow); }
 void TCustomVeltGrid::CloseNode(int ARow) { FOutline->CloseNode(ARow); }
@@ -89,7 +73,7 @@ int TCustomVeltGrid::InternalExpandNode(int ARow, bool Show) { return FOutline->
 // Asked for inside an operation (a save's progress, a paint's OnGetText),
 // the whole removal waits for the operation's end (GridEvents.h, rule 6).
 void TCustomVeltGrid::CancelGroup() {
-  if (DeferInOperation([this] { CancelGroup(); })) return;
+  if (Queue().Defer([this] { CancelGroup(); })) return;
   FOutline->CancelGroup();
 }
 void TCustomVeltGrid::SetFooterFormula(int ARow, int ACol, int FirstRow, int LastRow, const TFooterFormulaData& Data) {
@@ -98,8 +82,6 @@ void TCustomVeltGrid::SetFooterFormula(int ARow, int ACol, int FirstRow, int Las
 bool TCustomVeltGrid::GetGrouped() const { return FRowOrder->Grouped(); }
 bool TCustomVeltGrid::GetSorted() const { return FRowOrder->Sorted(); }
 bool TCustomVeltGrid::GetSortingColASC() const { return FRowOrder->SortASC(); }
-int TCustomVeltGrid::GetGroupHeaderRow() const { return FRowOrder->GroupHeaderRow(); }
-int TCustomVeltGrid::GetGroupFooterRow() const { return FRowOrder->GroupFooterRow(); }
 bool TCustomVeltGrid::GetShowGroupFooter() const { return FRowOrder->ShowGroupFooter(); }
 void TGridInternals::SetSorted(TCustomVeltGrid& Grid, bool Value) { Grid.RowOrder().SetSorted(Value); }
 

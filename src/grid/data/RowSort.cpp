@@ -13,6 +13,7 @@
 #include "foundation/Veltconsts.h"
 #include "foundation/CellTextRoutines.h"
 #include "grid/InnerPanel.h"
+#include "grid/OperationQueue.h"
 #include "grid/edit/EditSession.h"
 #include "grid/MergeIndex.h"
 #include "grid/VeltColumn.h"
@@ -627,7 +628,7 @@ void TRowOrder::Sort(int ACol, bool ASC) {
   TCustomVeltGrid& G = FGrid;
   // Asked for by a handler of a sort or grouping run: nothing, as ever.
   if (FSortting) return;
-  if (G.DeferInOperation([&G, ACol, ASC] { G.Sort(ACol, ASC); })) return;
+  if (G.Queue().Defer([&G, ACol, ASC] { G.Sort(ACol, ASC); })) return;
   if (G.GetGrouped()) {
     UnicodeString Spec = GroupSpec(ACol, ASC);
     if (!Spec.empty()) {
@@ -695,7 +696,7 @@ void TRowOrder::Sort(int ACol, bool ASC) {
   G.SetSortCol(ACol);
   FSortASC = ASC;
   if (TInnerPanel* Top = G.GetTopPanel()) Top->Invalidate();
-  if (G.OnSorted) G.RaiseAfter([&G, ACol] {
+  if (G.OnSorted) G.Queue().RaiseAfter([&G, ACol] {
     if (G.OnSorted) G.OnSorted(&G, ACol);
   });
 }

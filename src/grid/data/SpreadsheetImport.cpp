@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "grid/CellInfo.h"
+#include "grid/OperationQueue.h"
 #include "grid/VeltColumn.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/SpreadsheetCodes.h"
@@ -704,7 +705,7 @@ bool TCustomVeltGrid::ImportFromExcel(const UnicodeString& FileName, int StartRo
   // Asked for by a handler of a running operation, the import would fill
   // the grid under it and its own Clear would wait: it is refused, the grid
   // as it was (GridEvents.h, rule 6).
-  RefuseInOperation(u"ImportFromExcel");
+  Queue().RefuseInOperation(u"ImportFromExcel");
   auto token = EventToken();
   if (GetEditorMode()) HideEditor();
   TGridImport import(*this, FileName, StartRow, StartCol, EndRow, EndCol, SheetIndex, ProgressBar);
@@ -743,7 +744,7 @@ bool TCustomVeltGrid::ImportFromExcel(const UnicodeString& FileName, int StartRo
 }
 
 bool TCustomVeltGrid::ImportFromExcel(const UnicodeString& FileName, TProgressBar* ProgressBar) {
-  RefuseInOperation(u"ImportFromExcel");
+  Queue().RefuseInOperation(u"ImportFromExcel");
   if (GetEditorMode()) HideEditor();
   return ImportFromExcel(FileName, 0, 0, -1, -1, 0, ProgressBar);
 }

@@ -10,6 +10,7 @@
 #include "grid/VeltGrid.h"
 #include "grid/edit/EditSession.h"
 #include "grid/edit/CellPopups.h"
+#include "grid/GridPainter.h"
 #include "grid/edit/ButtonPaint.h"
 #include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/PopupDataList.h"
@@ -76,7 +77,7 @@ TRect TCellPopups::CellSpinButtonRect(const TRect& Rect) const {
 void TCellPopups::PaintButton(plat::TCanvas* Canvas, const TRect& Rect, TEditStyle EditStyle, bool Pressed) {
   TRect B = CellButtonRect(Rect);
   if (EditStyle == esPickList)
-    buttons::PaintDropDown(Canvas, B, FGrid.GetDownArrowBmp(), Pressed);
+    buttons::PaintDropDown(Canvas, B, FGrid.Painter().DownArrowBmp(), Pressed);
   else if (EditStyle == esEllipsis)
     buttons::PaintEllipsis(Canvas, B, FButtonWidth, Pressed);
 }

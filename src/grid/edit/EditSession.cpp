@@ -10,13 +10,16 @@
 #include "foundation/CellTextRoutines.h"
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
+#include "grid/GridSkins.h"
 #include "grid/InnerPanel.h"
+#include "grid/OperationQueue.h"
 #include "grid/edit/CellPopups.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceEditorList.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/InplaceRichEdit.h"
 #include "grid/edit/InplaceSpinEditor.h"
+#include "grid/input/GridNavigation.h"
 #include "platform/stdctrls/ControlMessages.h"
 #include "platform/windows/WinApi.h"
 #include "grid/GridRichPool.h"
@@ -155,8 +158,8 @@ void TEditSession::UpdateEdit() {
     HideEdit();
     if (!Token.GridAlive()) return;
     if (FEdit == Old) FEdit = nullptr;
-    G.RetireEditor(Old);
-    Cell = G.CellAfterEvent(Token, R, C);
+    G.Queue().RetireEditor(Old);
+    Cell = G.Queue().CellAfterEvent(Token, R, C);
     if (!Cell || !FEditorMode) return;
   }
   bool SetUp = false;
@@ -176,7 +179,7 @@ void TEditSession::UpdateEdit() {
                  !Cell->GetWordWrap() && !Cell->GetVerticalText() && !Cell->GetAutoHeight();
   }
   if (auto* Spin = dynamic_cast<TInplaceSpinEditor*>(FEdit)) Spin->SetIncrement(Cell->GetIncrement());
-  G.SkinEditor(FEdit);  // set up (a new window, perhaps) and not yet skinned
+  if (TScrollSkins* Skins = G.Skins()) Skins->SkinEditor(FEdit);  // set up (a new window, perhaps) and not yet skinned
   if (!G.CanEditShow()) return;
   FEdit->Move(G.CellEditRect(C, R));
   if (UnderMouse) PlaceCaretUnderMouse(FEdit);
@@ -224,7 +227,7 @@ void TEditSession::UpdateRichEdit(TCellInfo* Cell, int R, int C) {
     else
       E->SetSelStart(static_cast<int>(E->GetText().size()));
   }
-  G.SkinEditor(FRichEdit);
+  if (TScrollSkins* Skins = G.Skins()) Skins->SkinEditor(FRichEdit);
   if (G.CanEditShow()) FRichEdit->Move(G.CellEditRect(C, R));
 }
 
@@ -256,7 +259,7 @@ void TEditSession::UpdateMemoEdit(TCellInfo* Cell, int R, int C) {
     plat::SendMessage(E->GetHandle(), plat::EM_SETMARGINS, plat::EC_LEFTMARGIN | plat::EC_RIGHTMARGIN,
                       plat::MAKELPARAM(Cell->GetTextLMargin() - 3, Cell->GetTextRMargin() - 4));
   }
-  G.SkinEditor(FMemoEdit);
+  if (TScrollSkins* Skins = G.Skins()) Skins->SkinEditor(FMemoEdit);
   if (!G.CanEditShow()) return;
   FMemoEdit->Move(G.CellEditRect(C, R));
   if (UnderMouse) PlaceCaretUnderMouse(FMemoEdit);
@@ -366,7 +369,7 @@ void TEditSession::Close() {
   FEditHiding = false;
   if (G.GetOptions().Contains(vgoRowSelect))
     G.SelectRow();
-  else if (!G.GetChangingCell() && G.HandleAllocated())
+  else if (!G.Navigation().ChangingCell() && G.HandleAllocated())
     G.DrawFocusRect(G.GetCanvas());
   if (Scope.GridAlive() && G.HandleAllocated()) G.DrawPagesLine(G.GetCanvas());
 }
@@ -463,8 +466,8 @@ TEditSession::TPlace TEditSession::HoldPlace() {
   }
   if (G.ErrorRowCol(R, C)) return Place;
   TGridInternals::RowAxis(G).HoldIdentities();
-  Place.Row = FHeldRow = G.RowIdentity(R);
-  Place.Col = G.ColIdentity(C);
+  Place.Row = FHeldRow = G.Queue().RowIdentity(R);
+  Place.Col = G.Queue().ColIdentity(C);
   WithCaretOf(E, [&](auto& Edit) {
     Place.SelStart = Edit.GetSelStart();
     Place.SelLength = Edit.GetSelLength();
@@ -479,7 +482,7 @@ TEditSession::TPlace TEditSession::HoldCurrentRow() {
   const int R = G.ViewState().Row();
   if (FEditorMode || FHeldRow != 0 || R < 0 || R >= G.GetRows()) return Place;
   TGridInternals::RowAxis(G).HoldIdentities();
-  Place.Row = FHeldRow = G.RowIdentity(R);
+  Place.Row = FHeldRow = G.Queue().RowIdentity(R);
   return Place;
 }
 
@@ -497,14 +500,14 @@ bool TEditSession::CurrentFollowsItsRow() {
   // The held row deleted meanwhile: the current cell stands on the row that
   // took its place (where the keys go on, as after a delete alone), and it
   // is that row the current cell now follows.
-  if (G.RowOfIdentity(FHeldRow) < 0) FHeldRow = G.RowIdentity(R);
-  return G.RowOfIdentity(FHeldRow) == R;
+  if (G.Queue().RowOfIdentity(FHeldRow) < 0) FHeldRow = G.Queue().RowIdentity(R);
+  return G.Queue().RowOfIdentity(FHeldRow) == R;
 }
 
 bool TEditSession::ReopenAt(const TPlace& Place) {
   TCustomVeltGrid& G = FGrid;
   if (Place.Row == 0) return true;
-  const int R = G.RowOfIdentity(Place.Row), C = G.ColOfIdentity(Place.Col);
+  const int R = G.Queue().RowOfIdentity(Place.Row), C = G.Queue().ColOfIdentity(Place.Col);
   DropPlace(Place);
   if (FEditorMode || R < 0 || C < 0 || G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) return true;
   int CurR = G.ViewState().Row(), CurC = G.ViewState().Col();
@@ -559,11 +562,11 @@ void TEditSession::StoreText(int ARow, int ACol, const UnicodeString& Text, bool
   bool ReadOnly = G.CellReadOnly(Cell);
   // Each handler may free the cell or change the grid: the cell is read
   // again by its position after each.
-  if (!(Token.GridAlive() && (Cell = G.CellAfterEvent(Token, ARow, ACol)))) return;
+  if (!(Token.GridAlive() && (Cell = G.Queue().CellAfterEvent(Token, ARow, ACol)))) return;
   if (!ReadOnly) {
     if (!FChanging && G.OnSetText) {
       G.OnSetText(&G, ARow, ACol, Value);
-      if (!(Token.GridAlive() && (Cell = G.CellAfterEvent(Token, ARow, ACol)))) return;
+      if (!(Token.GridAlive() && (Cell = G.Queue().CellAfterEvent(Token, ARow, ACol)))) return;
     }
     Cell->WriteText(Value, TCellInfo::twStore | TCellInfo::twMakeRecord | TCellInfo::twNotNumber);
     if (ACol == G.GetSortCol() && Value != FBeforeText) {
@@ -584,13 +587,13 @@ void TEditSession::StoreText(int ARow, int ACol, const UnicodeString& Text, bool
   }
   if (FChanging) return;
   if (Value == FBeforeText && !IsFormulaText(Value)) return;
-  if (!(Token.GridAlive() && (Cell = G.CellAfterEvent(Token, ARow, ACol)))) return;
+  if (!(Token.GridAlive() && (Cell = G.Queue().CellAfterEvent(Token, ARow, ACol)))) return;
   CommitFormula(Cell, Value);
   if (!Token.GridAlive()) return;
   if (G.OnUpdateData) G.OnUpdateData(&G, EventRow, EventCol);
   // An after-event: raised once the store's scope (and any around it) has
   // closed and the structure edits queued meanwhile have run.
-  if (Token.GridAlive() && G.OnAfterEdit) G.RaiseAfter([&G, EventRow, EventCol] {
+  if (Token.GridAlive() && G.OnAfterEdit) G.Queue().RaiseAfter([&G, EventRow, EventCol] {
     if (G.OnAfterEdit) G.OnAfterEdit(&G, EventRow, EventCol);
   });
 }
@@ -657,7 +660,7 @@ void TEditSession::SetRichEditText(int ACol, int ARow) {
   if ((!Now || Now->GetSize() == 0) && FBeforeStream->GetSize() == 0) return;
   if (RichPlainText(Now) == RichPlainText(FBeforeStream.get())) return;
   if (G.OnUpdateData) G.OnUpdateData(&G, ER, EC);
-  if (Scope.GridAlive() && G.OnAfterEdit) G.RaiseAfter([&G, ER, EC] {
+  if (Scope.GridAlive() && G.OnAfterEdit) G.Queue().RaiseAfter([&G, ER, EC] {
     if (G.OnAfterEdit) G.OnAfterEdit(&G, ER, EC);
   });
 }

@@ -187,7 +187,6 @@ void TCustomVeltGrid::ShowEditorChar(plat::WideChar Ch, const std::function<void
   }
 }
 
-plat::TWinControl* TCustomVeltGrid::ActiveEditor() const { return FEditing->Active(); }
 
 void TCustomVeltGrid::FollowEditorCell() {
   if (!CanEditShow()) return;
@@ -242,8 +241,6 @@ void TCustomVeltGrid::SetMemoText(int ACol, int ARow, const UnicodeString& Value
 void TCustomVeltGrid::SetRichEditText(int ACol, int ARow) { FEditing->SetRichEditText(ACol, ARow); }
 bool TCustomVeltGrid::GetEditorMode() const { return FEditing->EditorMode(); }
 TInplaceEditor* TCustomVeltGrid::GetEditor() const { return FEditing->Editor(); }
-TInplaceMemo* TCustomVeltGrid::GetMemoEdit() const { return FEditing->MemoEditor(); }
-TEditControlType TCustomVeltGrid::GetEditType() const { return FEditing->EditType(); }
 
 // ---- Texts ----
 
@@ -337,7 +334,7 @@ void TCustomVeltGrid::CMCancelMode(plat::TMessage& Message) {
   if (FPopups->ListVisible() && reinterpret_cast<plat::TControl*>(Message.LParam) != FPopups->ActiveList())
     FPopups->CloseUp(false);
   if (GetEditorMode()) {
-    plat::TWinControl* E = ActiveEditor();
+    plat::TWinControl* E = EditSession().Active();
     if (E && E->HandleAllocated()) {
       plat::TMessage Copy = Message;
       E->WindowProc(Copy);

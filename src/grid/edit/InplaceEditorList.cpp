@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/CellInfo.h"
+#include "grid/GridPainter.h"
 #include "grid/VeltGrid.h"
 #include "grid/edit/EditSession.h"
 #include "grid/VeltColumn.h"
@@ -543,7 +544,7 @@ void TInplaceEditorList::PaintWindow(plat::HDC DC) {
     plat::TCanvas Canvas;
     Canvas.SetHandle(DC);
     if (FEditStyle == esPickList)
-      buttons::PaintDropDown(&Canvas, R, FGrid ? FGrid->GetDownArrowBmp() : nullptr, FPressed);
+      buttons::PaintDropDown(&Canvas, R, FGrid ? FGrid->Painter().DownArrowBmp() : nullptr, FPressed);
     else
       buttons::PaintEllipsis(&Canvas, R, FButtonWidth, FPressed);
     Canvas.SetHandle(nullptr);

@@ -2,6 +2,7 @@
 // typed into an open editor reach the editor first, which hands the
 // navigation keys back here; what they do is the key table's
 // (KeyTable.h).
+#include "grid/OperationQueue.h"
 #include "grid/VeltGrid.h"
 #include "grid/input/GridNavigation.h"
 
@@ -131,7 +132,7 @@ void TCustomVeltGrid::WMChar(plat::TMessage& Message) {
               (Cell->GetFixCell() && !GetComponentState().Contains(plat::csDesigning)) || CellReadOnly(Cell) ||
               (Ch < 32 && Ch != 8);
     if (!Token.GridAlive()) return;
-    if (!CellAfterEvent(Token, CellRow, CellCol)) Default = true;
+    if (!Queue().CellAfterEvent(Token, CellRow, CellCol)) Default = true;
   }
   if (Default) {
     plat::TCustomControl::Dispatch(Message);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "grid/CellInfo.h"
+#include "grid/GridSkins.h"
 #include "grid/VeltGrid.h"
 #include "grid/edit/InplaceEditorList.h"
 #include "platform/system/Clock.h"
@@ -34,7 +35,7 @@ TPopupEditListbox* TPopupEditListbox::Make(plat::TWinControl* Owner, TCustomVelt
   List->OnMouseUp = std::move(OnRelease);
   List->SetIntegralHeight(true);
   List->SetItemHeight(11);
-  if (Grid && Editor) Grid->SkinEditor(List);
+  if (TScrollSkins* Skins = Grid && Editor ? Grid->Skins() : nullptr) Skins->SkinEditor(List);
   return List;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "grid/GridPainter.h"
 #include "grid/VeltColumn.h"
 #include "grid/VeltGrid.h"
 #include "grid/input/GridPointer.h"
@@ -15,7 +16,7 @@ namespace velt {
 constexpr plat::WPARAM AutoScrollSync = 255;  // the grid's own code: position already set
 
 void TGridPointer::AutoScroll() {
-  if (FTimerUpdate || G.GetPainting() || (State != gsSelecting && State != gsSelection)) return;
+  if (FTimerUpdate || G.Painter().Painting() || (State != gsSelecting && State != gsSelection)) return;
   if (!G.HandleAllocated() || plat::GetFocus() != G.GetHandle()) return;
   plat::TPoint P;
   plat::GetCursorPos(&P);

@@ -6,6 +6,7 @@
 // sees.
 
 #include "controls/VeltDialogs.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
@@ -26,7 +27,7 @@ void TCustomVeltGrid::DoFind(plat::TObject* /*Sender*/) {
   // that frees the grid ends the find.
   TOperationScope Scope(*this);
   for (int R = FView.Row() + Step; R >= 0 && R < FRows; R += Step) {
-    if (ShownRowHeight(R) == 0) continue;
+    if (FGeometry->ShownRowHeight(R) == 0) continue;
     plat::UnicodeString S = GetCellText(R, Col);
     if (OnGetText) {
       OnGetText(this, R, Col, S);

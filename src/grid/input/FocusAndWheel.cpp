@@ -2,6 +2,7 @@
 // wheel scrolls one row, or one column over the horizontal scroll bar,
 // unless the editor is open or the application handled it.
 
+#include "grid/GridPainter.h"
 #include "grid/VeltGrid.h"
 #include "grid/edit/CellPopups.h"
 #include "grid/edit/EditSession.h"
@@ -10,6 +11,7 @@
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/InplaceRichEdit.h"
 #include "grid/edit/PopupMonthCalendar.h"
+#include "grid/input/GridNavigation.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -55,7 +57,7 @@ void TCustomVeltGrid::WMSetFocus(plat::TMessage& Message) {
   if (FDestroying) return;
   // With the editor open, it is placed again unless it just lost the focus.
   if (GetEditorMode()) {
-    plat::TWinControl* Editor = ActiveEditor();
+    plat::TWinControl* Editor = EditSession().Active();
     if (!Editor || !Editor->HandleAllocated() || reinterpret_cast<plat::HWND>(Message.WParam) != Editor->GetHandle())
       UpdateEdit();
   }
@@ -79,7 +81,7 @@ void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
   // The editor commits unless it is the window that takes the focus, or it
   // is still being opened (EditSession.h, Opening).
   if (GetEditorMode() && !FEditing->Opening()) {
-    plat::TWinControl* Editor = ActiveEditor();
+    plat::TWinControl* Editor = EditSession().Active();
     if (!Editor || !Editor->HandleAllocated() || reinterpret_cast<plat::HWND>(Message.WParam) != Editor->GetHandle())
       HideEditor();
   }
@@ -87,7 +89,7 @@ void TCustomVeltGrid::WMKillFocus(plat::TMessage& Message) {
     Invalidate();
     return;
   }
-  if (!ErrorRowCol(FView.Row(), FView.Col()) && !GetChangingCell()) RefreshCell(FView.Row(), FView.Col());
+  if (!ErrorRowCol(FView.Row(), FView.Col()) && !Navigation().ChangingCell()) RefreshCell(FView.Row(), FView.Col());
 }
 
 bool TCustomVeltGrid::DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat::TPoint MousePos) {
@@ -103,7 +105,7 @@ bool TCustomVeltGrid::DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat
 }
 
 bool TCustomVeltGrid::WheelScroll(const plat::TPoint& MousePos, bool Down) {
-  if (GetEditorMode() || FPainting || !HandleAllocated()) return false;
+  if (GetEditorMode() || FPainter->Painting() || !HandleAllocated()) return false;
   const plat::WPARAM Code = Down ? plat::SB_LINEDOWN : plat::SB_LINEUP;
   plat::TRect HBar = StdScrollBarRect(GetHandle(), 0);
   plat::SendMessage(GetHandle(), plat::PtInRect(HBar, MousePos) ? plat::WM_HSCROLL : plat::WM_VSCROLL, Code, 0);
@@ -112,13 +114,13 @@ bool TCustomVeltGrid::WheelScroll(const plat::TPoint& MousePos, bool Down) {
 
 bool TCustomVeltGrid::DoMouseWheelDown(plat::TShiftState Shift, plat::TPoint MousePos) {
   bool Result = plat::TCustomControl::DoMouseWheelDown(Shift, MousePos);
-  if (!Result && !GetEditorMode() && !FPainting) Result = WheelScroll(MousePos, true);
+  if (!Result && !GetEditorMode() && !FPainter->Painting()) Result = WheelScroll(MousePos, true);
   return Result;
 }
 
 bool TCustomVeltGrid::DoMouseWheelUp(plat::TShiftState Shift, plat::TPoint MousePos) {
   bool Result = plat::TCustomControl::DoMouseWheelUp(Shift, MousePos);
-  if (!Result && !GetEditorMode() && !FPainting) Result = WheelScroll(MousePos, false);
+  if (!Result && !GetEditorMode() && !FPainter->Painting()) Result = WheelScroll(MousePos, false);
   return Result;
 }
 

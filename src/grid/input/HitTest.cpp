@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "foundation/GridRoutines.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/input/GridPointer.h"
 #include "grid/VeltColumn.h"
@@ -160,7 +161,7 @@ bool TGridPointer::ToMoveCol(const TPoint& Pt, int& ACol) {
   int I = -1;
   if (Frozen) {
     int From = std::min(G.FView.FixRightBottom().Col, G.FCols - 1);
-    while (From > 0 && G.ShownColWidth(From) == 0) --From;
+    while (From > 0 && G.Geometry().ShownColWidth(From) == 0) --From;
     I = Search(From, std::max(0, G.FView.FixLeftTop().Col - 1));
   }
   if (I < 0) I = Search(std::min(G.FView.RightBottom().Col + 1, G.FCols - 1), std::max(0, G.FView.LeftTop().Col - 1));
@@ -172,9 +173,9 @@ bool TGridPointer::ToMoveCol(const TPoint& Pt, int& ACol) {
     I = Prior;
   }
   bool Between = !((Frozen && I == LastFrozen) || I == G.FCols - 1);
-  if (Between && G.ShownColWidth(I) == 0 && Pt.X <= G.GetCellRect(0, I + 1).Left) {
+  if (Between && G.Geometry().ShownColWidth(I) == 0 && Pt.X <= G.GetCellRect(0, I + 1).Left) {
     for (int J = I - 1; J >= 0; --J)
-      if (G.GetColVisible(J) && G.ShownColWidth(J) > 0) {
+      if (G.GetColVisible(J) && G.Geometry().ShownColWidth(J) > 0) {
         I = J;
         break;
       }
@@ -210,7 +211,7 @@ bool TGridPointer::ToMoveRow(const TPoint& Pt, int& ARow) {
   int I = -1;
   if (Frozen) {
     int From = std::min(G.FView.FixRightBottom().Row, G.FRows - 1);
-    while (From > 0 && G.ShownRowHeight(From) == 0) --From;
+    while (From > 0 && G.Geometry().ShownRowHeight(From) == 0) --From;
     I = Search(From, std::max(0, G.FView.FixLeftTop().Row - 1));
   }
   if (I < 0) I = Search(std::min(G.FView.RightBottom().Row + 1, G.FRows - 1), std::max(0, G.FView.LeftTop().Row - 1));
@@ -239,14 +240,14 @@ int TGridPointer::MoveColIndex(int X, int Col, int Row) {
     int Last = Col;
     for (int C = Col + 1;; ++C) {
       if (C >= G.FCols) return Col;
-      bool Collapsed = G.GetColVisible(C) ? G.ShownColWidth(C) == 0 : Hidden;
+      bool Collapsed = G.GetColVisible(C) ? G.Geometry().ShownColWidth(C) == 0 : Hidden;
       if (!Collapsed) return Last;
       Last = C;
     }
   }
-  if (G.ShownColWidth(Col) == 0)
+  if (G.Geometry().ShownColWidth(Col) == 0)
     for (int C = Col - 1; C >= 0; --C)
-      if (G.GetColVisible(C) && G.ShownColWidth(C) > 0) return C;
+      if (G.GetColVisible(C) && G.Geometry().ShownColWidth(C) > 0) return C;
   return Col;
 }
 
@@ -261,14 +262,14 @@ int TGridPointer::MoveRowIndex(int Y, int Row, int Col) {
     int Last = Row;
     for (int R = Row + 1;; ++R) {
       if (R >= G.FRows) return Row;
-      bool Collapsed = G.GetRowVisible(R) ? G.ShownRowHeight(R) == 0 : Hidden;
+      bool Collapsed = G.GetRowVisible(R) ? G.Geometry().ShownRowHeight(R) == 0 : Hidden;
       if (!Collapsed) return Last;
       Last = R;
     }
   }
-  if (G.ShownRowHeight(Row) == 0)
+  if (G.Geometry().ShownRowHeight(Row) == 0)
     for (int R = Row - 1; R >= 0; --R)
-      if (G.GetRowVisible(R) && G.ShownRowHeight(R) > 0) return R;
+      if (G.GetRowVisible(R) && G.Geometry().ShownRowHeight(R) > 0) return R;
   return Row;
 }
 
@@ -298,7 +299,5 @@ void TCustomVeltGrid::SetMovingOnRow(int Value) { FPointer->SetResizeColOnRow(Va
 void TCustomVeltGrid::SetMovingOnCol(int Value) { FPointer->SetResizeRowOnCol(Value); }
 
 // The shown size of a row or column: 0 for a hidden one or a bad index.
-int TCustomVeltGrid::ShownColWidth(int ACol) const { return ErrorCol(ACol) ? 0 : GetColsW(ACol) - GetColsW(ACol - 1); }
-int TCustomVeltGrid::ShownRowHeight(int ARow) const { return ErrorRow(ARow) ? 0 : GetRowsH(ARow) - GetRowsH(ARow - 1); }
 
 }  // namespace velt

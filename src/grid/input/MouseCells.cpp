@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "foundation/GridRoutines.h"
+#include "grid/OperationQueue.h"
 #include "grid/VeltGrid.h"
 #include "grid/input/GridNavigation.h"
 #include "grid/input/GridPointer.h"
@@ -97,7 +98,7 @@ void TGridPointer::MouseDown(plat::TMouseButton Button, TShiftState Shift, int X
   }
   if (G.GetEditorMode()) {
     // A disabled editor keeps its own presses from the grid.
-    plat::TWinControl* E = G.ActiveEditor();
+    plat::TWinControl* E = G.EditSession().Active();
     if (E && !E->GetEnabled() && PtNearRect(E->GetBoundsRect(), P)) return;
   }
   if (!G.GetComponentState().Contains(plat::csDesigning)) {
@@ -306,7 +307,7 @@ void TGridPointer::PressCell(plat::TMouseButton Button, TShiftState Shift, const
   }
   if (!G.ErrorRowCol(G.ViewState().Row(), G.ViewState().Col())) {
     G.DrawBoldText();
-    if (G.OnAfterEnterCell) G.RaiseAfter([&Grid = G] {
+    if (G.OnAfterEnterCell) G.Queue().RaiseAfter([&Grid = G] {
       if (Grid.OnAfterEnterCell && !Grid.ErrorRowCol(Grid.ViewState().Row(), Grid.ViewState().Col()))
         Grid.OnAfterEnterCell(&Grid, Grid.ViewState().Row(), Grid.ViewState().Col());
     });

@@ -11,6 +11,7 @@
 #include "foundation/GridRoutines.h"
 #include "grid/GridFormulaText.h"
 #include "grid/GridAxis.h"
+#include "grid/OperationQueue.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/RowOrder.h"
 #include "grid/MergeIndex.h"
@@ -88,18 +89,20 @@ int QueuedMoveTarget(const std::vector<int>& Block, int Pivot, bool After) {
 // operation or the edits queued before moved them, and does nothing once
 // one of them went.
 bool TStructureEdits::DeferNamedMove(bool Rows, int FromIndex, int Count, int ToIndex) {
-  if (!FGrid.QueuingEdits()) return false;
+  if (!FGrid.Queue().QueuingEdits()) return false;
   const int Limit = Rows ? FGrid.FRows : FGrid.FCols;
   // A move that changes nothing or is refused now is queued as asked.
   if (MoveVerdict(FromIndex, Count, ToIndex, Limit) <= 0) return false;
-  auto IdOf = [this, Rows](int I) { return Rows ? FGrid.RowIdentity(I) : FGrid.ColIdentity(I); };
+  auto IdOf = [this, Rows](int I) { return Rows ? FGrid.Queue().RowIdentity(I) : FGrid.Queue().ColIdentity(I); };
   std::vector<std::uint32_t> Named;
   Named.reserve(static_cast<std::size_t>(Count));
   for (int I = FromIndex; I < FromIndex + Count; ++I) Named.push_back(IdOf(I));
   const std::uint32_t Pivot = IdOf(ToIndex);
   const bool After = ToIndex > FromIndex;
-  return FGrid.DeferInOperation([this, Rows, Named, Pivot, After] {
-    auto Find = [this, Rows](std::uint32_t Id) { return Rows ? FGrid.RowOfIdentity(Id) : FGrid.ColOfIdentity(Id); };
+  return FGrid.Queue().Defer([this, Rows, Named, Pivot, After] {
+    auto Find = [this, Rows](std::uint32_t Id) {
+      return Rows ? FGrid.Queue().RowOfIdentity(Id) : FGrid.Queue().ColOfIdentity(Id);
+    };
     std::vector<int> Block;
     Block.reserve(Named.size());
     for (std::uint32_t Id : Named) Block.push_back(Find(Id));
@@ -115,7 +118,7 @@ bool TStructureEdits::DeferNamedMove(bool Rows, int FromIndex, int Count, int To
 
 bool TCustomVeltGrid::MoveCol(int FromIndex, int Count, int ToIndex) {
   if (FStructure->DeferNamedMove(false, FromIndex, Count, ToIndex)) return true;
-  if (DeferInOperation([=, this] { MoveCol(FromIndex, Count, ToIndex); })) return true;
+  if (Queue().Defer([=, this] { MoveCol(FromIndex, Count, ToIndex); })) return true;
   // The commit of an open editor runs handlers: what they change of the
   // columns waits for the move's end.
   TOperationScope Scope(*this);
@@ -131,7 +134,7 @@ bool TCustomVeltGrid::MoveCol(int FromIndex, int Count, int ToIndex) {
 
 bool TCustomVeltGrid::MoveRow(int FromIndex, int Count, int ToIndex) {
   if (FStructure->DeferNamedMove(true, FromIndex, Count, ToIndex)) return true;
-  if (DeferInOperation([=, this] { MoveRow(FromIndex, Count, ToIndex); })) return true;
+  if (Queue().Defer([=, this] { MoveRow(FromIndex, Count, ToIndex); })) return true;
   TOperationScope Scope(*this);
   int Verdict = MoveVerdict(FromIndex, Count, ToIndex, FCols < 1 ? 0 : FRows);
   if (Verdict <= 0) return Verdict < 0;

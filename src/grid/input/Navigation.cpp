@@ -5,6 +5,8 @@
 // new position, scrolling into view, OnAfterEnterCell, then the editor
 // again under vgoAlwaysShowEditor come after them.
 
+#include "grid/OperationQueue.h"
+#include "grid/SheetGeometry.h"
 #include "grid/input/GridNavigation.h"
 
 #include <algorithm>
@@ -87,7 +89,7 @@ void TGridNavigation::EnteredCell() {
   // grid (and this service): nothing of either is touched then.
   const TEventToken Token = Grid.EventToken();
   TCustomVeltGrid* Self = &Grid;
-  if (Grid.OnAfterEnterCell) Grid.RaiseAfter([Self] {
+  if (Grid.OnAfterEnterCell) Grid.Queue().RaiseAfter([Self] {
     const TGridViewState& View = Self->FView;
     if (Self->OnAfterEnterCell && !Self->ErrorRowCol(View.Row(), View.Col()))
       Self->OnAfterEnterCell(Self, View.Row(), View.Col());
@@ -163,13 +165,13 @@ void TCustomVeltGrid::GetNearSelectCell(bool Flag) {
     int Row = FView.Row(), Col = FView.Col();
     if (NoHeight)
       for (int I = FView.Row() + 1; I < FRows; ++I)
-        if (ShownRowHeight(I) != 0) {
+        if (FGeometry->ShownRowHeight(I) != 0) {
           Row = I;
           break;
         }
     if (NoWidth)
       for (int I = FView.Col() + 1; I < FCols; ++I)
-        if (ShownColWidth(I) != 0) {
+        if (FGeometry->ShownColWidth(I) != 0) {
           Col = I;
           break;
         }
@@ -334,6 +336,5 @@ void TCustomVeltGrid::SetFocusCell(int ARow, int ACol) {
 
 TGridNavigation& TCustomVeltGrid::Navigation() const { return *FNavigation; }
 
-bool TCustomVeltGrid::GetChangingCell() const { return FNavigation && FNavigation->ChangingCell(); }
 
 }  // namespace velt

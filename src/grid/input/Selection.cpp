@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "grid/OperationQueue.h"
 #include "grid/VeltGrid.h"
 #include "grid/input/GridPointer.h"
 #include "grid/MergeIndex.h"
@@ -145,7 +146,7 @@ void TCustomVeltGrid::DeleteSelection() {
         if (!Cell) continue;
         const bool ReadOnly = CellReadOnly(Cell);
         if (!Token.GridAlive()) return;
-        Cell = CellAfterEvent(Token, R, C);
+        Cell = Queue().CellAfterEvent(Token, R, C);
         if (!Cell || ReadOnly) continue;
         // The cell reports the change itself (OnChange with its own row
         // and column).

@@ -6,6 +6,7 @@
 
 #include "grid/panels/AutoFilter.h"
 
+#include "grid/OperationQueue.h"
 #include "grid/VeltGrid.h"
 #include "grid/GridAxis.h"
 #include "grid/InnerPanel.h"
@@ -158,7 +159,7 @@ bool TAutoFilter::DoFilter() {
     ++FGrid.FUpdateCount;
   }
   ++FRuns;
-  if (FGrid.OnFiltered) FGrid.RaiseAfter([G = &FGrid] {
+  if (FGrid.OnFiltered) FGrid.Queue().RaiseAfter([G = &FGrid] {
     if (G->OnFiltered) G->OnFiltered(G);
   });
   return true;

@@ -7,6 +7,7 @@
 
 #include "foundation/Veltconsts.h"
 #include "grid/InnerPanel.h"
+#include "grid/OperationQueue.h"
 #include "grid/VeltGrid.h"
 #include "grid/GridEvents.h"
 #include "grid/VeltColumn.h"
@@ -71,7 +72,7 @@ void TInnerPanel::ClickMenu(plat::TObject* Sender) {
   if (FGrid->DoFilter() || !Token.GridAlive()) return;
   // Refused (or a grouped grid): no row was filtered, and the column keeps
   // the filter it had.
-  const int Now = FGrid->ColOfIdentity(Id);
+  const int Now = FGrid->Queue().ColOfIdentity(Id);
   if (Now < 0 || !(Column = FGrid->Columns(Now))) return;
   const bool Changed = Column->FilterType != Old;
   Column->FilterType = Old;

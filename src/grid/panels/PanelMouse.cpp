@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/GridRoutines.h"
+#include "grid/GridPainter.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/RowOrder.h"
@@ -44,7 +45,7 @@ void TInnerPanel::SortCol(int ACol, bool Asc) {
 plat::TBitmap* TInnerPanel::GetSortBmp(int ACol) const {
   const TCustomVeltGrid& G = *FGrid;
   if (!G.FOptions.Contains(vgoSorting) || ACol != G.FSortCol) return nullptr;
-  return G.GetSortingColASC() ? G.GetSortUpBmp() : G.GetSortDownBmp();
+  return G.GetSortingColASC() ? G.Painter().SortUpBmp() : G.Painter().SortDownBmp();
 }
 
 int TInnerPanel::GetTextTopOff() const { return FGrid->FOptions.Contains(vgoShowColIndex) ? 4 : 0; }

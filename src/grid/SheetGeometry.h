@@ -1,0 +1,85 @@
+#pragma once
+// TSheetGeometry: what the grid's sheet geometry keeps between reads. The
+// running totals of rows and columns are summed on demand: a size change
+// marks them stale from its row (column) on, and the first read sums them
+// once from the earliest mark. Inside an update block a size change also
+// leaves the sheet's layout (its width, height, scroll range and view)
+// pending for the block's end. The row heights and column widths at print
+// zoom are kept with their running sums and rebuilt on the first read after
+// a size, a count or the zoom changed. It also answers the shown sizes the
+// hit test, the moves and the painters step over. The grid owns it and
+// befriends it; the grid's geometry (GridGeometry.cpp) uses it.
+
+#include <vector>
+
+#include "grid/GridTypes.h"
+
+namespace velt {
+
+class TCustomVeltGrid;
+
+class TSheetGeometry {
+ public:
+  explicit TSheetGeometry(TCustomVeltGrid& Grid) : FGrid(Grid) {}
+  TSheetGeometry(const TSheetGeometry&) = delete;
+  TSheetGeometry& operator=(const TSheetGeometry&) = delete;
+
+  // ---- Running totals ----
+  // Marks the running row totals stale from ARow on (summed on first read).
+  void RowTotalsStaleFrom(int ARow);
+  // Marks the running column totals stale from ACol on; EnsureColTotals
+  // (and the grid's GetColsW, which calls it) sums them again on the first
+  // read.
+  void ColTotalsStaleFrom(int ACol);
+  void EnsureColTotals() const;
+  // Whether the total of column ACol waits to be summed.
+  bool ColTotalStale(int ACol) const { return FColTotalsFrom >= 0 && ACol >= FColTotalsFrom; }
+  // The earliest stale row (column) joined with From; the mark is cleared,
+  // the caller sums from there.
+  int TakeRowTotalsFrom(int From);
+  int TakeColTotalsFrom(int From);
+
+  // ---- The layout an update block's end does ----
+  void WidthPending() { FNeedReCalWidth = true; }
+  void HeightPending() { FNeedReCalHeight = true; }
+  bool IsWidthPending() const { return FNeedReCalWidth; }
+  bool IsHeightPending() const { return FNeedReCalHeight; }
+  void ClearPending() { FNeedReCalHeight = FNeedReCalWidth = false; }
+
+  // ---- Sizes at print zoom ----
+  // Cached because pagination reads a cell's print rectangle for every row
+  // and column; a change of sizes or counts only marks the cache stale, so
+  // a run of changes costs one pass on the next read.
+  void PrintSizesChanged() { FPrintSizesStale = true; }
+  void EnsurePrintSizes() const;
+  const std::vector<TRowInfo>& PrintRowHeights() const;
+  const std::vector<TColInfo>& PrintColWidths() const;
+  // The column widths as last built, without rebuilding them.
+  const std::vector<TColInfo>& KeptPrintColWidths() const { return FPrintColWidths; }
+
+  // ---- Shown sizes ----
+  // The first row after ARow, up to Last, with a height (Last + 1 when
+  // none): painting steps over a run of hidden rows in one binary search.
+  int NextShownRow(int ARow, int Last) const;
+  // The width (height) a column (row) takes on the sheet now: 0 while
+  // hidden and for a bad index.
+  int ShownColWidth(int ACol) const;
+  int ShownRowHeight(int ARow) const;
+
+ private:
+  TCustomVeltGrid& FGrid;
+  // The first row whose running total is stale (a size changed inside an
+  // update block), or -1; the grid's GetRowsH brings the totals up to date.
+  int FRowTotalsFrom = -1;
+  // The same for the columns.
+  mutable int FColTotalsFrom = -1;
+  // The sheet's height (width) waiting for the update block's end.
+  bool FNeedReCalHeight = false;
+  bool FNeedReCalWidth = false;
+  // Column widths at print zoom with their running sums (the rows' are the
+  // row axis's print records).
+  mutable std::vector<TColInfo> FPrintColWidths;
+  mutable bool FPrintSizesStale = true;
+};
+
+}  // namespace velt
