@@ -150,8 +150,12 @@ class TMarkTexts {
   }
 
   bool Measure(TEntry& E) {
-    const int pad = E.Size.cy + 4;
-    const long long w = static_cast<long long>(E.Size.cx) + 2 * pad, h = static_cast<long long>(E.Size.cy) + 2 * pad;
+    // Room around the text's box for what its glyphs ink beyond it; a
+    // turned text inks on any side of where it is drawn, up to its width
+    // and height away.
+    const bool turned = FSeries.GetMarks()->GetFont()->GetOrientation() % 3600 != 0;
+    const long long pad = turned ? static_cast<long long>(E.Size.cx) + E.Size.cy + 4 : E.Size.cy + 4;
+    const long long w = (turned ? 0 : E.Size.cx) + 2 * pad, h = (turned ? 0 : E.Size.cy) + 2 * pad;
     if (w > 4096 || h > 1024) return false;
     if (!FScratch) {
       FScratch = std::make_unique<TBitmap>();
@@ -172,7 +176,7 @@ class TMarkTexts {
     c->GetBrush()->SetColor(clWhite);
     c->FillRect(TRect(0, 0, static_cast<int>(w), static_cast<int>(h)));
     c->GetBrush()->SetStyle(bsClear);
-    c->TextOut(pad, pad, E.Text);
+    c->TextOut(static_cast<int>(pad), static_cast<int>(pad), E.Text);
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     for (int y = 0; y < h; ++y) {
       const auto* row = reinterpret_cast<const std::uint32_t*>(b.ScanLine(y));
@@ -185,7 +189,8 @@ class TMarkTexts {
         bottom = std::max(bottom, y + 1);
       }
     }
-    E.Ink = left > right ? TRect() : TRect(left - pad, top - pad, right - pad, bottom - pad);
+    const int p = static_cast<int>(pad);
+    E.Ink = left > right ? TRect() : TRect(left - p, top - p, right - p, bottom - p);
     return true;
   }
 
@@ -319,7 +324,9 @@ void DrawPlacedMarks(TSeriesMarks& Marks, TCanvas* C, It First, It Last) {
       if (arrowHandle) {
         SelectObject(dc, arrowHandle);
         SetROP2(dc, arrowRop);
+        SetBkMode(dc, TRANSPARENT);
         LineTo(dc, it->At.X, box.Bottom);
+        SetBkMode(dc, bkMode);
         SelectObject(dc, framePen);
         SetROP2(dc, frameRop);
       }

@@ -18,6 +18,9 @@ inline void MarksOneByOne(TChart &chart, TChartSeries &s, TCanvas *c) {
     IntersectClipRect(dc, r.Left, r.Top, r.Right + 1, r.Bottom + 1);
   }
   c->SetFont(m->GetFont());
+  // An arrow's dashes leave what lies below them in their gaps, the first
+  // mark's as every other's (each text leaves the brush clear).
+  c->GetBrush()->SetStyle(bsClear);
   for (int i = 0; i < s.Count(); ++i) {
     if (s.IsNull(i))
       continue;
