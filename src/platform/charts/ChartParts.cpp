@@ -284,7 +284,11 @@ int TChartAxis::CalcPosValue(double Value) const {
   const double span = IEndPos - IStartPos;
   const double pos = std::clamp(FInverted ? IEndPos - f * span : IStartPos + f * span, -chart_internal::kPixelLimit,
                                 chart_internal::kPixelLimit);
-  return static_cast<int>(std::lround(pos));
+  // Rounded half away from zero, as lround does, without a library call:
+  // pos and its truncation differ by an exact fraction.
+  const auto whole = static_cast<long long>(pos);
+  const double rest = pos - static_cast<double>(whole);
+  return static_cast<int>(whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0));
 }
 
 double TChartAxis::CalcPosPoint(int Position) const {

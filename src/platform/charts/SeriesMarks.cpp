@@ -70,9 +70,10 @@ class TMarkNumberTexts {
     if (!std::isfinite(Value)) return false;
     const double q = std::fabs(Value) * FScale;  // within 2^-53 of the exact product
     if (!(q < 1e9)) return false;
-    const double whole = std::floor(q), part = q - whole;
+    const auto truncated = static_cast<long long>(q);  // q's floor: q is not negative
+    const double whole = static_cast<double>(truncated), part = q - whole;
     if (std::fabs(part - 0.5) < 1e-6) return false;
-    const long long n = static_cast<long long>(whole) + (part > 0.5 ? 1 : 0);
+    const long long n = truncated + (part > 0.5 ? 1 : 0);
     // A value that rounds to zero shows without its sign.
     Result = Value < 0 ? -n : n;
     return true;
@@ -133,6 +134,11 @@ class TMarkTexts {
   }
 
   TEntry& Compose(int Index) {
+    switch (FStyle) {
+      case smsValue: return Value(Index);
+      case smsPercent: return Percent(Index);
+      default: break;
+    }
     const UnicodeString label = FSeries.HasLabels() ? FSeries.GetXLabel(Index) : UnicodeString();
     switch (FStyle) {
       case smsValue: return Value(Index);
@@ -158,8 +164,10 @@ class TMarkTexts {
     const long long w = (turned ? 0 : E.Size.cx) + 2 * pad, h = (turned ? 0 : E.Size.cy) + 2 * pad;
     if (w > 4096 || h > 1024) return false;
     if (!FScratch) {
+      // Three bytes a pixel: the picture is read back without converting
+      // its colours.
       FScratch = std::make_unique<TBitmap>();
-      FScratch->SetPixelFormat(pf32bit);
+      FScratch->SetPixelFormat(pf24bit);
       FScratch->GetCanvas()->SetFont(FSeries.GetMarks()->GetFont());
       FScratch->GetCanvas()->GetFont()->SetColor(clBlack);
     }
@@ -179,9 +187,9 @@ class TMarkTexts {
     c->TextOut(static_cast<int>(pad), static_cast<int>(pad), E.Text);
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     for (int y = 0; y < h; ++y) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(b.ScanLine(y));
+      const BYTE* row = b.ScanLine(y);
       for (int x = 0; x < w; ++x) {
-        if ((row[x] & 0xFFFFFF) == 0xFFFFFF) continue;
+        if ((row[3 * x] & row[3 * x + 1] & row[3 * x + 2]) == 0xFF) continue;
         if (x == 0 || y == 0 || x == w - 1 || y == h - 1) return false;
         left = std::min(left, x);
         right = std::max(right, x + 1);
@@ -209,7 +217,8 @@ class TMarkTexts {
 };
 
 // The pixels of the clip's box that the marks drawn after the one at hand
-// wholly paint over.
+// wholly paint over. Pixels outside the box count as painted over: nothing
+// shows there.
 class TMarkCover {
  public:
   explicit TMarkCover(const TRect& Area)
@@ -219,6 +228,7 @@ class TMarkCover {
   // True when every pixel of R inside the area is painted over (so also
   // when R lies wholly outside).
   bool Hidden(const TRect& R) const {
+    if (FStack.Holds(R)) return true;
     TSpan span;
     if (!Span(R, span)) return true;
     const std::uint64_t* row = FBits.data() + static_cast<size_t>(span.Top) * FWords;
@@ -234,7 +244,41 @@ class TMarkCover {
     return true;
   }
 
-  void Cover(const TRect& R) {
+  // The smallest rectangle holding every pixel of R inside the area that
+  // is not painted over; empty when there is none.
+  TRect Uncovered(const TRect& R) const {
+    if (FStack.Holds(R)) return TRect();
+    TSpan span;
+    if (!Span(R, span)) return TRect();
+    int top = INT_MAX, bottom = INT_MIN, left = INT_MAX, right = INT_MIN;
+    const std::uint64_t* row = FBits.data() + static_cast<size_t>(span.Top) * FWords;
+    for (int y = span.Top; y < span.Bottom; ++y, row += FWords) {
+      bool open = false;
+      for (size_t w = span.First; w <= span.Last; ++w) {
+        std::uint64_t mask = ~std::uint64_t(0);
+        if (w == span.First) mask &= span.Head;
+        if (w == span.Last) mask &= span.Tail;
+        const std::uint64_t bare = ~row[w] & mask;
+        if (!bare) continue;
+        open = true;
+        const int base = static_cast<int>(w * 64);
+        left = std::min(left, base + std::countr_zero(bare));
+        right = std::max(right, base + 64 - std::countl_zero(bare));
+      }
+      if (!open) continue;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
+    }
+    if (top > bottom) return TRect();
+    return TRect(left + FArea.Left, top + FArea.Top, right + FArea.Left, bottom + FArea.Top);
+  }
+
+  // Paints R over. Opaque says that R is what a mark surely paints
+  // over (not an arrow), so that it may stack with the boxes above and
+  // below it.
+  void Cover(const TRect& R, bool Box) {
+    if (R.IsEmpty()) return;
+    if (Box) FStack.Add(R);
     TSpan span;
     if (!Span(R, span)) return;
     std::uint64_t* row = FBits.data() + static_cast<size_t>(span.Top) * FWords;
@@ -249,6 +293,11 @@ class TMarkCover {
     }
   }
 
+  // A box that the pass finds painted over already stacks as well.
+  void Stack(const TRect& Box) {
+    if (!Box.IsEmpty()) FStack.Add(Box);
+  }
+
  private:
   // The rows of a rectangle within the area, the words its columns fall in
   // and the masks of its columns in the first and the last word.
@@ -256,6 +305,25 @@ class TMarkCover {
     int Top, Bottom;
     size_t First, Last;
     std::uint64_t Head, Tail;
+  };
+
+  // Boxes of one width in one place, each reaching or overlapping the
+  // last, as the marks of neighbouring points of a dense series are: a
+  // rectangle wholly painted over, told without a look at the bits.
+  struct TStack {
+    TRect Area;
+    bool Holds(const TRect& R) const {
+      return !Area.IsEmpty() && R.Left >= Area.Left && R.Right <= Area.Right && R.Top >= Area.Top &&
+             R.Bottom <= Area.Bottom;
+    }
+    void Add(const TRect& Box) {
+      if (Box.Left == Area.Left && Box.Right == Area.Right && Box.Top <= Area.Bottom && Box.Bottom >= Area.Top) {
+        Area.Top = std::min(Area.Top, Box.Top);
+        Area.Bottom = std::max(Area.Bottom, Box.Bottom);
+      } else {
+        Area = Box;
+      }
+    }
   };
 
   bool Span(const TRect& R, TSpan& Out) const {
@@ -273,13 +341,17 @@ class TMarkCover {
   TRect FArea;
   size_t FWords;
   std::vector<std::uint64_t> FBits;
+  TStack FStack;
 };
 
 // A mark to draw: its point's pixel, its box and its text, and which of its
-// arrow, box and text show.
+// arrow, box and text show. Paint is the rectangle drawn for the box: the
+// box, or where the marks after it leave part of it to see, the part of it
+// that gives those pixels the colours the whole box gives them.
 struct TPlacedMark {
   TPoint At;
   TRect Box;
+  TRect Paint;
   const UnicodeString* Text;
   int TextWidth;
   bool Arrow = true, Frame = true, Label = true;
@@ -301,6 +373,7 @@ TRect OpaquePart(const TSeriesMarks& Marks, const TRect& Box) {
 // canvas does: its arrow, its framed box, its text over the box. The frame
 // pen and the box's brush stay selected throughout and the arrow's pen is
 // selected around each arrow, so that no tool is made again for each mark.
+// An arrow's dashes leave what lies below them in their gaps.
 template <class It>
 void DrawPlacedMarks(TSeriesMarks& Marks, TCanvas* C, It First, It Last) {
   TChartPen* arrowPen = Marks.GetArrow();
@@ -332,7 +405,8 @@ void DrawPlacedMarks(TSeriesMarks& Marks, TCanvas* C, It First, It Last) {
       }
     }
     if (!it->Frame) continue;
-    if (!transparent || framed) Rectangle(dc, box.Left, box.Top, box.Right, box.Bottom);
+    const TRect& paint = it->Paint;
+    if (!transparent || framed) Rectangle(dc, paint.Left, paint.Top, paint.Right, paint.Bottom);
     if (!it->Label) continue;
     const UnicodeString& text = *it->Text;
     const int width = it->TextWidth;
@@ -347,6 +421,89 @@ void DrawPlacedMarks(TSeriesMarks& Marks, TCanvas* C, It First, It Last) {
   C->Changed();
   C->GetBrush()->SetStyle(bsClear);
 }
+
+// The marks of a series placed from the last to the first, each left out
+// where the marks kept after it wholly paint over what it would paint.
+class TMarkPlacer {
+ public:
+  TMarkPlacer(const TSeriesMarks& Marks, const TRect& Clip, bool Cull)
+      : FMarks(Marks), FCull(Cull), FCover(Cull ? Clip : TRect()) {
+    const TChartPen* arrowPen = Marks.GetArrow();
+    FArrowLength = Marks.GetArrowLength();
+    FArrowWidth = std::clamp(arrowPen->GetWidth(), 1, 1000);
+    FThinArrow = FArrowWidth == 1 && arrowPen->GetStyle() == psSolid;
+    FOpaqueArrow = FArrowLength > 0 && FThinArrow && arrowPen->GetVisible() && arrowPen->GetMode() == pmCopy;
+    const TChartPen* frame = Marks.GetFrame();
+    const int frameWidth = std::clamp(frame->GetWidth(), 1, 1000);
+    FFrameReach = frameWidth > 1 ? frameWidth / 2 + 1 : 0;  // a wide pen's stroke centres on the box's edge
+    // Boxes that are their pen's outline of one pixel and their brush
+    // inside, or their brush alone: a part of one paints those colours.
+    const bool opaque = !Marks.GetTransparent() && frame->GetMode() == pmCopy;
+    FPenless = opaque && (!frame->GetVisible() || frame->GetStyle() == psClear);
+    FOutlined = opaque && !FPenless && frameWidth == 1 && frame->GetStyle() == psSolid;
+  }
+
+  // Places the mark of a point at At with a text of Size, Ink the pixels
+  // its text inks from where it is drawn (null when not known). False when
+  // nothing of it shows.
+  template <class TInk>
+  bool Place(const TPoint& At, const TRect& Box, const TSize& Size, const UnicodeString& Text, TInk&& Ink,
+             TPlacedMark& Out) {
+    Out = TPlacedMark{At, Box, Box, &Text, Size.cx, true, true, true};
+    if (!FCull) return true;
+    // A part that the marks after it paint over is left out; a box shows
+    // under its text.
+    const TRect frame(Box.Left - FFrameReach, Box.Top - FFrameReach, Box.Right + FFrameReach, Box.Bottom + FFrameReach);
+    // A thin solid line takes its first pixel and leaves its last.
+    const int top = std::min(At.Y, Box.Bottom), bottom = std::max(At.Y, Box.Bottom);
+    const TRect arrow = !FThinArrow        ? TRect(At.X - FArrowWidth, top - FArrowWidth, At.X + FArrowWidth + 1, bottom + FArrowWidth + 1)
+                        : At.Y > Box.Bottom ? TRect(At.X, Box.Bottom + 1, At.X + 1, At.Y + 1)
+                                            : TRect(At.X, At.Y, At.X + 1, Box.Bottom);
+    Out.Arrow = FArrowLength > 0 && !FCover.Hidden(arrow);
+    const TRect bare = FCover.Uncovered(frame);
+    const bool frameShown = !bare.IsEmpty();
+    const TRect* ink = Ink();
+    const TRect inked = ink ? TRect(ink->Left + Box.Left + 2, ink->Top + Box.Top + 1, ink->Right + Box.Left + 2, ink->Bottom + Box.Top + 1)
+                            : TRect();
+    const bool inside = ink && inked.Left >= frame.Left && inked.Top >= frame.Top && inked.Right <= frame.Right &&
+                        inked.Bottom <= frame.Bottom;
+    Out.Label = !ink || (inside ? frameShown && !FCover.Hidden(inked) : !FCover.Hidden(inked));
+    Out.Frame = frameShown || Out.Label;
+    const TRect opaquePart = OpaquePart(FMarks, Box);
+    if (!Out.Arrow && !Out.Frame) {
+      // Painted over already: the box stacks with its neighbours.
+      FCover.Stack(opaquePart);
+      return false;
+    }
+    if (Out.Frame && !Out.Label) Out.Paint = PaintedPart(Box, bare);
+    Out.Frame = Out.Frame && !Out.Paint.IsEmpty();
+    FCover.Cover(opaquePart, true);
+    if (FOpaqueArrow) FCover.Cover(arrow, false);
+    return Out.Arrow || Out.Frame;
+  }
+
+ private:
+  // The rectangle to draw for a box of which only the pixels in Bare show
+  // (the rest painted over by later marks): one reaching a pixel past
+  // Bare, so that its outline, where it is not the box's, falls on pixels
+  // painted over; a box without a pen is its brush alone.
+  TRect PaintedPart(const TRect& Box, const TRect& Bare) const {
+    if (FPenless) {
+      const TRect fill(std::max(Box.Left, Bare.Left), std::max(Box.Top, Bare.Top), std::min(Box.Right - 1, Bare.Right),
+                       std::min(Box.Bottom - 1, Bare.Bottom));
+      return fill.IsEmpty() ? TRect() : TRect(fill.Left, fill.Top, fill.Right + 1, fill.Bottom + 1);
+    }
+    if (!FOutlined) return Box;
+    return TRect(std::max(Box.Left, Bare.Left - 1), std::max(Box.Top, Bare.Top - 1), std::min(Box.Right, Bare.Right + 1),
+                 std::min(Box.Bottom, Bare.Bottom + 1));
+  }
+
+  const TSeriesMarks& FMarks;
+  bool FCull;
+  TMarkCover FCover;
+  int FArrowLength, FArrowWidth, FFrameReach;
+  bool FThinArrow, FOpaqueArrow, FPenless, FOutlined;
+};
 
 }  // namespace
 
@@ -368,17 +525,12 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
   const bool cull = (kind == OBJ_DC || kind == OBJ_MEMDC) && GetDeviceCaps(dc, BITSPIXEL) >= 24 && GetTextAlign(dc) == 0 &&
                     GetTextCharacterExtra(dc) == 0 && c->GetTextFlags() == 0 && c->GetCanvasOrientation() == coLeftToRight &&
                     static_cast<long long>(clip.Width()) * clip.Height() <= 64LL * 1024 * 1024;
-  TMarkCover cover(cull ? clip : TRect());
-  const TChartPen* arrowPen = FMarks->GetArrow();
-  const int arrowWidth = std::clamp(arrowPen->GetWidth(), 1, 1000);
-  const bool thinArrow = arrowWidth == 1 && arrowPen->GetStyle() == psSolid;
-  const bool opaqueArrow = arrowLength > 0 && thinArrow && arrowPen->GetVisible() && arrowPen->GetMode() == pmCopy;
-  const int frameWidth = std::clamp(FMarks->GetFrame()->GetWidth(), 1, 1000);
-  const int frameReach = frameWidth > 1 ? frameWidth / 2 + 1 : 0;  // a wide pen's stroke centres on the box's edge
+  TMarkPlacer placer(*FMarks, clip, cull);
 
   // From the last mark to the first: a mark stays when some pixel it may
   // touch is not painted over by the marks kept after it.
   std::vector<TPlacedMark> shown;
+  TPlacedMark mark;
   for (int i = n - 1; i >= 0; --i) {
     if (IsNull(i)) continue;
     auto& text = texts.Of(i);
@@ -389,30 +541,7 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
     if (slot < positions.size() && positions[slot].Custom) box = TRect(positions[slot].LeftTop.X, positions[slot].LeftTop.Y, 0, 0);
     box.Right = box.Left + size.cx + 4;
     box.Bottom = box.Top + size.cy + 2;
-    TPlacedMark mark{at, box, &text.Text, size.cx, true, true, true};
-    if (cull) {
-      // A part that the marks after it paint over is left out; a box shows
-      // under its text.
-      const TRect frame(box.Left - frameReach, box.Top - frameReach, box.Right + frameReach, box.Bottom + frameReach);
-      // A thin solid line takes its first pixel and leaves its last.
-      const int top = std::min(at.Y, box.Bottom), bottom = std::max(at.Y, box.Bottom);
-      const TRect arrow = !thinArrow        ? TRect(at.X - arrowWidth, top - arrowWidth, at.X + arrowWidth + 1, bottom + arrowWidth + 1)
-                          : at.Y > box.Bottom ? TRect(at.X, box.Bottom + 1, at.X + 1, at.Y + 1)
-                                              : TRect(at.X, at.Y, at.X + 1, box.Bottom);
-      mark.Arrow = arrowLength > 0 && !cover.Hidden(arrow);
-      const bool frameShown = !cover.Hidden(frame);
-      const TRect* ink = texts.Ink(text);
-      const TRect inked = ink ? TRect(ink->Left + box.Left + 2, ink->Top + box.Top + 1, ink->Right + box.Left + 2, ink->Bottom + box.Top + 1)
-                              : TRect();
-      const bool inside = ink && inked.Left >= frame.Left && inked.Top >= frame.Top && inked.Right <= frame.Right &&
-                          inked.Bottom <= frame.Bottom;
-      mark.Label = !ink || (inside ? frameShown && !cover.Hidden(inked) : !cover.Hidden(inked));
-      mark.Frame = frameShown || mark.Label;
-      if (!mark.Arrow && !mark.Frame) continue;
-      cover.Cover(OpaquePart(*FMarks, box));
-      if (opaqueArrow) cover.Cover(arrow);
-    }
-    shown.push_back(mark);
+    if (placer.Place(at, box, size, text.Text, [&] { return texts.Ink(text); }, mark)) shown.push_back(mark);
   }
 
   if (!shown.empty()) DrawPlacedMarks(*FMarks, c, shown.rbegin(), shown.rend());
