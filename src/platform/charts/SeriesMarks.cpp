@@ -526,16 +526,18 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
                     GetTextCharacterExtra(dc) == 0 && c->GetTextFlags() == 0 && c->GetCanvasOrientation() == coLeftToRight &&
                     static_cast<long long>(clip.Width()) * clip.Height() <= 64LL * 1024 * 1024;
   TMarkPlacer placer(*FMarks, clip, cull);
+  std::vector<TPoint> anchors;
+  MarkAnchors(Context, anchors);
 
   // From the last mark to the first: a mark stays when some pixel it may
   // touch is not painted over by the marks kept after it.
   std::vector<TPlacedMark> shown;
   TPlacedMark mark;
-  for (int i = n - 1; i >= 0; --i) {
+  for (int i = std::min(n, static_cast<int>(anchors.size())) - 1; i >= 0; --i) {
     if (IsNull(i)) continue;
     auto& text = texts.Of(i);
     const TSize size = text.Size;
-    const TPoint at = MarkAnchor(i, Context);
+    const TPoint at = anchors[static_cast<size_t>(i)];
     TRect box(at.X - size.cx / 2 - 2, at.Y - arrowLength - size.cy - 2, 0, 0);
     const auto slot = static_cast<size_t>(i);
     if (slot < positions.size() && positions[slot].Custom) box = TRect(positions[slot].LeftTop.X, positions[slot].LeftTop.Y, 0, 0);
