@@ -54,6 +54,11 @@ class TMarkNumberTexts {
     const bool rounded = FPlain && Key(Value, key);
     // Neighbouring points often round alike: the last entry is kept at hand.
     if (FLast && rounded && FLastRounded && key == FLastKey) return *FLast;
+    return Find(Value, rounded, key);
+  }
+
+ private:
+  [[gnu::noinline]] TEntry& Find(double Value, bool rounded, long long key) {
     auto [it, added] = rounded ? FTexts.try_emplace(static_cast<std::uint64_t>(key))
                                : FExact.try_emplace(std::bit_cast<std::uint64_t>(Value));
     if (added) it->second.Text = FormatFloat(FFormat, Value);
@@ -63,7 +68,6 @@ class TMarkNumberTexts {
     return it->second;
   }
 
- private:
   // The value's rounding to the picture's decimals, signed; false when it
   // cannot be told for sure from the double at hand.
   bool Key(double Value, long long& Result) const {
@@ -105,7 +109,7 @@ class TMarkTexts {
         FPercentTexts(S.GetPercentFormat()) {}
 
   TEntry& Of(int Index) {
-    TEntry& e = Compose(Index);
+    TEntry& e = FStyle == smsPercent ? Percent(Index) : FStyle == smsValue ? Value(Index) : Compose(Index);
     if (e.Size.cx < 0) e.Size = FCanvas->TextExtent(e.Text);
     return e;
   }
@@ -357,18 +361,6 @@ struct TPlacedMark {
   bool Arrow = true, Frame = true, Label = true;
 };
 
-// The part of a mark's box that drawing it surely paints over whatever lay
-// below, or an empty rectangle.
-TRect OpaquePart(const TSeriesMarks& Marks, const TRect& Box) {
-  const TChartPen* frame = Marks.GetFrame();
-  if (Marks.GetTransparent() || frame->GetMode() != pmCopy) return TRect();
-  if (!frame->GetVisible() || frame->GetStyle() == psClear)
-    return TRect(Box.Left, Box.Top, Box.Right - 1, Box.Bottom - 1);  // the brush alone, a pixel short
-  const int w = std::max(frame->GetWidth(), 1);
-  if (w == 1 && frame->GetStyle() == psSolid) return Box;
-  return TRect(Box.Left + w, Box.Top + w, Box.Right - w, Box.Bottom - w);  // inside any pen
-}
-
 // Draws the marks in their order, each as drawing it on its own through the
 // canvas does: its arrow, its framed box, its text over the box. The frame
 // pen and the box's brush stay selected throughout and the arrow's pen is
@@ -441,6 +433,7 @@ class TMarkPlacer {
     const bool opaque = !Marks.GetTransparent() && frame->GetMode() == pmCopy;
     FPenless = opaque && (!frame->GetVisible() || frame->GetStyle() == psClear);
     FOutlined = opaque && !FPenless && frameWidth == 1 && frame->GetStyle() == psSolid;
+    FInset = !opaque ? -1 : FOutlined ? 0 : FPenless ? 1 : std::max(frame->GetWidth(), 1);
   }
 
   // Places the mark of a point at At with a text of Size, Ink the pixels
@@ -449,8 +442,10 @@ class TMarkPlacer {
   template <class TInk>
   bool Place(const TPoint& At, const TRect& Box, const TSize& Size, const UnicodeString& Text, TInk&& Ink,
              TPlacedMark& Out) {
-    Out = TPlacedMark{At, Box, Box, &Text, Size.cx, true, true, true};
-    if (!FCull) return true;
+    if (!FCull) {
+      Out = TPlacedMark{At, Box, Box, &Text, Size.cx, true, true, true};
+      return true;
+    }
     // A part that the marks after it paint over is left out; a box shows
     // under its text.
     const TRect frame(Box.Left - FFrameReach, Box.Top - FFrameReach, Box.Right + FFrameReach, Box.Bottom + FFrameReach);
@@ -459,7 +454,7 @@ class TMarkPlacer {
     const TRect arrow = !FThinArrow        ? TRect(At.X - FArrowWidth, top - FArrowWidth, At.X + FArrowWidth + 1, bottom + FArrowWidth + 1)
                         : At.Y > Box.Bottom ? TRect(At.X, Box.Bottom + 1, At.X + 1, At.Y + 1)
                                             : TRect(At.X, At.Y, At.X + 1, Box.Bottom);
-    Out.Arrow = FArrowLength > 0 && !FCover.Hidden(arrow);
+    const bool arrowShown = FArrowLength > 0 && !FCover.Hidden(arrow);
     const TRect bare = FCover.Uncovered(frame);
     const bool frameShown = !bare.IsEmpty();
     const TRect* ink = Ink();
@@ -467,14 +462,14 @@ class TMarkPlacer {
                             : TRect();
     const bool inside = ink && inked.Left >= frame.Left && inked.Top >= frame.Top && inked.Right <= frame.Right &&
                         inked.Bottom <= frame.Bottom;
-    Out.Label = !ink || (inside ? frameShown && !FCover.Hidden(inked) : !FCover.Hidden(inked));
-    Out.Frame = frameShown || Out.Label;
-    const TRect opaquePart = OpaquePart(FMarks, Box);
-    if (!Out.Arrow && !Out.Frame) {
+    const bool label = !ink || (inside ? frameShown && !FCover.Hidden(inked) : !FCover.Hidden(inked));
+    const TRect opaquePart = Opaque(Box);
+    if (!arrowShown && !frameShown && !label) {
       // Painted over already: the box stacks with its neighbours.
       FCover.Stack(opaquePart);
       return false;
     }
+    Out = TPlacedMark{At, Box, Box, &Text, Size.cx, arrowShown, frameShown || label, label};
     if (Out.Frame && !Out.Label) Out.Paint = PaintedPart(Box, bare);
     Out.Frame = Out.Frame && !Out.Paint.IsEmpty();
     FCover.Cover(opaquePart, true);
@@ -483,6 +478,15 @@ class TMarkPlacer {
   }
 
  private:
+  // The part of a mark's box that drawing it surely paints over whatever
+  // lay below, or an empty rectangle.
+  TRect Opaque(const TRect& Box) const {
+    if (FInset < 0) return TRect();
+    if (FInset == 0) return Box;
+    if (FPenless) return TRect(Box.Left, Box.Top, Box.Right - 1, Box.Bottom - 1);  // the brush alone, a pixel short
+    return TRect(Box.Left + FInset, Box.Top + FInset, Box.Right - FInset, Box.Bottom - FInset);
+  }
+
   // The rectangle to draw for a box of which only the pixels in Bare show
   // (the rest painted over by later marks): one reaching a pixel past
   // Bare, so that its outline, where it is not the box's, falls on pixels
@@ -502,6 +506,7 @@ class TMarkPlacer {
   bool FCull;
   TMarkCover FCover;
   int FArrowLength, FArrowWidth, FFrameReach;
+  int FInset;  // the opaque part: -1 none, 0 the box, else inside the pen
   bool FThinArrow, FOpaqueArrow, FPenless, FOutlined;
 };
 
