@@ -477,6 +477,39 @@ class TMarkPlacer {
     return Out.Arrow || Out.Frame;
   }
 
+  // Joins the boxes of Marks (in the order they are drawn) that paint one
+  // colour each and together make a rectangle, drawn one after the other
+  // with no arrow between: the rectangle they make, drawn once, paints the
+  // same pixels in the same colour. A box of one colour is a thin one's
+  // outline (two pixels across or fewer) or a box without a pen.
+  void JoinSolidBoxes(std::vector<TPlacedMark>& Marks) const {
+    if (!FOutlined && !FPenless) return;
+    // The pixels a box's rectangle paints (a penless one's brush stops a
+    // pixel short), and back.
+    const int cut = FPenless ? 1 : 0;
+    const auto painted = [&](const TRect& R) { return TRect(R.Left, R.Top, R.Right - cut, R.Bottom - cut); };
+    size_t kept = 0;
+    for (size_t i = 0; i < Marks.size(); ++i) {
+      TPlacedMark& m = Marks[i];
+      if (kept > 0 && m.Frame && !m.Label && !m.Arrow) {
+        TPlacedMark& last = Marks[kept - 1];
+        const TRect a = painted(last.Paint), b = painted(m.Paint);
+        const bool thinAcross = FPenless || a.Width() <= 2, thinDown = FPenless || a.Height() <= 2;
+        TRect joined;
+        if (a.Left == b.Left && a.Right == b.Right && thinAcross && a.Top <= b.Bottom && b.Top <= a.Bottom)
+          joined = TRect(a.Left, std::min(a.Top, b.Top), a.Right, std::max(a.Bottom, b.Bottom));
+        else if (a.Top == b.Top && a.Bottom == b.Bottom && thinDown && a.Left <= b.Right && b.Left <= a.Right)
+          joined = TRect(std::min(a.Left, b.Left), a.Top, std::max(a.Right, b.Right), a.Bottom);
+        if (last.Frame && !last.Label && !joined.IsEmpty()) {
+          last.Paint = TRect(joined.Left, joined.Top, joined.Right + cut, joined.Bottom + cut);
+          continue;
+        }
+      }
+      Marks[kept++] = m;
+    }
+    Marks.resize(kept);
+  }
+
  private:
   // The part of a mark's box that drawing it surely paints over whatever
   // lay below, or an empty rectangle.
@@ -551,7 +584,9 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
     if (placer.Place(at, box, size, text.Text, [&] { return texts.Ink(text); }, mark)) shown.push_back(mark);
   }
 
-  if (!shown.empty()) DrawPlacedMarks(*FMarks, c, shown.rbegin(), shown.rend());
+  std::reverse(shown.begin(), shown.end());
+  placer.JoinSolidBoxes(shown);
+  if (!shown.empty()) DrawPlacedMarks(*FMarks, c, shown.begin(), shown.end());
 }
 
 }  // namespace plat
