@@ -106,7 +106,13 @@ class TMarkTexts {
         FOthers(S.GetNotMandatoryValueList()->Values()),
         FTotal(S.GetMandatoryValueList()->Total()),
         FValueTexts(S.GetValueFormat()),
-        FPercentTexts(S.GetPercentFormat()) {}
+        FPercentTexts(S.GetPercentFormat()) {
+    // The shares of the total, worked out in one run ahead of the marks.
+    if (FStyle == smsPercent || FStyle == smsLabelPercent || FStyle == smsPercentTotal || FStyle == smsLabelPercentTotal) {
+      FShares.resize(FValues.size());
+      for (size_t i = 0; i < FValues.size(); ++i) FShares[i] = FTotal == 0 ? 0.0 : FValues[i] * 100.0 / FTotal;
+    }
+  }
 
   TEntry& Of(int Index) {
     TEntry& e = FStyle == smsPercent ? Percent(Index) : FStyle == smsValue ? Value(Index) : Compose(Index);
@@ -124,10 +130,7 @@ class TMarkTexts {
 
  private:
   TEntry& Value(int Index) { return FValueTexts.Of(FValues[static_cast<size_t>(Index)]); }
-  TEntry& Percent(int Index) {
-    const double value = FValues[static_cast<size_t>(Index)];
-    return FPercentTexts.Of(FTotal == 0 ? 0.0 : value * 100.0 / FTotal);
-  }
+  TEntry& Percent(int Index) { return FPercentTexts.Of(FShares[static_cast<size_t>(Index)]); }
   const UnicodeString& TotalText() {
     if (!FTotalKnown) FTotalText = FormatFloat(FSeries.GetValueFormat(), FTotal);
     FTotalKnown = true;
@@ -214,6 +217,7 @@ class TMarkTexts {
   const std::vector<double>& FValues;
   const std::vector<double>& FOthers;
   double FTotal;
+  std::vector<double> FShares;
   TMarkNumberTexts FValueTexts, FPercentTexts;
   std::unordered_map<UnicodeString, TEntry> FJoined;
   UnicodeString FTotalText;
@@ -572,12 +576,12 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
   std::vector<TPlacedMark> shown;
   TPlacedMark mark;
   for (int i = std::min(n, static_cast<int>(anchors.size())) - 1; i >= 0; --i) {
-    if (IsNull(i)) continue;
+    const auto slot = static_cast<size_t>(i);
+    if (slot < FColors.size() && FColors[slot] == clNone) continue;  // a null point: IsNull(i)
     auto& text = texts.Of(i);
     const TSize size = text.Size;
     const TPoint at = anchors[static_cast<size_t>(i)];
     TRect box(at.X - size.cx / 2 - 2, at.Y - arrowLength - size.cy - 2, 0, 0);
-    const auto slot = static_cast<size_t>(i);
     if (slot < positions.size() && positions[slot].Custom) box = TRect(positions[slot].LeftTop.X, positions[slot].LeftTop.Y, 0, 0);
     box.Right = box.Left + size.cx + 4;
     box.Bottom = box.Top + size.cy + 2;
