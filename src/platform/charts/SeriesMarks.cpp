@@ -369,9 +369,11 @@ struct TPlacedMark {
 // canvas does: its arrow, its framed box, its text over the box. The frame
 // pen and the box's brush stay selected throughout and the arrow's pen is
 // selected around each arrow, so that no tool is made again for each mark.
-// An arrow's dashes leave what lies below them in their gaps.
+// An arrow's dashes leave what lies below them in their gaps. Solid
+// arrows of one pixel copied on a plain picture are filled as the pixels
+// their line takes, with no tool changed.
 template <class It>
-void DrawPlacedMarks(TSeriesMarks& Marks, TCanvas* C, It First, It Last) {
+void DrawPlacedMarks(TSeriesMarks& Marks, TCanvas* C, It First, It Last, bool SolidArrows) {
   TChartPen* arrowPen = Marks.GetArrow();
   const bool transparent = Marks.GetTransparent(), framed = Marks.GetFrame()->GetVisible();
   Marks.GetFrame()->ApplyTo(C);
@@ -382,13 +384,19 @@ void DrawPlacedMarks(TSeriesMarks& Marks, TCanvas* C, It First, It Last) {
   const HGDIOBJ framePen = GetCurrentObject(dc, OBJ_PEN);
   const int frameRop = GetROP2(dc), arrowRop = PenModeToRop2(arrowPen->GetMode()), bkMode = GetBkMode(dc);
   const HGDIOBJ arrowHandle = arrowPen->GetVisible() ? arrowPen->GetHandle() : nullptr;
+  const HBRUSH arrowFill = SolidArrows && arrowHandle ? CreateSolidBrush(ColorToRGB(arrowPen->GetColor())) : nullptr;
   const bool rtl = C->GetCanvasOrientation() == coRightToLeft;
   const UINT textFlags = static_cast<UINT>(C->GetTextFlags());
   TPoint end;
   bool moved = false;
   for (It it = First; it != Last; ++it) {
     const TRect& box = it->Box;
-    if (it->Arrow && Marks.GetArrowLength() > 0) {
+    if (it->Arrow && Marks.GetArrowLength() > 0 && arrowFill) {
+      // A line takes its first pixel and leaves its last.
+      const TPoint& at = it->At;
+      const RECT line = at.Y > box.Bottom ? TRect(at.X, box.Bottom + 1, at.X + 1, at.Y + 1) : TRect(at.X, at.Y, at.X + 1, box.Bottom);
+      FillRect(dc, &line, arrowFill);
+    } else if (it->Arrow && Marks.GetArrowLength() > 0) {
       MoveToEx(dc, it->At.X, it->At.Y, nullptr);
       if (arrowHandle) {
         SelectObject(dc, arrowHandle);
@@ -414,6 +422,7 @@ void DrawPlacedMarks(TSeriesMarks& Marks, TCanvas* C, It First, It Last) {
     moved = true;
   }
   if (moved) MoveToEx(dc, end.X, end.Y, nullptr);
+  if (arrowFill) DeleteObject(arrowFill);
   C->Changed();
   C->GetBrush()->SetStyle(bsClear);
 }
@@ -480,6 +489,9 @@ class TMarkPlacer {
     if (FOpaqueArrow) FCover.Cover(arrow, false);
     return Out.Arrow || Out.Frame;
   }
+
+  // Whether thin solid arrows copied on a plain picture are drawn.
+  bool SolidArrows() const { return FCull && FOpaqueArrow; }
 
   // Joins the boxes of Marks (in the order they are drawn) that paint one
   // colour each and together make a rectangle, drawn one after the other
@@ -590,7 +602,7 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
 
   std::reverse(shown.begin(), shown.end());
   placer.JoinSolidBoxes(shown);
-  if (!shown.empty()) DrawPlacedMarks(*FMarks, c, shown.begin(), shown.end());
+  if (!shown.empty()) DrawPlacedMarks(*FMarks, c, shown.begin(), shown.end(), placer.SolidArrows());
 }
 
 }  // namespace plat
