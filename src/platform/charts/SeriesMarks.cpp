@@ -212,7 +212,7 @@ class TMarkTexts {
   const TChartSeries& FSeries;
   TCanvas* FCanvas;
   std::unique_ptr<TBitmap> FScratch;
-  long long FInkBudget = 1LL << 25;
+  long long FInkBudget = 1LL << 23;
   TSeriesMarksStyle FStyle;
   const std::vector<double>& FValues;
   const std::vector<double>& FOthers;
