@@ -30,6 +30,35 @@ void Clipped(TCanvas* Canvas, const TRect& Rect, Paint&& paint) {
 // stay cheap to fill whatever values a series holds.
 constexpr double kPixelLimit = 8192;
 
+// The pixels of an axis's values as its last layout maps them, taken once
+// for many values: Pixel gives what TChartAxis::CalcPosValue gives, by the
+// same arithmetic.
+struct TAxisScale {
+  double Low = 0.0, High = 1.0;  // the value range, or its logarithms
+  double LogLow = 0.0, LogHigh = 0.0;
+  bool Logarithmic = false, Inverted = false;
+  double Start = 0.0, End = 0.0, Span = 0.0;
+
+  int Pixel(double Value) const {
+    double lo = Low, hi = High;
+    if (Logarithmic && Value > 0) {
+      lo = LogLow;
+      hi = LogHigh;
+      Value = std::log(Value);
+    }
+    double f = hi == lo ? 0.0 : (Value - lo) / (hi - lo);
+    if (!std::isfinite(f)) f = 0.0;
+    f = std::clamp(f, -1e4, 1e4);
+    // Vertical axes start at their bottom pixel, so values grow upwards.
+    const double pos = std::clamp(Inverted ? End - f * Span : Start + f * Span, -kPixelLimit, kPixelLimit);
+    // Rounded half away from zero, as lround does, without a library call:
+    // pos and its truncation differ by an exact fraction.
+    const auto whole = static_cast<long long>(pos);
+    const double rest = pos - static_cast<double>(whole);
+    return static_cast<int>(whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0));
+  }
+};
+
 // A count or pixel from a double that may be huge or not a number.
 inline int SafeInt(double Value, double Limit = kPixelLimit) {
   if (!(Value == Value)) return 0;

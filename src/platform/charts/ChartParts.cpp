@@ -259,33 +259,24 @@ void TChartAxis::SetMinMax(double AMin, double AMax) {
   Changed();
 }
 
-namespace {
-
-// The position of Value within the axis range, 0 at the minimum, 1 at the
-// maximum (on the logarithmic scale when asked and possible).
-double Fraction(const TChartAxis& Axis, double Value) {
-  double lo = Axis.IMinimum, hi = Axis.IMaximum;
-  if (Axis.GetLogarithmic() && lo > 0 && Value > 0) {
-    lo = std::log(lo);
-    hi = std::log(hi);
-    Value = std::log(Value);
-  }
-  return hi == lo ? 0.0 : (Value - lo) / (hi - lo);
-}
-
-}  // namespace
-
-int TChartAxis::CalcPosValue(double Value) const {
+chart_internal::TAxisScale TChartAxis::Scale() const {
   GetParentChart()->EnsureLayout();
-  double f = Fraction(*this, Value);
-  if (!std::isfinite(f)) f = 0.0;
-  f = std::clamp(f, -1e4, 1e4);
-  // Vertical axes start at their bottom pixel, so values grow upwards.
-  const double span = IEndPos - IStartPos;
-  const double pos = std::clamp(FInverted ? IEndPos - f * span : IStartPos + f * span, -chart_internal::kPixelLimit,
-                                chart_internal::kPixelLimit);
-  return static_cast<int>(std::lround(pos));
+  chart_internal::TAxisScale s;
+  s.Low = IMinimum;
+  s.High = IMaximum;
+  s.Logarithmic = GetLogarithmic() && IMinimum > 0;
+  if (s.Logarithmic) {
+    s.LogLow = std::log(IMinimum);
+    s.LogHigh = std::log(IMaximum);
+  }
+  s.Inverted = FInverted;
+  s.Start = IStartPos;
+  s.End = IEndPos;
+  s.Span = IEndPos - IStartPos;
+  return s;
 }
+
+int TChartAxis::CalcPosValue(double Value) const { return Scale().Pixel(Value); }
 
 double TChartAxis::CalcPosPoint(int Position) const {
   GetParentChart()->EnsureLayout();

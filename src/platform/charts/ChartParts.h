@@ -14,6 +14,9 @@ namespace plat {
 
 class TCustomAxisPanel;
 class TChartSeries;
+namespace chart_internal {
+struct TAxisScale;
+}
 
 enum TGradientDirection {
   gdTopBottom, gdBottomTop, gdLeftRight, gdRightLeft, gdFromCenter, gdFromTopLeft, gdFromBottomLeft,
@@ -197,6 +200,8 @@ class TChartAxis : public TChartPart {
   double IMaximum = 1.0;
   // The pixel of a value, and the value at a pixel.
   int CalcPosValue(double Value) const;
+  // The mapping CalcPosValue makes, for many values in a row.
+  chart_internal::TAxisScale Scale() const;
   double CalcPosPoint(int Position) const;
   // The step between labels in the current range.
   double CalcIncrement(int PixelsPerLabel) const;

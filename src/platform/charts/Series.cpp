@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/charts/Chart.h"
+#include "platform/charts/ChartInternal.h"
 #include "platform/system/RTLConsts.h"
 #include "platform/system/SysUtils.h"
 
@@ -292,8 +293,13 @@ TRect TChartSeries::AxisMargins(TCanvas* Canvas) const {
   return m;
 }
 
-TPoint TChartSeries::MarkAnchor(int Index, const TSeriesPaintContext& Context) const {
-  return TPoint(CalcXPos(Index, Context), CalcYPos(Index, Context));
+// A mark stands over its point's pixel.
+void TChartSeries::MarkAnchors(const TSeriesPaintContext& Context, std::vector<TPoint>& Out) const {
+  const chart_internal::TAxisScale h = GetHorizAxisObject()->Scale(), v = GetVertAxisObject()->Scale();
+  const std::vector<double>& xs = GetXValues()->Values();
+  const std::vector<double>& ys = GetYValues()->Values();
+  Out.resize(std::min(xs.size(), ys.size()));
+  for (size_t i = 0; i < Out.size(); ++i) Out[i] = TPoint(h.Pixel(xs[i]) + Context.DepthX, v.Pixel(ys[i]) - Context.DepthY);
 }
 
 void TCircledSeries::Rotate(int Angle) {

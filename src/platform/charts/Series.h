@@ -209,8 +209,9 @@ class TChartSeries : public TComponent {
  protected:
   void AddValueList(const UnicodeString& Name);
   void Changed();
-  // Where a kind puts the mark of a point.
-  virtual TPoint MarkAnchor(int Index, const TSeriesPaintContext& Context) const;
+  // Where a kind puts the marks of its points: Out[i] for point i, taken
+  // for all the points at once.
+  virtual void MarkAnchors(const TSeriesPaintContext& Context, std::vector<TPoint>& Out) const;
 
   std::vector<std::unique_ptr<TChartValueList>> FValueLists;
 

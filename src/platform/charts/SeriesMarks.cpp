@@ -54,6 +54,11 @@ class TMarkNumberTexts {
     const bool rounded = FPlain && Key(Value, key);
     // Neighbouring points often round alike: the last entry is kept at hand.
     if (FLast && rounded && FLastRounded && key == FLastKey) return *FLast;
+    return Find(Value, rounded, key);
+  }
+
+ private:
+  [[gnu::noinline]] TEntry& Find(double Value, bool rounded, long long key) {
     auto [it, added] = rounded ? FTexts.try_emplace(static_cast<std::uint64_t>(key))
                                : FExact.try_emplace(std::bit_cast<std::uint64_t>(Value));
     if (added) it->second.Text = FormatFloat(FFormat, Value);
@@ -63,16 +68,16 @@ class TMarkNumberTexts {
     return it->second;
   }
 
- private:
   // The value's rounding to the picture's decimals, signed; false when it
   // cannot be told for sure from the double at hand.
   bool Key(double Value, long long& Result) const {
     if (!std::isfinite(Value)) return false;
     const double q = std::fabs(Value) * FScale;  // within 2^-53 of the exact product
     if (!(q < 1e9)) return false;
-    const double whole = std::floor(q), part = q - whole;
+    const auto truncated = static_cast<long long>(q);  // q's floor: q is not negative
+    const double whole = static_cast<double>(truncated), part = q - whole;
     if (std::fabs(part - 0.5) < 1e-6) return false;
-    const long long n = static_cast<long long>(whole) + (part > 0.5 ? 1 : 0);
+    const long long n = truncated + (part > 0.5 ? 1 : 0);
     // A value that rounds to zero shows without its sign.
     Result = Value < 0 ? -n : n;
     return true;
@@ -101,10 +106,16 @@ class TMarkTexts {
         FOthers(S.GetNotMandatoryValueList()->Values()),
         FTotal(S.GetMandatoryValueList()->Total()),
         FValueTexts(S.GetValueFormat()),
-        FPercentTexts(S.GetPercentFormat()) {}
+        FPercentTexts(S.GetPercentFormat()) {
+    // The shares of the total, worked out in one run ahead of the marks.
+    if (FStyle == smsPercent || FStyle == smsLabelPercent || FStyle == smsPercentTotal || FStyle == smsLabelPercentTotal) {
+      FShares.resize(FValues.size());
+      for (size_t i = 0; i < FValues.size(); ++i) FShares[i] = FTotal == 0 ? 0.0 : FValues[i] * 100.0 / FTotal;
+    }
+  }
 
   TEntry& Of(int Index) {
-    TEntry& e = Compose(Index);
+    TEntry& e = FStyle == smsPercent ? Percent(Index) : FStyle == smsValue ? Value(Index) : Compose(Index);
     if (e.Size.cx < 0) e.Size = FCanvas->TextExtent(e.Text);
     return e;
   }
@@ -119,10 +130,7 @@ class TMarkTexts {
 
  private:
   TEntry& Value(int Index) { return FValueTexts.Of(FValues[static_cast<size_t>(Index)]); }
-  TEntry& Percent(int Index) {
-    const double value = FValues[static_cast<size_t>(Index)];
-    return FPercentTexts.Of(FTotal == 0 ? 0.0 : value * 100.0 / FTotal);
-  }
+  TEntry& Percent(int Index) { return FPercentTexts.Of(FShares[static_cast<size_t>(Index)]); }
   const UnicodeString& TotalText() {
     if (!FTotalKnown) FTotalText = FormatFloat(FSeries.GetValueFormat(), FTotal);
     FTotalKnown = true;
@@ -133,6 +141,11 @@ class TMarkTexts {
   }
 
   TEntry& Compose(int Index) {
+    switch (FStyle) {
+      case smsValue: return Value(Index);
+      case smsPercent: return Percent(Index);
+      default: break;
+    }
     const UnicodeString label = FSeries.HasLabels() ? FSeries.GetXLabel(Index) : UnicodeString();
     switch (FStyle) {
       case smsValue: return Value(Index);
@@ -150,12 +163,18 @@ class TMarkTexts {
   }
 
   bool Measure(TEntry& E) {
-    const int pad = E.Size.cy + 4;
-    const long long w = static_cast<long long>(E.Size.cx) + 2 * pad, h = static_cast<long long>(E.Size.cy) + 2 * pad;
+    // Room around the text's box for what its glyphs ink beyond it; a
+    // turned text inks on any side of where it is drawn, up to its width
+    // and height away.
+    const bool turned = FSeries.GetMarks()->GetFont()->GetOrientation() % 3600 != 0;
+    const long long pad = turned ? static_cast<long long>(E.Size.cx) + E.Size.cy + 4 : E.Size.cy + 4;
+    const long long w = (turned ? 0 : E.Size.cx) + 2 * pad, h = (turned ? 0 : E.Size.cy) + 2 * pad;
     if (w > 4096 || h > 1024) return false;
     if (!FScratch) {
+      // Three bytes a pixel: the picture is read back without converting
+      // its colours.
       FScratch = std::make_unique<TBitmap>();
-      FScratch->SetPixelFormat(pf32bit);
+      FScratch->SetPixelFormat(pf24bit);
       FScratch->GetCanvas()->SetFont(FSeries.GetMarks()->GetFont());
       FScratch->GetCanvas()->GetFont()->SetColor(clBlack);
     }
@@ -172,12 +191,12 @@ class TMarkTexts {
     c->GetBrush()->SetColor(clWhite);
     c->FillRect(TRect(0, 0, static_cast<int>(w), static_cast<int>(h)));
     c->GetBrush()->SetStyle(bsClear);
-    c->TextOut(pad, pad, E.Text);
+    c->TextOut(static_cast<int>(pad), static_cast<int>(pad), E.Text);
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     for (int y = 0; y < h; ++y) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(b.ScanLine(y));
+      const BYTE* row = b.ScanLine(y);
       for (int x = 0; x < w; ++x) {
-        if ((row[x] & 0xFFFFFF) == 0xFFFFFF) continue;
+        if ((row[3 * x] & row[3 * x + 1] & row[3 * x + 2]) == 0xFF) continue;
         if (x == 0 || y == 0 || x == w - 1 || y == h - 1) return false;
         left = std::min(left, x);
         right = std::max(right, x + 1);
@@ -185,18 +204,20 @@ class TMarkTexts {
         bottom = std::max(bottom, y + 1);
       }
     }
-    E.Ink = left > right ? TRect() : TRect(left - pad, top - pad, right - pad, bottom - pad);
+    const int p = static_cast<int>(pad);
+    E.Ink = left > right ? TRect() : TRect(left - p, top - p, right - p, bottom - p);
     return true;
   }
 
   const TChartSeries& FSeries;
   TCanvas* FCanvas;
   std::unique_ptr<TBitmap> FScratch;
-  long long FInkBudget = 1LL << 25;
+  long long FInkBudget = 1LL << 23;
   TSeriesMarksStyle FStyle;
   const std::vector<double>& FValues;
   const std::vector<double>& FOthers;
   double FTotal;
+  std::vector<double> FShares;
   TMarkNumberTexts FValueTexts, FPercentTexts;
   std::unordered_map<UnicodeString, TEntry> FJoined;
   UnicodeString FTotalText;
@@ -204,7 +225,8 @@ class TMarkTexts {
 };
 
 // The pixels of the clip's box that the marks drawn after the one at hand
-// wholly paint over.
+// wholly paint over. Pixels outside the box count as painted over: nothing
+// shows there.
 class TMarkCover {
  public:
   explicit TMarkCover(const TRect& Area)
@@ -214,6 +236,7 @@ class TMarkCover {
   // True when every pixel of R inside the area is painted over (so also
   // when R lies wholly outside).
   bool Hidden(const TRect& R) const {
+    if (FStack.Holds(R)) return true;
     TSpan span;
     if (!Span(R, span)) return true;
     const std::uint64_t* row = FBits.data() + static_cast<size_t>(span.Top) * FWords;
@@ -229,7 +252,41 @@ class TMarkCover {
     return true;
   }
 
-  void Cover(const TRect& R) {
+  // The smallest rectangle holding every pixel of R inside the area that
+  // is not painted over; empty when there is none.
+  TRect Uncovered(const TRect& R) const {
+    if (FStack.Holds(R)) return TRect();
+    TSpan span;
+    if (!Span(R, span)) return TRect();
+    int top = INT_MAX, bottom = INT_MIN, left = INT_MAX, right = INT_MIN;
+    const std::uint64_t* row = FBits.data() + static_cast<size_t>(span.Top) * FWords;
+    for (int y = span.Top; y < span.Bottom; ++y, row += FWords) {
+      bool open = false;
+      for (size_t w = span.First; w <= span.Last; ++w) {
+        std::uint64_t mask = ~std::uint64_t(0);
+        if (w == span.First) mask &= span.Head;
+        if (w == span.Last) mask &= span.Tail;
+        const std::uint64_t bare = ~row[w] & mask;
+        if (!bare) continue;
+        open = true;
+        const int base = static_cast<int>(w * 64);
+        left = std::min(left, base + std::countr_zero(bare));
+        right = std::max(right, base + 64 - std::countl_zero(bare));
+      }
+      if (!open) continue;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
+    }
+    if (top > bottom) return TRect();
+    return TRect(left + FArea.Left, top + FArea.Top, right + FArea.Left, bottom + FArea.Top);
+  }
+
+  // Paints R over. Opaque says that R is what a mark surely paints
+  // over (not an arrow), so that it may stack with the boxes above and
+  // below it.
+  void Cover(const TRect& R, bool Box) {
+    if (R.IsEmpty()) return;
+    if (Box) FStack.Add(R);
     TSpan span;
     if (!Span(R, span)) return;
     std::uint64_t* row = FBits.data() + static_cast<size_t>(span.Top) * FWords;
@@ -244,6 +301,11 @@ class TMarkCover {
     }
   }
 
+  // A box that the pass finds painted over already stacks as well.
+  void Stack(const TRect& Box) {
+    if (!Box.IsEmpty()) FStack.Add(Box);
+  }
+
  private:
   // The rows of a rectangle within the area, the words its columns fall in
   // and the masks of its columns in the first and the last word.
@@ -251,6 +313,25 @@ class TMarkCover {
     int Top, Bottom;
     size_t First, Last;
     std::uint64_t Head, Tail;
+  };
+
+  // Boxes of one width in one place, each reaching or overlapping the
+  // last, as the marks of neighbouring points of a dense series are: a
+  // rectangle wholly painted over, told without a look at the bits.
+  struct TStack {
+    TRect Area;
+    bool Holds(const TRect& R) const {
+      return !Area.IsEmpty() && R.Left >= Area.Left && R.Right <= Area.Right && R.Top >= Area.Top &&
+             R.Bottom <= Area.Bottom;
+    }
+    void Add(const TRect& Box) {
+      if (Box.Left == Area.Left && Box.Right == Area.Right && Box.Top <= Area.Bottom && Box.Bottom >= Area.Top) {
+        Area.Top = std::min(Area.Top, Box.Top);
+        Area.Bottom = std::max(Area.Bottom, Box.Bottom);
+      } else {
+        Area = Box;
+      }
+    }
   };
 
   bool Span(const TRect& R, TSpan& Out) const {
@@ -268,36 +349,31 @@ class TMarkCover {
   TRect FArea;
   size_t FWords;
   std::vector<std::uint64_t> FBits;
+  TStack FStack;
 };
 
 // A mark to draw: its point's pixel, its box and its text, and which of its
-// arrow, box and text show.
+// arrow, box and text show. Paint is the rectangle drawn for the box: the
+// box, or where the marks after it leave part of it to see, the part of it
+// that gives those pixels the colours the whole box gives them.
 struct TPlacedMark {
   TPoint At;
   TRect Box;
+  TRect Paint;
   const UnicodeString* Text;
   int TextWidth;
   bool Arrow = true, Frame = true, Label = true;
 };
 
-// The part of a mark's box that drawing it surely paints over whatever lay
-// below, or an empty rectangle.
-TRect OpaquePart(const TSeriesMarks& Marks, const TRect& Box) {
-  const TChartPen* frame = Marks.GetFrame();
-  if (Marks.GetTransparent() || frame->GetMode() != pmCopy) return TRect();
-  if (!frame->GetVisible() || frame->GetStyle() == psClear)
-    return TRect(Box.Left, Box.Top, Box.Right - 1, Box.Bottom - 1);  // the brush alone, a pixel short
-  const int w = std::max(frame->GetWidth(), 1);
-  if (w == 1 && frame->GetStyle() == psSolid) return Box;
-  return TRect(Box.Left + w, Box.Top + w, Box.Right - w, Box.Bottom - w);  // inside any pen
-}
-
 // Draws the marks in their order, each as drawing it on its own through the
 // canvas does: its arrow, its framed box, its text over the box. The frame
 // pen and the box's brush stay selected throughout and the arrow's pen is
 // selected around each arrow, so that no tool is made again for each mark.
+// An arrow's dashes leave what lies below them in their gaps. Solid
+// arrows of one pixel copied on a plain picture are filled as the pixels
+// their line takes, with no tool changed.
 template <class It>
-void DrawPlacedMarks(TSeriesMarks& Marks, TCanvas* C, It First, It Last) {
+void DrawPlacedMarks(TSeriesMarks& Marks, TCanvas* C, It First, It Last, bool SolidArrows) {
   TChartPen* arrowPen = Marks.GetArrow();
   const bool transparent = Marks.GetTransparent(), framed = Marks.GetFrame()->GetVisible();
   Marks.GetFrame()->ApplyTo(C);
@@ -308,24 +384,33 @@ void DrawPlacedMarks(TSeriesMarks& Marks, TCanvas* C, It First, It Last) {
   const HGDIOBJ framePen = GetCurrentObject(dc, OBJ_PEN);
   const int frameRop = GetROP2(dc), arrowRop = PenModeToRop2(arrowPen->GetMode()), bkMode = GetBkMode(dc);
   const HGDIOBJ arrowHandle = arrowPen->GetVisible() ? arrowPen->GetHandle() : nullptr;
+  const HBRUSH arrowFill = SolidArrows && arrowHandle ? CreateSolidBrush(ColorToRGB(arrowPen->GetColor())) : nullptr;
   const bool rtl = C->GetCanvasOrientation() == coRightToLeft;
   const UINT textFlags = static_cast<UINT>(C->GetTextFlags());
   TPoint end;
   bool moved = false;
   for (It it = First; it != Last; ++it) {
     const TRect& box = it->Box;
-    if (it->Arrow && Marks.GetArrowLength() > 0) {
+    if (it->Arrow && Marks.GetArrowLength() > 0 && arrowFill) {
+      // A line takes its first pixel and leaves its last.
+      const TPoint& at = it->At;
+      const RECT line = at.Y > box.Bottom ? TRect(at.X, box.Bottom + 1, at.X + 1, at.Y + 1) : TRect(at.X, at.Y, at.X + 1, box.Bottom);
+      FillRect(dc, &line, arrowFill);
+    } else if (it->Arrow && Marks.GetArrowLength() > 0) {
       MoveToEx(dc, it->At.X, it->At.Y, nullptr);
       if (arrowHandle) {
         SelectObject(dc, arrowHandle);
         SetROP2(dc, arrowRop);
+        SetBkMode(dc, TRANSPARENT);
         LineTo(dc, it->At.X, box.Bottom);
+        SetBkMode(dc, bkMode);
         SelectObject(dc, framePen);
         SetROP2(dc, frameRop);
       }
     }
     if (!it->Frame) continue;
-    if (!transparent || framed) Rectangle(dc, box.Left, box.Top, box.Right, box.Bottom);
+    const TRect& paint = it->Paint;
+    if (!transparent || framed) Rectangle(dc, paint.Left, paint.Top, paint.Right, paint.Bottom);
     if (!it->Label) continue;
     const UnicodeString& text = *it->Text;
     const int width = it->TextWidth;
@@ -337,9 +422,142 @@ void DrawPlacedMarks(TSeriesMarks& Marks, TCanvas* C, It First, It Last) {
     moved = true;
   }
   if (moved) MoveToEx(dc, end.X, end.Y, nullptr);
+  if (arrowFill) DeleteObject(arrowFill);
   C->Changed();
   C->GetBrush()->SetStyle(bsClear);
 }
+
+// The marks of a series placed from the last to the first, each left out
+// where the marks kept after it wholly paint over what it would paint.
+class TMarkPlacer {
+ public:
+  TMarkPlacer(const TSeriesMarks& Marks, const TRect& Clip, bool Cull)
+      : FMarks(Marks), FCull(Cull), FCover(Cull ? Clip : TRect()) {
+    const TChartPen* arrowPen = Marks.GetArrow();
+    FArrowLength = Marks.GetArrowLength();
+    FArrowWidth = std::clamp(arrowPen->GetWidth(), 1, 1000);
+    FThinArrow = FArrowWidth == 1 && arrowPen->GetStyle() == psSolid;
+    FOpaqueArrow = FArrowLength > 0 && FThinArrow && arrowPen->GetVisible() && arrowPen->GetMode() == pmCopy;
+    const TChartPen* frame = Marks.GetFrame();
+    const int frameWidth = std::clamp(frame->GetWidth(), 1, 1000);
+    FFrameReach = frameWidth > 1 ? frameWidth / 2 + 1 : 0;  // a wide pen's stroke centres on the box's edge
+    // Boxes that are their pen's outline of one pixel and their brush
+    // inside, or their brush alone: a part of one paints those colours.
+    const bool opaque = !Marks.GetTransparent() && frame->GetMode() == pmCopy;
+    FPenless = opaque && (!frame->GetVisible() || frame->GetStyle() == psClear);
+    FOutlined = opaque && !FPenless && frameWidth == 1 && frame->GetStyle() == psSolid;
+    FInset = !opaque ? -1 : FOutlined ? 0 : FPenless ? 1 : std::max(frame->GetWidth(), 1);
+  }
+
+  // Places the mark of a point at At with a text of Size, Ink the pixels
+  // its text inks from where it is drawn (null when not known). False when
+  // nothing of it shows.
+  template <class TInk>
+  bool Place(const TPoint& At, const TRect& Box, const TSize& Size, const UnicodeString& Text, TInk&& Ink,
+             TPlacedMark& Out) {
+    if (!FCull) {
+      Out = TPlacedMark{At, Box, Box, &Text, Size.cx, true, true, true};
+      return true;
+    }
+    // A part that the marks after it paint over is left out; a box shows
+    // under its text.
+    const TRect frame(Box.Left - FFrameReach, Box.Top - FFrameReach, Box.Right + FFrameReach, Box.Bottom + FFrameReach);
+    // A thin solid line takes its first pixel and leaves its last.
+    const int top = std::min(At.Y, Box.Bottom), bottom = std::max(At.Y, Box.Bottom);
+    const TRect arrow = !FThinArrow        ? TRect(At.X - FArrowWidth, top - FArrowWidth, At.X + FArrowWidth + 1, bottom + FArrowWidth + 1)
+                        : At.Y > Box.Bottom ? TRect(At.X, Box.Bottom + 1, At.X + 1, At.Y + 1)
+                                            : TRect(At.X, At.Y, At.X + 1, Box.Bottom);
+    const bool arrowShown = FArrowLength > 0 && !FCover.Hidden(arrow);
+    const TRect bare = FCover.Uncovered(frame);
+    const bool frameShown = !bare.IsEmpty();
+    const TRect* ink = Ink();
+    const TRect inked = ink ? TRect(ink->Left + Box.Left + 2, ink->Top + Box.Top + 1, ink->Right + Box.Left + 2, ink->Bottom + Box.Top + 1)
+                            : TRect();
+    const bool inside = ink && inked.Left >= frame.Left && inked.Top >= frame.Top && inked.Right <= frame.Right &&
+                        inked.Bottom <= frame.Bottom;
+    const bool label = !ink || (inside ? frameShown && !FCover.Hidden(inked) : !FCover.Hidden(inked));
+    const TRect opaquePart = Opaque(Box);
+    if (!arrowShown && !frameShown && !label) {
+      // Painted over already: the box stacks with its neighbours.
+      FCover.Stack(opaquePart);
+      return false;
+    }
+    Out = TPlacedMark{At, Box, Box, &Text, Size.cx, arrowShown, frameShown || label, label};
+    if (Out.Frame && !Out.Label) Out.Paint = PaintedPart(Box, bare);
+    Out.Frame = Out.Frame && !Out.Paint.IsEmpty();
+    FCover.Cover(opaquePart, true);
+    if (FOpaqueArrow) FCover.Cover(arrow, false);
+    return Out.Arrow || Out.Frame;
+  }
+
+  // Whether thin solid arrows copied on a plain picture are drawn.
+  bool SolidArrows() const { return FCull && FOpaqueArrow; }
+
+  // Joins the boxes of Marks (in the order they are drawn) that paint one
+  // colour each and together make a rectangle, drawn one after the other
+  // with no arrow between: the rectangle they make, drawn once, paints the
+  // same pixels in the same colour. A box of one colour is a thin one's
+  // outline (two pixels across or fewer) or a box without a pen.
+  void JoinSolidBoxes(std::vector<TPlacedMark>& Marks) const {
+    if (!FOutlined && !FPenless) return;
+    // The pixels a box's rectangle paints (a penless one's brush stops a
+    // pixel short), and back.
+    const int cut = FPenless ? 1 : 0;
+    const auto painted = [&](const TRect& R) { return TRect(R.Left, R.Top, R.Right - cut, R.Bottom - cut); };
+    size_t kept = 0;
+    for (size_t i = 0; i < Marks.size(); ++i) {
+      TPlacedMark& m = Marks[i];
+      if (kept > 0 && m.Frame && !m.Label && !m.Arrow) {
+        TPlacedMark& last = Marks[kept - 1];
+        const TRect a = painted(last.Paint), b = painted(m.Paint);
+        const bool thinAcross = FPenless || a.Width() <= 2, thinDown = FPenless || a.Height() <= 2;
+        TRect joined;
+        if (a.Left == b.Left && a.Right == b.Right && thinAcross && a.Top <= b.Bottom && b.Top <= a.Bottom)
+          joined = TRect(a.Left, std::min(a.Top, b.Top), a.Right, std::max(a.Bottom, b.Bottom));
+        else if (a.Top == b.Top && a.Bottom == b.Bottom && thinDown && a.Left <= b.Right && b.Left <= a.Right)
+          joined = TRect(std::min(a.Left, b.Left), a.Top, std::max(a.Right, b.Right), a.Bottom);
+        if (last.Frame && !last.Label && !joined.IsEmpty()) {
+          last.Paint = TRect(joined.Left, joined.Top, joined.Right + cut, joined.Bottom + cut);
+          continue;
+        }
+      }
+      Marks[kept++] = m;
+    }
+    Marks.resize(kept);
+  }
+
+ private:
+  // The part of a mark's box that drawing it surely paints over whatever
+  // lay below, or an empty rectangle.
+  TRect Opaque(const TRect& Box) const {
+    if (FInset < 0) return TRect();
+    if (FInset == 0) return Box;
+    if (FPenless) return TRect(Box.Left, Box.Top, Box.Right - 1, Box.Bottom - 1);  // the brush alone, a pixel short
+    return TRect(Box.Left + FInset, Box.Top + FInset, Box.Right - FInset, Box.Bottom - FInset);
+  }
+
+  // The rectangle to draw for a box of which only the pixels in Bare show
+  // (the rest painted over by later marks): one reaching a pixel past
+  // Bare, so that its outline, where it is not the box's, falls on pixels
+  // painted over; a box without a pen is its brush alone.
+  TRect PaintedPart(const TRect& Box, const TRect& Bare) const {
+    if (FPenless) {
+      const TRect fill(std::max(Box.Left, Bare.Left), std::max(Box.Top, Bare.Top), std::min(Box.Right - 1, Bare.Right),
+                       std::min(Box.Bottom - 1, Bare.Bottom));
+      return fill.IsEmpty() ? TRect() : TRect(fill.Left, fill.Top, fill.Right + 1, fill.Bottom + 1);
+    }
+    if (!FOutlined) return Box;
+    return TRect(std::max(Box.Left, Bare.Left - 1), std::max(Box.Top, Bare.Top - 1), std::min(Box.Right, Bare.Right + 1),
+                 std::min(Box.Bottom, Bare.Bottom + 1));
+  }
+
+  const TSeriesMarks& FMarks;
+  bool FCull;
+  TMarkCover FCover;
+  int FArrowLength, FArrowWidth, FFrameReach;
+  int FInset;  // the opaque part: -1 none, 0 the box, else inside the pen
+  bool FThinArrow, FOpaqueArrow, FPenless, FOutlined;
+};
 
 }  // namespace
 
@@ -361,54 +579,30 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
   const bool cull = (kind == OBJ_DC || kind == OBJ_MEMDC) && GetDeviceCaps(dc, BITSPIXEL) >= 24 && GetTextAlign(dc) == 0 &&
                     GetTextCharacterExtra(dc) == 0 && c->GetTextFlags() == 0 && c->GetCanvasOrientation() == coLeftToRight &&
                     static_cast<long long>(clip.Width()) * clip.Height() <= 64LL * 1024 * 1024;
-  TMarkCover cover(cull ? clip : TRect());
-  const TChartPen* arrowPen = FMarks->GetArrow();
-  const int arrowWidth = std::clamp(arrowPen->GetWidth(), 1, 1000);
-  const bool thinArrow = arrowWidth == 1 && arrowPen->GetStyle() == psSolid;
-  const bool opaqueArrow = arrowLength > 0 && thinArrow && arrowPen->GetVisible() && arrowPen->GetMode() == pmCopy;
-  const int frameWidth = std::clamp(FMarks->GetFrame()->GetWidth(), 1, 1000);
-  const int frameReach = frameWidth > 1 ? frameWidth / 2 + 1 : 0;  // a wide pen's stroke centres on the box's edge
+  TMarkPlacer placer(*FMarks, clip, cull);
+  std::vector<TPoint> anchors;
+  MarkAnchors(Context, anchors);
 
   // From the last mark to the first: a mark stays when some pixel it may
   // touch is not painted over by the marks kept after it.
   std::vector<TPlacedMark> shown;
-  for (int i = n - 1; i >= 0; --i) {
-    if (IsNull(i)) continue;
+  TPlacedMark mark;
+  for (int i = std::min(n, static_cast<int>(anchors.size())) - 1; i >= 0; --i) {
+    const auto slot = static_cast<size_t>(i);
+    if (slot < FColors.size() && FColors[slot] == clNone) continue;  // a null point: IsNull(i)
     auto& text = texts.Of(i);
     const TSize size = text.Size;
-    const TPoint at = MarkAnchor(i, Context);
+    const TPoint at = anchors[static_cast<size_t>(i)];
     TRect box(at.X - size.cx / 2 - 2, at.Y - arrowLength - size.cy - 2, 0, 0);
-    const auto slot = static_cast<size_t>(i);
     if (slot < positions.size() && positions[slot].Custom) box = TRect(positions[slot].LeftTop.X, positions[slot].LeftTop.Y, 0, 0);
     box.Right = box.Left + size.cx + 4;
     box.Bottom = box.Top + size.cy + 2;
-    TPlacedMark mark{at, box, &text.Text, size.cx, true, true, true};
-    if (cull) {
-      // A part that the marks after it paint over is left out; a box shows
-      // under its text.
-      const TRect frame(box.Left - frameReach, box.Top - frameReach, box.Right + frameReach, box.Bottom + frameReach);
-      // A thin solid line takes its first pixel and leaves its last.
-      const int top = std::min(at.Y, box.Bottom), bottom = std::max(at.Y, box.Bottom);
-      const TRect arrow = !thinArrow        ? TRect(at.X - arrowWidth, top - arrowWidth, at.X + arrowWidth + 1, bottom + arrowWidth + 1)
-                          : at.Y > box.Bottom ? TRect(at.X, box.Bottom + 1, at.X + 1, at.Y + 1)
-                                              : TRect(at.X, at.Y, at.X + 1, box.Bottom);
-      mark.Arrow = arrowLength > 0 && !cover.Hidden(arrow);
-      const bool frameShown = !cover.Hidden(frame);
-      const TRect* ink = texts.Ink(text);
-      const TRect inked = ink ? TRect(ink->Left + box.Left + 2, ink->Top + box.Top + 1, ink->Right + box.Left + 2, ink->Bottom + box.Top + 1)
-                              : TRect();
-      const bool inside = ink && inked.Left >= frame.Left && inked.Top >= frame.Top && inked.Right <= frame.Right &&
-                          inked.Bottom <= frame.Bottom;
-      mark.Label = !ink || (inside ? frameShown && !cover.Hidden(inked) : !cover.Hidden(inked));
-      mark.Frame = frameShown || mark.Label;
-      if (!mark.Arrow && !mark.Frame) continue;
-      cover.Cover(OpaquePart(*FMarks, box));
-      if (opaqueArrow) cover.Cover(arrow);
-    }
-    shown.push_back(mark);
+    if (placer.Place(at, box, size, text.Text, [&] { return texts.Ink(text); }, mark)) shown.push_back(mark);
   }
 
-  if (!shown.empty()) DrawPlacedMarks(*FMarks, c, shown.rbegin(), shown.rend());
+  std::reverse(shown.begin(), shown.end());
+  placer.JoinSolidBoxes(shown);
+  if (!shown.empty()) DrawPlacedMarks(*FMarks, c, shown.begin(), shown.end(), placer.SolidArrows());
 }
 
 }  // namespace plat

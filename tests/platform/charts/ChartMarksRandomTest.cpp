@@ -140,13 +140,7 @@ int WrongCases(const std::function<bool(int)>& Pick, int Count) {
 }
 
 TEST(ChartMarksRandom, RandomChartsShowThePixelsOfEachMarkDrawnInTurn) {
-  EXPECT_EQ(WrongCases([](int n) { return n != 33 && n != 53; }, 60), 0);
-}
-
-// Cases whose marks painted in one pass still differ from each mark drawn
-// in turn: a bar chart of three points, and 20,000 points of huge values.
-TEST(ChartMarksRandom, DISABLED_CasesThatStillDiffer) {
-  EXPECT_EQ(WrongCases([](int n) { return n == 33 || n == 53; }, 60), 0);
+  EXPECT_EQ(WrongCases([](int) { return true; }, 60), 0);
 }
 
 }  // namespace chart_marks_random

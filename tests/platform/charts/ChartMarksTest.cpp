@@ -166,6 +166,20 @@ const MarksCase kMarksCases[] = {
        s.GetMarks()->SetBackColor(clYellow);
      }},
     {"bars", 60, smsValue, nullptr, true},
+    // The gaps of dashed arrows show what lies below them, for every mark.
+    {"dashed_arrows_over_bars", 40, smsValue,
+     [](TChartSeries& s) {
+       s.GetMarks()->SetArrowLength(30);
+       s.GetMarks()->GetArrow()->SetStyle(psDash);
+       s.GetMarks()->GetArrow()->SetColor(clBlue);
+       s.GetMarks()->SetBackColor(clYellow);
+     },
+     true, 1, [](int i) { return (i % 3 == 0 ? -1.0 : 1.0) * (20 + i % 7); }},
+    // Turned texts ink on every side of where they are drawn.
+    {"texts_turned_left", 800, smsLabelPercent,
+     [](TChartSeries& s) { s.GetMarks()->GetFont()->SetOrientation(900); }},
+    {"texts_turned_right", 800, smsLabelPercentTotal,
+     [](TChartSeries& s) { s.GetMarks()->GetFont()->SetOrientation(2700); }},
     // Values on and beside the halves between two roundings of the picture,
     // of either sign, and their shares.
     {"rounding_halves", 24, smsValue,

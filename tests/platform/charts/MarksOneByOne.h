@@ -18,10 +18,15 @@ inline void MarksOneByOne(TChart &chart, TChartSeries &s, TCanvas *c) {
     IntersectClipRect(dc, r.Left, r.Top, r.Right + 1, r.Bottom + 1);
   }
   c->SetFont(m->GetFont());
+  // An arrow's dashes leave what lies below them in their gaps, the first
+  // mark's as every other's (each text leaves the brush clear).
+  c->GetBrush()->SetStyle(bsClear);
+  // Each mark's text as MarkText(i) gives it, the series' total summed once.
+  const double total = s.GetMandatoryValueList()->Total();
   for (int i = 0; i < s.Count(); ++i) {
     if (s.IsNull(i))
       continue;
-    const UnicodeString text = s.MarkText(i);
+    const UnicodeString text = s.MarkText(i, total);
     const TSize size = c->TextExtent(text);
     const TPoint at(s.CalcXPos(i, context), s.CalcYPos(i, context));
     TRect box(at.X - size.cx / 2 - 2, at.Y - m->GetArrowLength() - size.cy - 2,
