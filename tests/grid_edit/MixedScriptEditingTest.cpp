@@ -202,21 +202,30 @@ TEST_P(MixedScriptEditingTest, AClickAnywhereOnTheTextPutsTheCaretBetweenCharact
 // Where the caret sits at a click, in a text that runs right to left: in
 // the right half of the first letter (shown rightmost) the caret goes
 // before it, in the left half of the last letter (shown leftmost) after it.
-TEST_P(MixedScriptEditingTest, DISABLED_AClickAtEitherEndOfARightToLeftTextTypesAtThatEnd) {
+// The click falls a quarter of the letter's width in from the text's edge
+// (a final alef is three pixels wide: two pixels in is its right half).
+TEST_P(MixedScriptEditingTest, AClickAtEitherEndOfARightToLeftTextTypesAtThatEnd) {
   const ScriptCase& k = GetParam();
   if (k.LeftToRight || k.Name == std::string("mixed")) GTEST_SKIP() << "one direction, right to left";
   const UnicodeString Whole = Join(k.Chars);
+  const std::vector<int> B = Boundaries(k.Chars);
   for (bool RightEnd : {true, false}) {
     SCOPED_TRACE(RightEnd ? "right end" : "left end");
     OpenOn(Whole);
     TInplaceEditor* E = Editor();
-    const plat::LRESULT First = plat::SendMessage(E->GetHandle(), plat::EM_POSFROMCHAR, 0, 0);
-    const plat::LRESULT Last =
-        plat::SendMessage(E->GetHandle(), plat::EM_POSFROMCHAR, static_cast<plat::WPARAM>(Whole.size()), 0);
-    const int X0 = plat::LOWORD(First), X1 = plat::LOWORD(Last), Y = plat::HIWORD(First) + 4;
+    auto PosOf = [E](int At) {
+      return plat::SendMessage(E->GetHandle(), plat::EM_POSFROMCHAR, static_cast<plat::WPARAM>(At), 0);
+    };
+    const plat::LRESULT First = PosOf(0);
+    const int X0 = plat::LOWORD(First), X1 = plat::LOWORD(PosOf(B.back())), Y = plat::HIWORD(First) + 4;
     ASSERT_GT(X1, X0 + 4);
+    // The advances of the first and the last letter.
+    const int FirstWidth = plat::LOWORD(PosOf(B[1])) - X0;
+    const int LastWidth = X1 - plat::LOWORD(PosOf(B[B.size() - 2]));
+    ASSERT_GT(FirstWidth, 1);
+    ASSERT_GT(LastWidth, 1);
     Advance(1000);
-    plat::HeadlessHost::Click(E, RightEnd ? X1 - 2 : X0 + 2, Y);
+    plat::HeadlessHost::Click(E, RightEnd ? X1 - 1 - FirstWidth / 4 : X0 + LastWidth / 4, Y);
     Type(u"X");
     Key(plat::VK_RETURN);
     EXPECT_EQ(Text(2, 1), RightEnd ? u"X" + Whole : Whole + u"X");
@@ -230,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, MixedScriptEditingTest, ::testing::ValuesIn(kS
 // points, an accent, a skin tone, a ZWJ sequence or a flag's second half
 // is a caret stop of its own (PrevPos, NextPos and CharFromPoint of
 // platform/stdctrls/EditControl.cpp know surrogate pairs only).
-INSTANTIATE_TEST_SUITE_P(DISABLED_JoinedCharacters, MixedScriptEditingTest, ::testing::ValuesIn(kJoinedScripts),
+INSTANTIATE_TEST_SUITE_P(JoinedCharacters, MixedScriptEditingTest, ::testing::ValuesIn(kJoinedScripts),
                          CaseName);
 
 }  // namespace
@@ -495,7 +504,7 @@ INSTANTIATE_TEST_SUITE_P(LeftToRight, WrappedScriptsTest, ::testing::ValuesIn(Di
 // breaks by (PrefixWidths in platform/gdi/GdiText.cpp) take each cluster's
 // right edge on the screen, so in a right-to-left run every prefix after
 // the first is as wide as the whole run.
-INSTANTIATE_TEST_SUITE_P(DISABLED_RightToLeft, WrappedScriptsTest, ::testing::ValuesIn(Direction(true)),
+INSTANTIATE_TEST_SUITE_P(RightToLeft, WrappedScriptsTest, ::testing::ValuesIn(Direction(true)),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

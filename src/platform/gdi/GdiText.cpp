@@ -517,13 +517,22 @@ std::vector<int> PrefixWidths(FontObj* f, std::u16string_view text, const Layout
   } while (pango_layout_iter_next_cluster(it));
   pango_layout_iter_free(it);
   g_object_unref(l);
-  std::sort(clusters.begin(), clusters.end(), [](const Cluster& a, const Cluster& b) { return a.Start < b.Start; });
+  // The prefixes are advances in logical order: each cluster adds its width
+  // after the clusters stored before it, whichever way it runs on the
+  // screen (a right-to-left run's first cluster is its rightmost, and its
+  // screen edge is no prefix's width). Units inside a cluster take the
+  // width before it.
+  std::stable_sort(clusters.begin(), clusters.end(),
+                   [](const Cluster& a, const Cluster& b) { return a.Start < b.Start; });
+  long long sum = 0;
   for (std::size_t c = 0; c < clusters.size(); ++c) {
     int s = clusters[c].Start;
     int e = c + 1 < clusters.size() ? clusters[c + 1].Start : int(text.size());
+    const int before = int(std::min<long long>(sum, 1LL << 30));
+    sum += clusters[c].X1 - clusters[c].X0;
     if (e <= s) continue;
-    for (int k = s + 1; k < e; ++k) pos[k] = clusters[c].X0;
-    pos[e] = clusters[c].X1;
+    for (int k = s + 1; k < e; ++k) pos[k] = before;
+    pos[e] = int(std::min<long long>(sum, 1LL << 30));
   }
   for (std::size_t i = 1; i < pos.size(); ++i) pos[i] = std::max(pos[i], pos[i - 1]);
   return pos;

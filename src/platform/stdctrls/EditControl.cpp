@@ -3,10 +3,15 @@
 #include "platform/windows/WinClass.h"
 #include "platform/stdctrls/ClassProcs.h"
 
+#include <pango/pango.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/stdctrls/ControlMessages.h"
@@ -22,6 +27,83 @@ bool IsBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || IsBreak(c); }
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// A text in UTF-8 with the UTF-16 index each of its code points starts at
+// (one entry more: the text's length). A lone half of a pair is a code
+// point of its own; U+0000 goes as another control character.
+struct Utf8Text {
+  std::string Bytes;
+  std::vector<int> Unit;
+};
+Utf8Text ToUtf8(std::u16string_view s) {
+  Utf8Text t;
+  t.Bytes.reserve(s.size() * 2);
+  t.Unit.reserve(s.size() + 1);
+  for (std::size_t i = 0; i < s.size();) {
+    t.Unit.push_back(static_cast<int>(i));
+    char32_t c = s[i++];
+    if (IsHighSurrogate(char16_t(c)) && i < s.size() && IsLowSurrogate(s[i]))
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i++] - 0xDC00);
+    else if (c >= 0xD800 && c <= 0xDFFF)
+      c = 0xFFFD;
+    else if (c == 0)
+      c = 1;
+    if (c < 0x80) {
+      t.Bytes.push_back(char(c));
+    } else if (c < 0x800) {
+      t.Bytes.push_back(char(0xC0 | (c >> 6)));
+      t.Bytes.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      t.Bytes.push_back(char(0xE0 | (c >> 12)));
+      t.Bytes.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      t.Bytes.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+      t.Bytes.push_back(char(0xF0 | (c >> 18)));
+      t.Bytes.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+      t.Bytes.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      t.Bytes.push_back(char(0x80 | (c & 0x3F)));
+    }
+  }
+  t.Unit.push_back(static_cast<int>(s.size()));
+  return t;
+}
+
+// Where a caret may stand in `s` (s.size() + 1 entries, both ends
+// included): between the characters a reader sees, so never inside a pair,
+// between a letter and its marks, in an emoji sequence or a flag, or
+// between CR and LF.
+std::vector<char> CaretStops(std::u16string_view s) {
+  std::vector<char> stop(s.size() + 1, 0);
+  stop[0] = stop[s.size()] = 1;
+  if (s.empty()) return stop;
+  const Utf8Text t = ToUtf8(s);
+  const int n = static_cast<int>(t.Unit.size()) - 1;
+  std::vector<PangoLogAttr> attrs(static_cast<std::size_t>(n) + 1);
+  pango_get_log_attrs(t.Bytes.data(), static_cast<int>(t.Bytes.size()), -1, pango_language_get_default(),
+                      attrs.data(), n + 1);
+  for (int k = 1; k < n; ++k) stop[static_cast<std::size_t>(t.Unit[k])] = attrs[k].is_cursor_position ? 1 : 0;
+  return stop;
+}
+
+// The embedding level of each UTF-16 unit of a text drawn as one run (its
+// direction found from its first strong character, left to right when it
+// has none), as the text's layout orders it.
+std::vector<std::uint8_t> RunLevels(std::u16string_view s) {
+  std::vector<std::uint8_t> levels(s.size(), 0);
+  if (s.empty()) return levels;
+  const Utf8Text t = ToUtf8(s);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  PangoDirection dir = pango_find_base_dir(t.Bytes.data(), static_cast<int>(t.Bytes.size()));
+#pragma GCC diagnostic pop
+  if (dir == PANGO_DIRECTION_NEUTRAL) dir = PANGO_DIRECTION_LTR;
+  guint8* got = pango_log2vis_get_embedding_levels(t.Bytes.data(), static_cast<int>(t.Bytes.size()), &dir);
+  if (!got) return levels;
+  for (std::size_t k = 0; k + 1 < t.Unit.size(); ++k)
+    for (int u = t.Unit[k]; u < t.Unit[k + 1]; ++u) levels[static_cast<std::size_t>(u)] = got[k];
+  g_free(got);
+  return levels;
+}
 
 struct Line {
   int start = 0;
@@ -148,7 +230,14 @@ class EditControl {
   }
   // On `line` when given (the caret at a wrapped line's end), else on the index's own line.
   TPoint PosFromChar(int index, int line = -1);
-  int CharFromPoint(TPoint p, int* lineOut = nullptr);
+  // The index a point falls nearest to, hit-tested in the order the line
+  // is drawn (`shown`), or as if the line ran left to right (moving the
+  // caret up and down keeps the column it had by PosFromChar).
+  int CharFromPoint(TPoint p, int* lineOut = nullptr, bool shown = true);
+  // The column of line `l` at x (from the line's start) in the order its
+  // characters show: in a right-to-left run the first character is the
+  // rightmost.
+  int ShownColumn(const Line& l, const std::vector<int>& pos, int x);
   void ScrollCaret();
   void UpdateScrollBars();
   void ScrollLines(int delta);
@@ -177,6 +266,11 @@ class EditControl {
   void SetCaret(int pos, bool extend);
   int PrevPos(int i) const;
   int NextPos(int i) const;
+  // The caret stop nearest before (dir < 0) or after (dir > 0) index i.
+  int ClusterStop(int i, int dir) const;
+  // Where Backspace deletes from: a character beyond the first plane goes
+  // whole with the modifiers joined to it, others one code point at a time.
+  int BackspacePos(int i) const;
   int WordLeft(int i) const;
   int WordRight(int i) const;
   void Invalidate() {
@@ -350,7 +444,7 @@ TPoint EditControl::PosFromChar(int index, int line) {
   return TPoint(x, y);
 }
 
-int EditControl::CharFromPoint(TPoint p, int* lineOut) {
+int EditControl::CharFromPoint(TPoint p, int* lineOut, bool shown) {
   int line = 0;
   if (Multi()) {
     int lh = LineHeight();
@@ -362,17 +456,89 @@ int EditControl::CharFromPoint(TPoint p, int* lineOut) {
   std::vector<int> pos = Positions(l.start, l.len);
   int x = p.X - LineX0(line, pos.back());
   int col = l.len;
-  for (int i = 0; i < l.len; ++i)
-    if (x < (pos[i] + pos[i + 1]) / 2) {
-      col = i;
-      break;
+  if (shown) {
+    col = ShownColumn(l, pos, x);
+  } else {
+    const std::vector<char> stop = CaretStops(std::u16string_view(text_).substr(l.start, l.len));
+    for (int a = 0, b = 1; b <= l.len; ++b) {
+      if (!stop[b]) continue;
+      if (x < (pos[a] + pos[b]) / 2) {
+        col = a;
+        break;
+      }
+      a = b;
     }
-  // A wrapped line ends before its first character on the next line.
-  if (col == l.len && l.brk == 0 && line + 1 < static_cast<int>(lines_.size()) && l.len > 0) col = l.len - 1 + 1;
+  }
   int index = l.start + col;
-  if (index > 0 && index < Len() && IsLowSurrogate(text_[index])) --index;
+  if (index > 0 && index < Len() && IsLowSurrogate(text_[index]) && IsHighSurrogate(text_[index - 1])) --index;
   if (lineOut) *lineOut = line;
   return index;
+}
+
+int EditControl::ShownColumn(const Line& l, const std::vector<int>& pos, int x) {
+  if (l.len == 0) return 0;
+  const std::u16string s = Shown(l.start, l.len);
+  const std::vector<char> stop = CaretStops(std::u16string_view(text_).substr(l.start, l.len));
+  // The pieces of the line as drawn, left to right: each character (or
+  // tab) with its columns and whether it runs right to left.
+  struct Piece {
+    int Left, Right, From, To;
+    bool Rtl;
+  };
+  std::vector<Piece> pieces;
+  for (int i = 0; i < l.len;) {
+    if (s[i] == u'\t') {
+      pieces.push_back({pos[i], pos[i + 1], i, i + 1, false});
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j < l.len && s[j] != u'\t') ++j;
+    const std::vector<std::uint8_t> level = RunLevels(std::u16string_view(s).substr(i, j - i));
+    struct Cluster {
+      int From, To, Level;
+    };
+    std::vector<Cluster> run;
+    for (int a = i, b = i + 1; b <= j; ++b)
+      if (b == j || stop[b]) {
+        run.push_back({a, b, level[a - i]});
+        a = b;
+      }
+    // Reversed from the highest level down to the lowest odd one, as the
+    // layout orders them.
+    int top = 0, lowOdd = 255;
+    for (const Cluster& c : run) {
+      top = std::max(top, c.Level);
+      if (c.Level % 2) lowOdd = std::min(lowOdd, c.Level);
+    }
+    for (int lv = top; lv >= lowOdd && lv > 0; --lv)
+      for (std::size_t a = 0; a < run.size();) {
+        if (run[a].Level < lv) {
+          ++a;
+          continue;
+        }
+        std::size_t b = a;
+        while (b < run.size() && run[b].Level >= lv) ++b;
+        std::reverse(run.begin() + static_cast<long>(a), run.begin() + static_cast<long>(b));
+        a = b;
+      }
+    int left = pos[i];
+    for (const Cluster& c : run) {
+      const int w = pos[c.To] - pos[c.From];
+      pieces.push_back({left, left + w, c.From, c.To, c.Level % 2 != 0});
+      left += w;
+    }
+    i = j;
+  }
+  // Left of the line the leftmost piece takes the click, right of it the
+  // rightmost.
+  const Piece* hit = &pieces.front();
+  for (const Piece& p : pieces) {
+    if (p.Right <= p.Left) continue;
+    if (x >= p.Left) hit = &p;
+  }
+  const bool leftHalf = x < (hit->Left + hit->Right) / 2;
+  return leftHalf != hit->Rtl ? hit->From : hit->To;
 }
 
 void EditControl::ScrollCaret() {
@@ -527,19 +693,48 @@ void EditControl::Clear() {
   ReplaceSel(u"", true, false);
 }
 
-int EditControl::PrevPos(int i) const {
-  if (i <= 0) return 0;
-  if (i >= 2 && text_[i - 1] == u'\n' && text_[i - 2] == u'\r') return i - 2;
-  if (i >= 2 && IsLowSurrogate(text_[i - 1]) && IsHighSurrogate(text_[i - 2])) return i - 2;
-  return i - 1;
+int EditControl::PrevPos(int i) const { return i <= 0 ? 0 : ClusterStop(std::min(i, Len()), -1); }
+
+int EditControl::NextPos(int i) const { return i >= Len() ? Len() : ClusterStop(std::max(i, 0), 1); }
+
+int EditControl::ClusterStop(int i, int dir) const {
+  // The stops of a stretch of text around i: a stop within `guard` of the
+  // stretch's cut edges may be the cut's own, so the stretch grows until
+  // the stop found lies clear of them (or at the text's ends).
+  const int n = Len(), guard = 16;
+  for (int span = 32;; span *= 4) {
+    int lo = std::max(0, i - span), hi = std::min(n, i + span);
+    if (lo > 0 && IsLowSurrogate(text_[lo])) --lo;
+    if (hi < n && IsLowSurrogate(text_[hi])) ++hi;
+    const std::vector<char> stop = CaretStops(std::u16string_view(text_).substr(lo, hi - lo));
+    bool widen = false;
+    if (dir < 0) {
+      for (int k = i - 1; k >= lo; --k) {
+        if (lo > 0 && k - lo < guard) {
+          widen = true;
+          break;
+        }
+        if (stop[k - lo]) return k;
+      }
+    } else {
+      for (int k = i + 1; k <= hi; ++k) {
+        if (hi < n && hi - k < guard) {
+          widen = true;
+          break;
+        }
+        if (stop[k - lo]) return k;
+      }
+    }
+    if (!widen) return dir < 0 ? 0 : n;
+  }
 }
 
-int EditControl::NextPos(int i) const {
-  int n = Len();
-  if (i >= n) return n;
-  if (i + 1 < n && text_[i] == u'\r' && text_[i + 1] == u'\n') return i + 2;
-  if (i + 1 < n && IsHighSurrogate(text_[i]) && IsLowSurrogate(text_[i + 1])) return i + 2;
-  return i + 1;
+int EditControl::BackspacePos(int i) const {
+  const int from = PrevPos(i);
+  for (int k = from; k < i; ++k)
+    if (IsHighSurrogate(text_[k]) || IsLowSurrogate(text_[k])) return from;
+  if (i >= 2 && text_[i - 1] == u'\n' && text_[i - 2] == u'\r') return i - 2;
+  return std::max(from, i - 1);
 }
 
 int EditControl::WordLeft(int i) const {
@@ -578,7 +773,7 @@ void EditControl::KeyDown(int vk) {
     // Scroll first so that the target line's place is known.
     if (target < topLine_) topLine_ = target;
     if (target >= topLine_ + VisibleLines()) topLine_ = target - VisibleLines() + 1;
-    int idx = CharFromPoint(TPoint(goalX_, FormatRect().Top + (target - topLine_) * lh));
+    int idx = CharFromPoint(TPoint(goalX_, FormatRect().Top + (target - topLine_) * lh), nullptr, false);
     SetCaret(idx, shift);
     UpdateScrollBars();
     goalX_ = keepGoal;
@@ -679,7 +874,7 @@ void EditControl::Char(char16_t ch) {
       } else if (SelMin() != SelMax()) {
         Clear();
       } else if (caret_ > 0) {
-        DeleteRange(ch == 0x7F ? WordLeft(caret_) : PrevPos(caret_), caret_);
+        DeleteRange(ch == 0x7F ? WordLeft(caret_) : BackspacePos(caret_), caret_);
       }
       return;
     case u'\r':
@@ -1103,7 +1298,7 @@ LRESULT EditControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE_;
     case EM_GETFIRSTVISIBLELINE:
       if (Multi()) return topLine_;
-      return CharFromPoint(TPoint(FormatRect().Left, FormatRect().Top));
+      return CharFromPoint(TPoint(FormatRect().Left, FormatRect().Top), nullptr, false);
     case EM_POSFROMCHAR: {
       int idx = AsInt(wp);
       if (idx < 0 || idx > Len()) return -1;

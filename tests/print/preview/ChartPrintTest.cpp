@@ -141,6 +141,14 @@ TEST_P(ChartPrintTest, PrintsItsPagesAndThePreviewShowsThePrintedPage) {
 // width 0 and 1 one device pixel, platform/gdi/GdiMetafilePlay.cpp
 // Player::Pen), so charts whose marks' frames cover them show darker than
 // they print.
+// Left disabled: the player cannot tell the two apart. CreatePen makes one
+// and the same cosmetic pen of widths 0 and 1 (platform/gdi/GdiObjects.cpp
+// keeps no logical width below 2), so the recorder writes width 1 for a
+// cosmetic pen too, and scaling width 1 on playback would widen every
+// cosmetic pen on a printer page, which must stay one device dot. The mend
+// belongs where pens are made and recorded: a pen of width 1 kept as one
+// logical unit wide (geometric) and recorded so, width 0 recorded as 0;
+// the player then scales the first and keeps the second one dot.
 TEST_P(ChartPrintTest, DISABLED_DenseMarksShowAsTheyPrint) {
   const ChartCase& K = GetParam();
   if (!K.Dense) GTEST_SKIP() << "marks that cover the chart";
