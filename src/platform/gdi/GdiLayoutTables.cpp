@@ -29,6 +29,8 @@ class GlyphSearch {
       const std::size_t lookup = list + B.U16(list + 2 + 2 * std::size_t(l));
       const unsigned type = B.U16(lookup), subs = B.U16(lookup + 4);
       if (!Spend(1 + subs)) return true;
+      // A lookup that skips base glyphs may match across the space.
+      if (B.U16(lookup + 2) & kIgnoreBaseGlyphs) return true;
       for (unsigned s = 0; s < subs; ++s) {
         std::size_t sub = lookup + B.U16(lookup + 6 + 2 * std::size_t(s));
         unsigned t = type;
@@ -48,6 +50,7 @@ class GlyphSearch {
   unsigned G;
   const hb_set_t* Present;  // the glyphs a text can hold
   std::size_t Budget = std::size_t(1) << 24;  // reads of rules and pairs
+  static constexpr unsigned kIgnoreBaseGlyphs = 0x0002;
 
   bool Spent() { return Budget == 0; }
   bool Spend(std::size_t n) {
@@ -207,6 +210,7 @@ class GlyphSearch {
       sets = sub + (chained ? 10 : 6);
     }
     const unsigned count = B.U16(sets);
+    if (!Spend(count)) return true;
     for (unsigned i = 0; i < count; ++i) {
       const unsigned setOff = B.U16(sets + 2 + 2 * std::size_t(i));
       if (!setOff) continue;
@@ -264,6 +268,15 @@ bool GlyphInLookups(hb_face_t* face, unsigned glyph, const hb_set_t* glyphs) {
       for (unsigned i = 0; i < count; ++i) gposKerns = gposKerns || tags[i] == HB_TAG('k', 'e', 'r', 'n');
     }
     if (!gposKerns) return true;
+  }
+  // A glyph the glyph classes make a mark, a ligature or a component is
+  // skipped by the lookups that ignore such glyphs: they may match across it.
+  switch (hb_ot_layout_get_glyph_class(face, glyph)) {
+    case HB_OT_LAYOUT_GLYPH_CLASS_UNCLASSIFIED:
+    case HB_OT_LAYOUT_GLYPH_CLASS_BASE_GLYPH:
+      break;
+    default:
+      return true;
   }
   // What substitutions can make of the text's glyphs.
   hb_set_t* present = hb_set_create();
