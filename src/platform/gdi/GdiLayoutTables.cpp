@@ -10,6 +10,7 @@
 #include <hb-ot.h>
 
 #include <bit>
+#include <unordered_map>
 
 namespace plat::gdi {
 
@@ -61,7 +62,34 @@ class GlyphSearch {
     Budget -= n;
     return true;
   }
-  bool Covered(std::size_t at) const { return Covers(B, at, G); }
+  std::unordered_map<std::size_t, bool> Ordered;  // by offset * 2 + whether a class definition
+
+  // Whether a coverage or class definition is in the order a search by
+  // halves needs (HarfBuzz's search and ours may else differ: unsure).
+  bool InOrder(std::size_t at, bool classes) {
+    const unsigned format = B.U16(at);
+    if (format != 1 && format != 2) return true;  // lists nothing
+    if (classes && format == 1) return true;      // read by place
+    auto [it, added] = Ordered.try_emplace(at * 2 + classes, true);
+    if (!added) return it->second;
+    const unsigned count = B.U16(at + 2);
+    if (!Spend(1 + count)) return it->second = false;
+    long last = -1;
+    for (unsigned i = 0; i < count; ++i) {
+      const std::size_t r = at + 4 + (format == 1 ? 2 : 6) * std::size_t(i);
+      const long first = long(B.U16(r)), end = format == 1 ? first : long(B.U16(r + 2));
+      if (first <= last || end < first) return it->second = false;
+      last = end;
+    }
+    return true;
+  }
+  bool Covered(std::size_t at) { return !InOrder(at, false) || Covers(B, at, G); }
+  // The glyph's class; false when unsure of it.
+  bool ClassIn(std::size_t at, unsigned& cls) {
+    if (!InOrder(at, true)) return false;
+    cls = ClassOf(B, at, G);
+    return true;
+  }
   // Whether a coverage lists some glyph a text can hold.
   bool Meets(std::size_t at) {
     const unsigned format = B.U16(at), count = B.U16(at + 2);
@@ -124,6 +152,7 @@ class GlyphSearch {
   // A ligature of the glyph whose other components a text can hold.
   bool Ligatures(std::size_t sub) {
     unsigned own = 0xFFFF;
+    if (!InOrder(sub + B.U16(sub + 2), false)) return true;
     FindCovered(B, sub + B.U16(sub + 2), G, own);
     const unsigned sets = B.U16(sub + 4);
     for (unsigned i = 0; i < sets; ++i) {
@@ -169,7 +198,8 @@ class GlyphSearch {
       return false;
     }
     if (format != 2) return true;
-    const unsigned second = ClassOf(B, sub + B.U16(sub + 10), G);
+    unsigned second = 0;
+    if (!ClassIn(sub + B.U16(sub + 10), second)) return true;
     const unsigned classes1 = B.U16(sub + 12), classes2 = B.U16(sub + 14);
     if (second >= classes2) return false;
     if (!Spend(classes1)) return true;
@@ -205,7 +235,8 @@ class GlyphSearch {
     std::size_t sets = sub + 4;
     if (format == 2) {
       for (int d = 0; d < (chained ? 3 : 1); ++d)
-        if (const unsigned off = B.U16(sub + 4 + 2 * std::size_t(d))) cls[chained ? d : 1] = ClassOf(B, sub + off, G);
+        if (const unsigned off = B.U16(sub + 4 + 2 * std::size_t(d)))
+          if (!ClassIn(sub + off, cls[chained ? d : 1])) return true;
       if (!chained) cls[0] = cls[2] = cls[1];
       sets = sub + (chained ? 10 : 6);
     }

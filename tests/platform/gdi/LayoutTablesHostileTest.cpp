@@ -20,7 +20,7 @@ namespace layout_tables_hostile_test {
 
 namespace {
 
-constexpr unsigned kSpace = 3, kA = 10, kB = 11;
+constexpr unsigned kSpace = 3, kA = 10, kB = 11, kC = 12;
 
 struct Bytes {
   std::vector<std::uint8_t> V;
@@ -149,6 +149,44 @@ TEST(LayoutTablesHostile, EndlessReadingEndsAndCountsAsTouched) {
   const Bytes extension = Bytes().U16(1).U16(7).U32(0);
   for (const auto& [type, sub] : {std::pair<unsigned, Bytes>{5, context}, {7, extension}})
     EXPECT_TRUE(SpaceTouched({{HB_OT_TAG_GSUB, table(type, sub)}})) << "lookup type " << type;
+}
+
+// Coverages and class definitions out of order or overlapping: HarfBuzz
+// searches them by halves and may find the space where an other search
+// finds it not. The space is then counted touched.
+TEST(LayoutTablesHostile, CoveragesAndClassesOutOfOrderTouchTheSpace) {
+  // Single substitution of a coverage of the space then glyph 1, which
+  // HarfBuzz finds the space in.
+  const Bytes single = Bytes().U16(2).U16(8).U16(1).U16(41).U16(1).U16(2).U16(kSpace).U16(1);
+  // Coverage by ranges: 1..1 then 3..3 (index 1) backwards.
+  const Bytes ranges = Bytes().U16(2).U16(8).U16(1).U16(41).U16(2).U16(2).U16(kSpace).U16(kSpace).U16(0).U16(1).U16(1).U16(1);
+  // Pair kerning by classes, A then class 1 (the space listed twice, in
+  // ranges overlapping B's: 3..3 class 1, 2..12 class 0) moved.
+  const Bytes pair = Bytes()
+                         .U16(2).U16(20).U16(4).U16(0).U16(26).U16(32).U16(1).U16(2).U16(0).U16(0xFFCE)
+                         .U16(1).U16(1).U16(kA)
+                         .U16(1).U16(0).U16(0)
+                         .U16(2).U16(2).U16(kSpace).U16(kSpace).U16(1).U16(2).U16(kC).U16(0);
+  for (hb_tag_t tag : {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS}) {
+    const bool gpos = tag == HB_OT_TAG_GPOS;
+    for (const Bytes* sub : {&single, &ranges, &pair}) {
+      if ((sub == &pair) != gpos) continue;
+      hb_face_t* face = hb_face_builder_create();
+      AddTable(face, HB_TAG('m', 'a', 'x', 'p'), Bytes().U32(0x00005000).U16(64).V);
+      AddTable(face, tag, OneLookup(gpos ? 2 : 1, 0, *sub).V);
+      hb_face_t* built = hb_face_create(hb_face_reference_blob(face), 0);
+      if (!gpos) {
+        const hb_codepoint_t space = kSpace;
+        EXPECT_TRUE(hb_ot_layout_lookup_would_substitute(built, 0, &space, 1, false)) << "HarfBuzz finds the space";
+      }
+      hb_set_t* glyphs = hb_set_create();
+      for (unsigned g : {kSpace, kA, kB}) hb_set_add(glyphs, g);
+      EXPECT_TRUE(plat::gdi::GlyphInLookups(built, kSpace, glyphs)) << (sub == &single ? "glyphs" : sub == &ranges ? "ranges" : "pair classes");
+      hb_set_destroy(glyphs);
+      hb_face_destroy(built);
+      hb_face_destroy(face);
+    }
+  }
 }
 
 namespace {
