@@ -174,7 +174,9 @@ TEST(LayoutTablesHostile, CoveragesAndClassesOutOfOrderTouchTheSpace) {
       hb_face_t* face = hb_face_builder_create();
       AddTable(face, HB_TAG('m', 'a', 'x', 'p'), Bytes().U32(0x00005000).U16(64).V);
       AddTable(face, tag, OneLookup(gpos ? 2 : 1, 0, *sub).V);
-      hb_face_t* built = hb_face_create(hb_face_reference_blob(face), 0);
+      hb_blob_t* whole = hb_face_reference_blob(face);
+      hb_face_t* built = hb_face_create(whole, 0);
+      hb_blob_destroy(whole);
       if (!gpos) {
         const hb_codepoint_t space = kSpace;
         EXPECT_TRUE(hb_ot_layout_lookup_would_substitute(built, 0, &space, 1, false)) << "HarfBuzz finds the space";
