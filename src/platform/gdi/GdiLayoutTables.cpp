@@ -10,6 +10,7 @@
 #include <hb-ot.h>
 
 #include <bit>
+#include <unordered_map>
 
 namespace plat::gdi {
 
@@ -29,6 +30,8 @@ class GlyphSearch {
       const std::size_t lookup = list + B.U16(list + 2 + 2 * std::size_t(l));
       const unsigned type = B.U16(lookup), subs = B.U16(lookup + 4);
       if (!Spend(1 + subs)) return true;
+      // A lookup that skips base glyphs may match across the space.
+      if (B.U16(lookup + 2) & kIgnoreBaseGlyphs) return true;
       for (unsigned s = 0; s < subs; ++s) {
         std::size_t sub = lookup + B.U16(lookup + 6 + 2 * std::size_t(s));
         unsigned t = type;
@@ -48,6 +51,7 @@ class GlyphSearch {
   unsigned G;
   const hb_set_t* Present;  // the glyphs a text can hold
   std::size_t Budget = std::size_t(1) << 24;  // reads of rules and pairs
+  static constexpr unsigned kIgnoreBaseGlyphs = 0x0002;
 
   bool Spent() { return Budget == 0; }
   bool Spend(std::size_t n) {
@@ -58,7 +62,34 @@ class GlyphSearch {
     Budget -= n;
     return true;
   }
-  bool Covered(std::size_t at) const { return Covers(B, at, G); }
+  std::unordered_map<std::size_t, bool> Ordered;  // by offset * 2 + whether a class definition
+
+  // Whether a coverage or class definition is in the order a search by
+  // halves needs (HarfBuzz's search and ours may else differ: unsure).
+  bool InOrder(std::size_t at, bool classes) {
+    const unsigned format = B.U16(at);
+    if (format != 1 && format != 2) return true;  // lists nothing
+    if (classes && format == 1) return true;      // read by place
+    auto [it, added] = Ordered.try_emplace(at * 2 + classes, true);
+    if (!added) return it->second;
+    const unsigned count = B.U16(at + 2);
+    if (!Spend(1 + count)) return it->second = false;
+    long last = -1;
+    for (unsigned i = 0; i < count; ++i) {
+      const std::size_t r = at + 4 + (format == 1 ? 2 : 6) * std::size_t(i);
+      const long first = long(B.U16(r)), end = format == 1 ? first : long(B.U16(r + 2));
+      if (first <= last || end < first) return it->second = false;
+      last = end;
+    }
+    return true;
+  }
+  bool Covered(std::size_t at) { return !InOrder(at, false) || Covers(B, at, G); }
+  // The glyph's class; false when unsure of it.
+  bool ClassIn(std::size_t at, unsigned& cls) {
+    if (!InOrder(at, true)) return false;
+    cls = ClassOf(B, at, G);
+    return true;
+  }
   // Whether a coverage lists some glyph a text can hold.
   bool Meets(std::size_t at) {
     const unsigned format = B.U16(at), count = B.U16(at + 2);
@@ -121,6 +152,7 @@ class GlyphSearch {
   // A ligature of the glyph whose other components a text can hold.
   bool Ligatures(std::size_t sub) {
     unsigned own = 0xFFFF;
+    if (!InOrder(sub + B.U16(sub + 2), false)) return true;
     FindCovered(B, sub + B.U16(sub + 2), G, own);
     const unsigned sets = B.U16(sub + 4);
     for (unsigned i = 0; i < sets; ++i) {
@@ -166,7 +198,8 @@ class GlyphSearch {
       return false;
     }
     if (format != 2) return true;
-    const unsigned second = ClassOf(B, sub + B.U16(sub + 10), G);
+    unsigned second = 0;
+    if (!ClassIn(sub + B.U16(sub + 10), second)) return true;
     const unsigned classes1 = B.U16(sub + 12), classes2 = B.U16(sub + 14);
     if (second >= classes2) return false;
     if (!Spend(classes1)) return true;
@@ -202,11 +235,13 @@ class GlyphSearch {
     std::size_t sets = sub + 4;
     if (format == 2) {
       for (int d = 0; d < (chained ? 3 : 1); ++d)
-        if (const unsigned off = B.U16(sub + 4 + 2 * std::size_t(d))) cls[chained ? d : 1] = ClassOf(B, sub + off, G);
+        if (const unsigned off = B.U16(sub + 4 + 2 * std::size_t(d)))
+          if (!ClassIn(sub + off, cls[chained ? d : 1])) return true;
       if (!chained) cls[0] = cls[2] = cls[1];
       sets = sub + (chained ? 10 : 6);
     }
     const unsigned count = B.U16(sets);
+    if (!Spend(count)) return true;
     for (unsigned i = 0; i < count; ++i) {
       const unsigned setOff = B.U16(sets + 2 + 2 * std::size_t(i));
       if (!setOff) continue;
@@ -264,6 +299,15 @@ bool GlyphInLookups(hb_face_t* face, unsigned glyph, const hb_set_t* glyphs) {
       for (unsigned i = 0; i < count; ++i) gposKerns = gposKerns || tags[i] == HB_TAG('k', 'e', 'r', 'n');
     }
     if (!gposKerns) return true;
+  }
+  // A glyph the glyph classes make a mark, a ligature or a component is
+  // skipped by the lookups that ignore such glyphs: they may match across it.
+  switch (hb_ot_layout_get_glyph_class(face, glyph)) {
+    case HB_OT_LAYOUT_GLYPH_CLASS_UNCLASSIFIED:
+    case HB_OT_LAYOUT_GLYPH_CLASS_BASE_GLYPH:
+      break;
+    default:
+      return true;
   }
   // What substitutions can make of the text's glyphs.
   hb_set_t* present = hb_set_create();
