@@ -6,6 +6,7 @@
 
 #include "foundation/GridDrawing.h"
 #include "grid/CellPaintGuard.h"
+#include "grid/SheetGeometry.h"
 #include "grid/GridAxis.h"
 #include "grid/CellPaintInternal.h"
 #include "grid/DisplayFormat.h"
@@ -61,8 +62,8 @@ bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, i
     const bool Own = Canvas == GetCanvas();
     int DX = XOffset, DY = YOffset;
     if (!Own) {
-      DX += FLeftMargin;
-      DY += FTopMargin;
+      DX += FGeometry->LeftMargin;
+      DY += FGeometry->TopMargin;
     }
     const TRect CR = paint::Moved(GetCellRect(ARow, ACol), DX, DY);
     const TRect Box(CR.Left + 1, CR.Top + 1, CR.Right, CR.Bottom);

@@ -334,7 +334,7 @@ void TCustomVeltGrid::Rectangle(plat::TCanvas* Canvas, const plat::TRect& Bounds
   TSideQuery Q{*this};
   TCellData* D = FCellData.get();
   int Moved[4][2] = {};
-  const int DX = XOff + (OwnCanvas ? 0 : FLeftMargin), DY = YOff + (OwnCanvas ? 0 : FTopMargin);
+  const int DX = XOff + (OwnCanvas ? 0 : FGeometry->LeftMargin), DY = YOff + (OwnCanvas ? 0 : FGeometry->TopMargin);
   // Only the block's outer positions carry sides, and only those shown
   // inside Bounds: a position scrolled out under the frozen rows or
   // columns draws nothing there. Runs of hidden rows are stepped over; the

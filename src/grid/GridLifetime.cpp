@@ -85,7 +85,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FTopPanel = new TInnerPanel(this, 0);
   FTopPanel->SetParent(this);
   FTopPanel->SetWidth(0);
-  FUnitType = utPixel;
+  FGeometry->UnitType = utPixel;
   FVeltHint = new TZodiHint(this);
   FVeltHint->SetDirection(hdDownRight);
   FCellDataGet = std::make_unique<TCellData>();
@@ -146,12 +146,13 @@ void TCustomVeltGrid::BuildInitialSheet() {
   FCols = 4;
   FRows = 4;
   FRowAxis = std::make_unique<TRowAxis>();
-  FRowAxis->Reset(FRows, FDefaultRowHeight, TUnitConverter{utPixel});
+  FRowAxis->Reset(FRows, FGeometry->DefaultRowHeight, TUnitConverter{utPixel});
   AppendColumns(FCols);
   SetBounds(GetLeft(), GetTop(),
-            FCols * FDefaultColWidth + 4 + FLeftMargin + FRightMargin + GetShadowWidth() + FLeftSpace + FRightSpace,
-            FRows * FDefaultRowHeight + 20 + FTopMargin + FBottomMargin + GetShadowWidth() + FTopSpace +
-                FBottomSpace);
+            FCols * FGeometry->DefaultColWidth + 4 + FGeometry->LeftMargin + FGeometry->RightMargin + GetShadowWidth() +
+                FGeometry->LeftSpace + FGeometry->RightSpace,
+            FRows * FGeometry->DefaultRowHeight + 20 + FGeometry->TopMargin + FGeometry->BottomMargin +
+                GetShadowWidth() + FGeometry->TopSpace + FGeometry->BottomSpace);
   RecalcGridSize();
   FCellList->SetSize(FRows, FCols);
   UpdateTitlePanelSize();
@@ -166,10 +167,10 @@ void TCustomVeltGrid::AppendColumns(int Count) {
   for (int I = 0; I < Count; ++I) {
     auto* Column = new TVeltColumn(this);
     Column->FIndex = FColumns->GetCount();
-    Column->FWidth = Column->CloneWidth = FDefaultColWidth;
-    Column->FPhyWidth = FUnitType == utPixel        ? FDefaultColWidth
-                        : FUnitType == utMillimeter ? PixelToXmm(FDefaultColWidth)
-                                                    : PixelToXInch(FDefaultColWidth);
+    Column->FWidth = Column->CloneWidth = FGeometry->DefaultColWidth;
+    Column->FPhyWidth = FGeometry->UnitType == utPixel        ? FGeometry->DefaultColWidth
+                        : FGeometry->UnitType == utMillimeter ? PixelToXmm(FGeometry->DefaultColWidth)
+                                                              : PixelToXInch(FGeometry->DefaultColWidth);
     Column->FPhyCloneWidth = Column->FPhyWidth;
     Column->FVisible = true;
     Total += Column->FWidth;

@@ -44,16 +44,17 @@ bool IsEmpty(const TRect& R) { return R.Left >= R.Right || R.Top >= R.Bottom; }
 TRect TCustomVeltGrid::GetCellRect(int ARow, int ACol) const {
   int X = FLeftOff, Y = FTopOff;
   if (FGridType != gtInvoice) {
-    Y = FView.FixRowCount() != 0 && ARow <= FView.FixRowCount() - 1 ? FTitleHeight : FTopOff;
-    X = FView.FixColCount() != 0 && ACol <= FView.FixColCount() - 1 ? FTitleWidth : FLeftOff;
+    Y = FView.FixRowCount() != 0 && ARow <= FView.FixRowCount() - 1 ? FGeometry->TitleHeight : FTopOff;
+    X = FView.FixColCount() != 0 && ACol <= FView.FixColCount() - 1 ? FGeometry->TitleWidth : FLeftOff;
   }
-  return TRect(GetColsW(ACol - 1) + FLeftMargin + X, GetRowsH(ARow - 1) + FTopMargin + Y,
-               GetColsW(ACol) + FLeftMargin + X, GetRowsH(ARow) + FTopMargin + Y);
+  return TRect(GetColsW(ACol - 1) + FGeometry->LeftMargin + X, GetRowsH(ARow - 1) + FGeometry->TopMargin + Y,
+               GetColsW(ACol) + FGeometry->LeftMargin + X, GetRowsH(ARow) + FGeometry->TopMargin + Y);
 }
 
 TRect TCustomVeltGrid::InternalCellRect(int ARow, int ACol) const {
-  return TRect(GetColsW(ACol - 1) + FLeftMargin + FLeftOff, GetRowsH(ARow - 1) + FTopMargin + FTopOff,
-               GetColsW(ACol) + FLeftMargin + FLeftOff, GetRowsH(ARow) + FTopMargin + FTopOff);
+  return TRect(GetColsW(ACol - 1) + FGeometry->LeftMargin + FLeftOff,
+               GetRowsH(ARow - 1) + FGeometry->TopMargin + FTopOff, GetColsW(ACol) + FGeometry->LeftMargin + FLeftOff,
+               GetRowsH(ARow) + FGeometry->TopMargin + FTopOff);
 }
 
 TRect TCustomVeltGrid::GetCellPrintRect(int ARow, int ACol) const {
@@ -460,7 +461,8 @@ void TCustomVeltGrid::Paint() {
   C->GetBrush()->SetStyle(plat::bsSolid);
   TRect GridBlock;
   if (FRows >= 1 && FCols >= 1)
-    GridBlock = Intersect(TRect(FLeftOff, FTopOff, FLeftOff + FGridWidth - S, FTopOff + FGridHeight - S), Client);
+    GridBlock = Intersect(
+        TRect(FLeftOff, FTopOff, FLeftOff + FGeometry->GridWidth - S, FTopOff + FGeometry->GridHeight - S), Client);
   FillExcludeRect(C, Client, GridBlock);
   if (OnDrawGridBackground) OnDrawGridBackground(this, C, Client);
   if (!Scope.GridAlive() || FRows == 0 || FCols == 0) return;
@@ -472,8 +474,12 @@ void TCustomVeltGrid::Paint() {
   }
   if (FOptions.Contains(vgoShadow) && FGridType == gtInvoice) {
     C->GetBrush()->SetColor(FShadowColor);
-    TRect Bottom = Intersect(TRect(FLeftOff + S, FTopOff + FGridHeight - S, FLeftOff + FGridWidth, FTopOff + FGridHeight), Client);
-    TRect Right = Intersect(TRect(FLeftOff + FGridWidth - S, FTopOff + S, FLeftOff + FGridWidth, FTopOff + FGridHeight), Client);
+    TRect Bottom = Intersect(TRect(FLeftOff + S, FTopOff + FGeometry->GridHeight - S, FLeftOff + FGeometry->GridWidth,
+                                   FTopOff + FGeometry->GridHeight),
+                             Client);
+    TRect Right = Intersect(TRect(FLeftOff + FGeometry->GridWidth - S, FTopOff + S, FLeftOff + FGeometry->GridWidth,
+                                  FTopOff + FGeometry->GridHeight),
+                            Client);
     if (!IsEmpty(Bottom)) C->FillRect(Bottom);
     if (!IsEmpty(Right)) C->FillRect(Right);
   }
@@ -568,8 +574,8 @@ void TCustomVeltGrid::DrawPrn(plat::TCanvas* Canvas, int Width, int Height, int 
     for (int C = C1; C <= C2 && C < FCols; ++C) {
       TCellInfo* Cell = PeekCell(R, C);
       TRect CR = Cell ? Cell->GetRect() : GetCellRect(R, C);
-      CR = TRect(CR.Left - X0 - FLeftMargin, CR.Top - Y0 - FTopMargin, CR.Right - X0 - FLeftMargin,
-                 CR.Bottom - Y0 - FTopMargin);
+      CR = TRect(CR.Left - X0 - FGeometry->LeftMargin, CR.Top - Y0 - FGeometry->TopMargin,
+                 CR.Right - X0 - FGeometry->LeftMargin, CR.Bottom - Y0 - FGeometry->TopMargin);
       if (!TGridPainter::Meets(CR, Window)) continue;
       if (Cell && !Cell->GetNeedDraw() && !(R == R1 || C == C1)) continue;
       Canvas->GetBrush()->SetStyle(plat::bsSolid);

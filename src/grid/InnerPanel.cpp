@@ -121,13 +121,13 @@ bool DrawHeaderFace(TCustomVeltGrid* Grid, plat::TControl* Control, plat::TCanva
 
 TRect TInnerPanel::TopCellRect(int ACol) const {
   TRect R = FGrid->GetCellRect(0, ACol);
-  return TRect(R.Left + 1, 0, R.Right + 1, FGrid->FTitleHeight);
+  return TRect(R.Left + 1, 0, R.Right + 1, FGrid->Geometry().TitleHeight);
 }
 
 TRect TInnerPanel::LeftCellRect(int ARow) const {
   TRect R = FGrid->GetCellRect(ARow, 0);
-  int Up = FGrid->FTitleHeight - 1;
-  return TRect(0, R.Top - Up, FGrid->FTitleWidth, R.Bottom - Up);
+  int Up = FGrid->Geometry().TitleHeight - 1;
+  return TRect(0, R.Top - Up, FGrid->Geometry().TitleWidth, R.Bottom - Up);
 }
 
 bool TInnerPanel::WholeColSelected(int ACol) const {
@@ -296,7 +296,7 @@ bool TInnerPanel::DrawLastRow() {
   bool All = WholeRowSelected(0) && WholeRowSelected(G.GetRows() - 1) && WholeColSelected(0);
   C->GetPen()->SetColor(All ? plat::clWhite : G.FTitleLineColor);
   C->MoveTo(0, 0);
-  C->LineTo(G.FTitleWidth + 1, 0);
+  C->LineTo(G.Geometry().TitleWidth + 1, 0);
   if (!DrawLeftCell(G.GetRows() - 1)) return false;
   TRect Last = LeftCellRect(G.GetRows() - 1);
   TRect Rest(0, Last.Bottom + 1, GetWidth(), GetHeight());
@@ -310,7 +310,7 @@ bool TInnerPanel::DrawLeftTopCorner() {
   if (!C) return true;
   bool All = G.GetRows() > 0 && G.GetCols() > 0 && WholeRowSelected(0) && WholeRowSelected(G.GetRows() - 1) &&
              WholeColSelected(0) && WholeColSelected(G.GetCols() - 1);
-  TRect R(0, 0, G.FTitleWidth, G.FTitleHeight);
+  TRect R(0, 0, G.Geometry().TitleWidth, G.Geometry().TitleHeight);
   if (!DrawHeaderFace(&G, this, C, -1, false, All, nullptr, G.FTitleColor, nullptr, nullptr, plat::taCenter, 0, false,
                       u"", R, G.FTitleLineColor))
     return false;
@@ -341,7 +341,7 @@ void TInnerPanel::DrawTopButtonDown() {
   plat::TCanvas* C = DrawCanvas();
   if (!C || !FDowned || G.ErrorCol(FDownCol) || WholeColSelected(FDownCol)) return;
   TRect R = TopCellRect(FDownCol);
-  R = TRect(R.Left + 1, 0, R.Right + 1, G.FTitleHeight);
+  R = TRect(R.Left + 1, 0, R.Right + 1, G.Geometry().TitleHeight);
   bool Current = FDownCol == G.ViewState().Col();
   SunkenFrame(C, R, Current ? 2 : 1, Current ? plat::clBlack : 0x808080);
 }

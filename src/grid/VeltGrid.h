@@ -202,9 +202,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetShadowWidth() const;
   int GetGridWidth() const;
   int GetGridHeight() const;
-  int GetDefaultRowHeight() const { return FDefaultRowHeight; }
-  int GetDefaultColWidth() const { return FDefaultColWidth; }
-  TUnitType GetUnitType() const { return FUnitType; }
+  int GetDefaultRowHeight() const;
+  int GetDefaultColWidth() const;
+  TUnitType GetUnitType() const;
   // Screen conversions at the screen's resolution (rounding halves to even).
   static int XmmToPixel(double Value) { return velt::XmmToPixel(Value); }
   static int YmmToPixel(double Value) { return velt::YmmToPixel(Value); }
@@ -241,29 +241,29 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // OnLeftTopChange handler freed the grid.
   bool SetWidthHeight();
   // Margins (invoice grids only; pixels or the unit) and spaces.
-  int GetRightMargin() const { return FRightMargin; }
-  int GetBottomMargin() const { return FBottomMargin; }
+  int GetRightMargin() const;
+  int GetBottomMargin() const;
   void SetLeftMargin(int Value);
   void SetTopMargin(int Value);
   void SetRightMargin(int Value);
   void SetBottomMargin(int Value);
-  double GetPhyLeftMargin() const { return FPhyLeftMargin; }
-  double GetPhyTopMargin() const { return FPhyTopMargin; }
-  double GetPhyRightMargin() const { return FPhyRightMargin; }
-  double GetPhyBottomMargin() const { return FPhyBottomMargin; }
+  double GetPhyLeftMargin() const;
+  double GetPhyTopMargin() const;
+  double GetPhyRightMargin() const;
+  double GetPhyBottomMargin() const;
   void SetPhyLeftMargin(double Value);
   void SetPhyTopMargin(double Value);
   void SetPhyRightMargin(double Value);
   void SetPhyBottomMargin(double Value);
-  int GetRightSpace() const { return FRightSpace; }
-  int GetBottomSpace() const { return FBottomSpace; }
+  int GetRightSpace() const;
+  int GetBottomSpace() const;
   void SetLeftSpace(int Value);
   void SetTopSpace(int Value);
   void SetRightSpace(int Value);
   void SetBottomSpace(int Value);
   // Heading bands (spreadsheet and plain grids).
-  int GetTitleWidth() const { return FTitleWidth; }
-  int GetTitleHeight() const { return FTitleHeight; }
+  int GetTitleWidth() const;
+  int GetTitleHeight() const;
   void SetTitleWidth(int Value);
   void SetTitleHeight(int Value);
   void ChangeTitleWH();
@@ -883,10 +883,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Links the grid to an image list (nil unlinks); a change of the list's
   // images repaints the grid.
   void SetImages(plat::TImageList* Value);
-  int GetLeftMargin() const { return FLeftMargin; }
-  int GetTopMargin() const { return FTopMargin; }
-  int GetLeftSpace() const { return FLeftSpace; }
-  int GetTopSpace() const { return FTopSpace; }
+  int GetLeftMargin() const;
+  int GetTopMargin() const;
+  int GetLeftSpace() const;
+  int GetTopSpace() const;
   TInnerPanel* GetLeftPanel() const { return FLeftPanel; }
   TInnerPanel* GetTopPanel() const { return FTopPanel; }
   TZodiHint* GetVeltHint() const { return FVeltHint; }
@@ -969,8 +969,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetTopOff() const { return FTopOff; }
   // The sheet's size (cells, margins and shadow) as last laid out; GetGridWidth
   // and GetGridHeight compute it afresh.
-  int GetLaidOutWidth() const { return FGridWidth; }
-  int GetLaidOutHeight() const { return FGridHeight; }
+  int GetLaidOutWidth() const;
+  int GetLaidOutHeight() const;
 
  private:
   // ---- The update block (GridUpdate.cpp) and the sheet's geometry (GridGeometry.cpp) ----
@@ -983,9 +983,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TRowRecords FRowHeights{FRowAxis};
   int FLeftOff = 10;
   int FTopOff = 10;
-  int FLeftMargin = 30, FTopMargin = 30, FRightMargin = 30, FBottomMargin = 30;
-  int FGridWidth = 0;
-  int FGridHeight = 0;
 
  protected:
   void CreateParams(plat::TCreateParams& Params) override;
@@ -1061,15 +1058,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // dimensions and geometry
   int FRows = 0;
   int FCols = 0;
-  int FDefaultColWidth = 60;
-  int FDefaultRowHeight = 18;
-  int FLeftSpace = 10, FTopSpace = 10, FRightSpace = 10, FBottomSpace = 10;
-  TUnitType FUnitType = utPixel;
-  int FTitleWidth = 40;
-  int FTitleHeight = 20;
   int FTitleRows = 0;
   int FFooterRows = 0;
-  double FPhyLeftMargin = 30, FPhyTopMargin = 30, FPhyRightMargin = 30, FPhyBottomMargin = 30;
   // Stale totals, the layout an update block's end does, the sizes at print
   // zoom and the shown sizes (SheetGeometry.h).
   friend class TSheetGeometry;
