@@ -99,7 +99,6 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FSkins = std::make_unique<TScrollSkins>(*this);
   FBackGround->OnChange = [this](plat::TObject* Sender) { BackGroundChange(Sender); };
   FSkins->MakeWScroll();
-  FPagesList = std::make_unique<TObjList>();
   FColumnTitleFont = std::make_unique<plat::TFont>();
   FColumnTitles = std::make_unique<TVeltStrings>();
   FRefList = std::make_unique<TObjList>();
@@ -217,7 +216,6 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FTempCellData.reset();
   FBackGround.reset();
   FSkins.reset();
-  FPagesList.reset();
   FColumnTitleFont.reset();
   if (FImages) FImages->UnRegisterChanges(FImageChangeLink.get());
   FImageChangeLink.reset();

@@ -1109,7 +1109,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Formulas read hidden rows and columns too.
   bool FIncludeHiddenData = false;
   void ScrollToEdge(int Index, bool Vertical);
-  TColor FGroupHeaderColor = plat::clWhite, FGroupFooterColor = plat::clWhite;
   // data-aware mode
   bool FExportHiddenRow = true, FExportHiddenCol = true;
   bool FColumnUserDefined = false;
@@ -1147,7 +1146,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // printing and pages
   int FPrintZoom = 100;
   bool FShowPagesLine = false;
-  std::unique_ptr<TObjList> FPagesList;
   std::vector<plat::TRect> FPages;
   // clipboard
   plat::WORD ClipFormat = 0;
