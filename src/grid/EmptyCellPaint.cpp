@@ -6,6 +6,7 @@
 
 #include "foundation/GridDrawing.h"
 #include "grid/CellPaintGuard.h"
+#include "grid/GridPainter.h"
 #include "grid/SheetGeometry.h"
 #include "grid/GridAxis.h"
 #include "grid/CellPaintInternal.h"
@@ -79,7 +80,7 @@ bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, i
       RaiseInCellPaint(*this, OnDrawCellColor, this, ARow, ACol, Back);
     Back = Ov(D, CellDataFlag::BackColor, D->GetBackColor(), Back);
     P->SetWidth(1);
-    P->SetColor(PlainColors ? plat::clBlack : FLineColor);
+    P->SetColor(PlainColors ? plat::clBlack : FPainter->LineColor);
     B->SetColor(PlainColors ? plat::clWhite : Back);
     const TColor BrushOnEntry = B->GetColor();
     auto Background = [&] {
@@ -169,7 +170,7 @@ bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, i
     const bool CurrencyLine = (VT == vtCurrency && ShowLine) || VT == vtChineseCurrency;
     if (!Text.empty()) {
       if (!CurrencyLine) AddEmptyCellThousandSept(ARow, ACol, Column, Text, D);
-      if (VT == vtCurrency && !ShowLine) Text = FCurrencySymbol + Text;
+      if (VT == vtCurrency && !ShowLine) Text = FPainter->CurrencySymbol + Text;
       if (!CurrencyLine) AddEmptyCellPassWord(Column, Text);
     }
     const bool Shrink = Ov(D, CellDataFlag::ShrinkToFit, D->GetShrinkToFit(), Column->GetShrinkToFit());

@@ -1,6 +1,7 @@
 // Addressing, sizes, running totals, counts and units of the grid.
 
 #include "grid/OperationQueue.h"
+#include "grid/GridPainter.h"
 #include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/GridDataBinding.h"
@@ -614,14 +615,14 @@ int TCustomVeltGrid::TextToCol(const plat::UnicodeString& Text) {
 }
 
 void TCustomVeltGrid::SetLineColor(TColor Value) {
-  if (Value == FLineColor) return;
-  FLineColor = Value;
+  if (Value == FPainter->LineColor) return;
+  FPainter->LineColor = Value;
   Invalidate();
 }
 
 void TCustomVeltGrid::SetShadowColor(TColor Value) {
-  if (Value == FShadowColor) return;
-  FShadowColor = Value;
+  if (Value == FPainter->ShadowColor) return;
+  FPainter->ShadowColor = Value;
   Invalidate();
 }
 

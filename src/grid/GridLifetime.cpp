@@ -126,7 +126,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FAutoHeightRows = std::make_unique<TObjList>();
   FObjects = std::make_unique<TAnchoredObjects>(*this);
   FNameList = std::make_unique<TNameList>(100, HashKey, FreeCellNameData);
-  plat::TColor Focus = plat::ColorToRGB(FFocusColor);
+  plat::TColor Focus = plat::ColorToRGB(FPainter->FocusColor);
   FPainter->SetTint(Focus);
   // The editors (FEdit, FMemoEdit, FRichEdit) are made when first opened.
   FRichPools = std::make_unique<TRichPools>(*this);

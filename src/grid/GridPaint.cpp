@@ -132,8 +132,8 @@ TColor TCustomVeltGrid::BrushColor(TColor Color, bool ASelected) {
   if (!ASelected) return Color;
   bool Multi = FView.SelBegin().Row != -1;
   bool Active = IsSelectionActive();
-  if (!Multi) return Active ? FFocusColor : LightenColor(Color, 0x808080, false);
-  return Active ? LightenColor(Color, FFocusColor, true) : LightenColor(Color, 0x808080, false);
+  if (!Multi) return Active ? FPainter->FocusColor : LightenColor(Color, 0x808080, false);
+  return Active ? LightenColor(Color, FPainter->FocusColor, true) : LightenColor(Color, 0x808080, false);
 }
 
 TColor TCustomVeltGrid::GetCellDrawColor(TCellInfo* Cell) {
@@ -473,7 +473,7 @@ void TCustomVeltGrid::Paint() {
     if (!Scope.GridAlive()) return;
   }
   if (FOptions.Contains(vgoShadow) && FGridType == gtInvoice) {
-    C->GetBrush()->SetColor(FShadowColor);
+    C->GetBrush()->SetColor(FPainter->ShadowColor);
     TRect Bottom = Intersect(TRect(FLeftOff + S, FTopOff + FGeometry->GridHeight - S, FLeftOff + FGeometry->GridWidth,
                                    FTopOff + FGeometry->GridHeight),
                              Client);
@@ -506,7 +506,7 @@ void TCustomVeltGrid::DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool Pla
   Canvas->GetPen()->SetMode(plat::pmCopy);
   TRect ClipBox = Canvas->GetClipRect();
   if (IsEmpty(ClipBox)) ClipBox = GetClientRect();
-  Canvas->GetPen()->SetColor(FLineColor);
+  Canvas->GetPen()->SetColor(FPainter->LineColor);
   const bool FixRows = FixRowsApply(*this), FixCols = FixColsApply(*this);
   if (FTopPanel && !FTopPanel->DrawLeftTopCorner()) return;  // OnDrawTitle deleted the grid
   const int CW = GetClientWidth(), CH = GetClientHeight();
@@ -579,7 +579,7 @@ void TCustomVeltGrid::DrawPrn(plat::TCanvas* Canvas, int Width, int Height, int 
       if (!TGridPainter::Meets(CR, Window)) continue;
       if (Cell && !Cell->GetNeedDraw() && !(R == R1 || C == C1)) continue;
       Canvas->GetBrush()->SetStyle(plat::bsSolid);
-      Canvas->GetPen()->SetColor(FLineColor);
+      Canvas->GetPen()->SetColor(FPainter->LineColor);
       Canvas->GetPen()->SetWidth(1);
       if (Cell)
         DrawCell(Canvas, Cell, X0, Y0, PlainColors, false);

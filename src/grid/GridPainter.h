@@ -87,6 +87,22 @@ class TGridPainter {
   std::uint8_t TintG() const { return FGValue; }
   std::uint8_t TintB() const { return FBValue; }
 
+  // ---- The colours and currency look the painters draw with ----
+  // The grid's setters change them and repaint; the document stores them.
+  TColor LineColor = plat::clSilver;
+  TColor ShadowColor = plat::clBlack;
+  TColor TitleColor = plat::clBtnFace;
+  TColor TitleLineColor = plat::clGray;
+  TColor FocusColor = plat::clHighlight;
+  // Currency cells: the digit boxes' separators, a box's width, the digits
+  // after the point and the symbol put before the text.
+  TColor CurrencySeparatorColor = plat::clSilver;
+  TColor DecimalSeparatorColor = plat::clRed;
+  TColor ThousandSeparatorColor = plat::clGreen;
+  int CurrencyCellWidth = 12;
+  int CurrencyDigits = 2;
+  plat::UnicodeString CurrencySymbol;
+
  private:
   TCustomVeltGrid& FGrid;
   bool FPainting = false;

@@ -130,16 +130,16 @@ void TCustomVeltGrid::SetBorderStyle(plat::TBorderStyle Value) {
 }
 
 void TCustomVeltGrid::SetTitleLineColor(TColor Value) {
-  if (Value == FTitleLineColor) return;
-  FTitleLineColor = Value;
+  if (Value == FPainter->TitleLineColor) return;
+  FPainter->TitleLineColor = Value;
   if (FUpdateCount != 0) return;
   if (FLeftPanel) FLeftPanel->Invalidate();
   if (FTopPanel) FTopPanel->Invalidate();
 }
 
 void TCustomVeltGrid::SetTitleColor(TColor Value) {
-  if (Value == FTitleColor) return;
-  FTitleColor = Value;
+  if (Value == FPainter->TitleColor) return;
+  FPainter->TitleColor = Value;
   for (int C = 0; C < FCols; ++C) Columns(C)->GetTitle()->StoreColor(Value);
   if (FLeftPanel) FLeftPanel->Invalidate();
   if (FTopPanel) FTopPanel->Invalidate();
@@ -147,7 +147,7 @@ void TCustomVeltGrid::SetTitleColor(TColor Value) {
 }
 
 void TCustomVeltGrid::SetFocusColor(TColor Value) {
-  FFocusColor = Value;
+  FPainter->FocusColor = Value;
   // A system colour's low bytes are its index, not a colour: mix the colour
   // it stands for.
   plat::TColor Rgb = plat::ColorToRGB(Value);
@@ -226,33 +226,33 @@ void TCustomVeltGrid::CopyBackGround(plat::TCanvas* Canvas, const plat::TRect& A
 // ---- Currency lines ----
 
 void TCustomVeltGrid::SetCurrencySymbol(const plat::UnicodeString& Value) {
-  if (Value == FCurrencySymbol) return;
-  FCurrencySymbol = Value;
+  if (Value == FPainter->CurrencySymbol) return;
+  FPainter->CurrencySymbol = Value;
   RepaintUnlocked(*this);
 }
 void TCustomVeltGrid::SetCurrencyDecimalSeparatorColor(TColor Value) {
-  if (Value == FDecimalSeparatorColor) return;
-  FDecimalSeparatorColor = Value;
+  if (Value == FPainter->DecimalSeparatorColor) return;
+  FPainter->DecimalSeparatorColor = Value;
   RepaintUnlocked(*this);
 }
 void TCustomVeltGrid::SetCurrencyThousandSeparatorColor(TColor Value) {
-  if (Value == FThousandSeparatorColor) return;
-  FThousandSeparatorColor = Value;
+  if (Value == FPainter->ThousandSeparatorColor) return;
+  FPainter->ThousandSeparatorColor = Value;
   RepaintUnlocked(*this);
 }
 void TCustomVeltGrid::SetCurrencySeparatorColor(TColor Value) {
-  if (Value == FCurrencySeparatorColor) return;
-  FCurrencySeparatorColor = Value;
+  if (Value == FPainter->CurrencySeparatorColor) return;
+  FPainter->CurrencySeparatorColor = Value;
   RepaintUnlocked(*this);
 }
 void TCustomVeltGrid::SetCurrencyCellWidth(int Value) {
-  if (Value == FCurrencyCellWidth) return;
-  FCurrencyCellWidth = Value;
+  if (Value == FPainter->CurrencyCellWidth) return;
+  FPainter->CurrencyCellWidth = Value;
   RepaintUnlocked(*this);
 }
 void TCustomVeltGrid::SetCurrencyDigits(int Value) {
-  if (Value == FCurrencyDigits) return;
-  FCurrencyDigits = Value;
+  if (Value == FPainter->CurrencyDigits) return;
+  FPainter->CurrencyDigits = Value;
   RepaintUnlocked(*this);
 }
 
@@ -430,5 +430,20 @@ plat::UnicodeString TCustomVeltGrid::GetRichString(plat::TStream* Stream) {
   if (!Text.empty()) Stream->ReadBuffer(Text.data(), static_cast<long long>(Text.size()));
   return plat::AnsiToUnicode(Text);
 }
+
+// The colours and currency look, kept by the paint service.
+TColor TCustomVeltGrid::GetShadowColor() const { return FPainter->ShadowColor; }
+TColor TCustomVeltGrid::GetDecimalSeparatorColor() const { return FPainter->DecimalSeparatorColor; }
+TColor TCustomVeltGrid::GetThousandSeparatorColor() const { return FPainter->ThousandSeparatorColor; }
+TColor TCustomVeltGrid::GetTitleLineColor() const { return FPainter->TitleLineColor; }
+TColor TCustomVeltGrid::GetFocusColor() const { return FPainter->FocusColor; }
+int TCustomVeltGrid::GetCurrencyDigits() const { return FPainter->CurrencyDigits; }
+int TCustomVeltGrid::GetCurrencyCellWidth() const { return FPainter->CurrencyCellWidth; }
+const plat::UnicodeString& TCustomVeltGrid::GetCurrencySymbol() const { return FPainter->CurrencySymbol; }
+TColor TCustomVeltGrid::GetCurrencyDecimalSeparatorColor() const { return FPainter->DecimalSeparatorColor; }
+TColor TCustomVeltGrid::GetCurrencyThousandSeparatorColor() const { return FPainter->ThousandSeparatorColor; }
+TColor TCustomVeltGrid::GetCurrencySeparatorColor() const { return FPainter->CurrencySeparatorColor; }
+TColor TCustomVeltGrid::GetTitleColor() const { return FPainter->TitleColor; }
+TColor TCustomVeltGrid::GetLineColor() const { return FPainter->LineColor; }
 
 }  // namespace velt

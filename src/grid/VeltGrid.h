@@ -277,7 +277,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   static plat::UnicodeString ColToText(int ACol);
   static int TextToCol(const plat::UnicodeString& Text);
   void SetLineColor(TColor Value);
-  TColor GetShadowColor() const { return FShadowColor; }
+  TColor GetShadowColor() const;
   void SetShadowColor(TColor Value);
   void SetColumnTitles(plat::TStrings* Value);
   TAlignment GetColumnTitleAlign() const { return FColumnTitleAlign; }
@@ -642,8 +642,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetRadioButton(int ARow, int ACol, const plat::TPoint& P);
 
   // Digit columns of amounts: width, decimals, symbol and line colours.
-  TColor GetDecimalSeparatorColor() const { return FDecimalSeparatorColor; }
-  TColor GetThousandSeparatorColor() const { return FThousandSeparatorColor; }
+  TColor GetDecimalSeparatorColor() const;
+  TColor GetThousandSeparatorColor() const;
 
   // ---- Painting events (OnGetText, with the events above, gives the text
   // a position shows) ----
@@ -741,10 +741,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetBackColor(TColor Value);
   plat::TBorderStyle GetBorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(plat::TBorderStyle Value);
-  TColor GetTitleLineColor() const { return FTitleLineColor; }
+  TColor GetTitleLineColor() const;
   void SetTitleLineColor(TColor Value);
   void SetTitleColor(TColor Value);
-  TColor GetFocusColor() const { return FFocusColor; }
+  TColor GetFocusColor() const;
   // Color blended 40 % itself, 60 % the focus colour.
   TColor GetTransColor(TColor Color) const;
   // Stores the focus colour (system colours converted to red, green and
@@ -762,12 +762,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // DestRect of Canvas, tinted when Focused.
   void CopyBackGround(plat::TCanvas* Canvas, const plat::TRect& AreaRect, const plat::TRect& DestRect, bool Focused);
   void SetCurrencySymbol(const plat::UnicodeString& Value);
-  int GetCurrencyDigits() const { return FCurrencyDigits; }
-  int GetCurrencyCellWidth() const { return FCurrencyCellWidth; }
-  const plat::UnicodeString& GetCurrencySymbol() const { return FCurrencySymbol; }
-  TColor GetCurrencyDecimalSeparatorColor() const { return FDecimalSeparatorColor; }
-  TColor GetCurrencyThousandSeparatorColor() const { return FThousandSeparatorColor; }
-  TColor GetCurrencySeparatorColor() const { return FCurrencySeparatorColor; }
+  int GetCurrencyDigits() const;
+  int GetCurrencyCellWidth() const;
+  const plat::UnicodeString& GetCurrencySymbol() const;
+  TColor GetCurrencyDecimalSeparatorColor() const;
+  TColor GetCurrencyThousandSeparatorColor() const;
+  TColor GetCurrencySeparatorColor() const;
   void SetCurrencyDecimalSeparatorColor(TColor Value);
   void SetCurrencyThousandSeparatorColor(TColor Value);
   void SetCurrencySeparatorColor(TColor Value);
@@ -868,9 +868,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TVeltGridOptions GetOptions() const { return FOptions; }
   // Stores the options and applies what each added or removed one changes.
   void SetOptions(TVeltGridOptions Value);
-  TColor GetTitleColor() const { return FTitleColor; }
+  TColor GetTitleColor() const;
   TColor GetBackColor() const { return FBackColor; }
-  TColor GetLineColor() const { return FLineColor; }
+  TColor GetLineColor() const;
   TGridType GetGridType() const { return FGridType; }
   void SetGridType(TGridType Value);
   bool GetAssigning() const { return Assigning; }
@@ -1120,23 +1120,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::unique_ptr<TScrollSkins> FSkins;
   // appearance
   TColor FBackColor = plat::clAppWorkSpace;
-  TColor FLineColor = plat::clSilver;
-  TColor FShadowColor = plat::clBlack;
-  TColor FTitleColor = plat::clBtnFace;
-  TColor FTitleLineColor = plat::clGray;
-  TColor FFocusColor = plat::clHighlight;
   std::unique_ptr<plat::TPicture> FBackGround;
   bool FLockBackGround = true;
   bool FTileBackGround = false;
   plat::TImageList* FImages = nullptr;
   std::unique_ptr<plat::TChangeLink> FImageChangeLink;
   // (the bitmaps, pens, cursor and tint the painters use: GridPainter.h)
-  TColor FCurrencySeparatorColor = plat::clSilver;
-  TColor FDecimalSeparatorColor = plat::clRed;
-  TColor FThousandSeparatorColor = plat::clGreen;
-  int FCurrencyCellWidth = 12;
-  int FCurrencyDigits = 2;
-  plat::UnicodeString FCurrencySymbol;
   double FRTFLineSpace = 0;
   int FLineSpace = 0;
   TVeltGridOptions FOptions;

@@ -6,6 +6,7 @@
 
 #include "foundation/StreamItems.h"
 #include "grid/RecordFields.h"
+#include "grid/GridPainter.h"
 #include "grid/SheetGeometry.h"
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
@@ -106,12 +107,12 @@ void TGridInternals::WriteProperties(G& Grid, TStream* S, int Rows) {
   for (int M : {Grid.GetLeftMargin(), Grid.GetTopMargin(), Grid.GetRightMargin(), Grid.GetBottomMargin()})
     S->WriteValue<std::int32_t>(M);
   S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FBackColor));
-  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FLineColor));
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FPainter->LineColor));
   S->WriteValue<std::uint8_t>(static_cast<std::uint8_t>(Grid.FBorderStyle));
   for (int Sp :
        {Grid.Geometry().LeftSpace, Grid.Geometry().TopSpace, Grid.Geometry().RightSpace, Grid.Geometry().BottomSpace})
     S->WriteValue<std::int32_t>(Sp);
-  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FShadowColor));
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FPainter->ShadowColor));
   S->WriteValue<std::int32_t>(Grid.GetResizeColOnRow());
   S->WriteValue<std::int32_t>(Grid.GetResizeRowOnCol());
   S->WriteValue<std::int32_t>(4);
@@ -154,22 +155,22 @@ void TGridInternals::WriteProperties(G& Grid, TStream* S, int Rows) {
   S->WriteValue<std::uint8_t>(Grid.GetGrouped());
   S->WriteValue<std::int32_t>(RowIndex(Grid.RowOrder().GroupHeaderRow(), 0));
   S->WriteValue<std::int32_t>(RowIndex(Grid.RowOrder().GroupFooterRow(), -1));
-  SaveTextToStream(S, Grid.FCurrencySymbol);
-  S->WriteValue<std::int32_t>(Grid.FCurrencyCellWidth);
-  S->WriteValue<std::int32_t>(Grid.FCurrencyDigits);
-  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FDecimalSeparatorColor));
-  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FThousandSeparatorColor));
-  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FTitleColor));
+  SaveTextToStream(S, Grid.FPainter->CurrencySymbol);
+  S->WriteValue<std::int32_t>(Grid.FPainter->CurrencyCellWidth);
+  S->WriteValue<std::int32_t>(Grid.FPainter->CurrencyDigits);
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FPainter->DecimalSeparatorColor));
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FPainter->ThousandSeparatorColor));
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FPainter->TitleColor));
   S->WriteValue<std::int32_t>(Grid.Geometry().TitleHeight);
   S->WriteValue<std::int32_t>(Grid.Geometry().TitleWidth);
-  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FCurrencySeparatorColor));
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FPainter->CurrencySeparatorColor));
   S->WriteValue<std::uint8_t>(Grid.FTileBackGround);
-  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FFocusColor));
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FPainter->FocusColor));
   S->WriteValue<std::uint8_t>(Grid.FLockBackGround);
   S->WriteValue<std::uint8_t>(Grid.GetHorzScrollTracking());
   S->WriteValue<std::uint8_t>(Grid.GetVertScrollTracking());
   S->WriteValue<std::uint8_t>(static_cast<std::uint8_t>(Grid.FMoveDirEnter));
-  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FTitleLineColor));
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FPainter->TitleLineColor));
   S->WriteValue<std::uint8_t>(static_cast<std::uint8_t>(Grid.Geometry().UnitType));
   for (double M : {Grid.Geometry().PhyLeftMargin, Grid.Geometry().PhyRightMargin, Grid.Geometry().PhyTopMargin,
                    Grid.Geometry().PhyBottomMargin})
@@ -353,16 +354,16 @@ void TGridInternals::ReadProperties(G& Grid, TStream* S, int Version, const std:
     Grid.RowOrder().RestoreGrouping(Grouped, Header, Footer);
   }
   if (!In.More()) return Closing(false);
-  Grid.FCurrencySymbol = In.Text();
-  Grid.FCurrencyCellWidth = In.Size();
-  Grid.FCurrencyDigits = In.Size();
-  Grid.FDecimalSeparatorColor = static_cast<plat::TColor>(In.I32());
-  Grid.FThousandSeparatorColor = static_cast<plat::TColor>(In.I32());
-  Grid.FTitleColor = static_cast<plat::TColor>(In.I32());
+  Grid.FPainter->CurrencySymbol = In.Text();
+  Grid.FPainter->CurrencyCellWidth = In.Size();
+  Grid.FPainter->CurrencyDigits = In.Size();
+  Grid.FPainter->DecimalSeparatorColor = static_cast<plat::TColor>(In.I32());
+  Grid.FPainter->ThousandSeparatorColor = static_cast<plat::TColor>(In.I32());
+  Grid.FPainter->TitleColor = static_cast<plat::TColor>(In.I32());
   Grid.Geometry().TitleHeight = In.Size();
   Grid.Geometry().TitleWidth = In.Size();
   Grid.ChangeTitleWH();
-  Grid.FCurrencySeparatorColor = static_cast<plat::TColor>(In.I32());
+  Grid.FPainter->CurrencySeparatorColor = static_cast<plat::TColor>(In.I32());
   Grid.FTileBackGround = In.Bool();
   plat::TColor Focus = static_cast<plat::TColor>(In.I32());
   if (Version <= 13 && Focus == 0xCAB2A9) Focus = plat::clHighlight;
@@ -371,7 +372,7 @@ void TGridInternals::ReadProperties(G& Grid, TStream* S, int Version, const std:
   Grid.SetHorzScrollTracking(In.Bool());
   Grid.SetVertScrollTracking(In.Bool());
   Grid.FMoveDirEnter = static_cast<TMoveDirectory>(In.U8(mdBottom));
-  Grid.FTitleLineColor = static_cast<plat::TColor>(In.I32());
+  Grid.FPainter->TitleLineColor = static_cast<plat::TColor>(In.I32());
   Grid.Geometry().UnitType = static_cast<TUnitType>(In.U8(utInch));
   if (In.More()) {
     Grid.Geometry().PhyLeftMargin = In.F64(), Grid.Geometry().PhyRightMargin = In.F64();
