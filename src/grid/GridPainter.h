@@ -7,8 +7,9 @@
 // anchored object into a window of the sheet drawn elsewhere. It keeps
 // whether a paint of the grid's window is under way and the count of
 // single cells painted outside one, and owns the bitmaps, pens and cursor
-// the painters draw with and the focus tint's channels. The grid owns it
-// and befriends it; the grid's paint (GridPaint.cpp) calls it.
+// the painters draw with, the focus tint's channels and the colours and
+// currency look the grid's appearance settings set. The grid owns it and
+// befriends it; the grid's paint (GridPaint.cpp) calls it.
 
 #include <cstdint>
 #include <memory>

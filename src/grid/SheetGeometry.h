@@ -7,8 +7,9 @@
 // pending for the block's end. The row heights and column widths at print
 // zoom are kept with their running sums and rebuilt on the first read after
 // a size, a count or the zoom changed. It also answers the shown sizes the
-// hit test, the moves and the painters step over. The grid owns it and
-// befriends it; the grid's geometry (GridGeometry.cpp) uses it.
+// hit test, the moves and the painters step over, and keeps the sheet's
+// frame: margins, spaces, heading band sizes, default sizes and unit. The
+// grid owns it and befriends it; the grid's geometry (GridGeometry.cpp) uses it.
 
 #include <vector>
 

@@ -960,7 +960,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // is the one writer of a row.
   TRowAxis& RowAxis() { return *FRowAxis; }
   const TRowAxis& RowAxis() const { return *FRowAxis; }
-  // Stale totals, pending layout, print-zoom and shown sizes (SheetGeometry.h).
+  // The frame, stale totals, pending layout, print-zoom and shown sizes (SheetGeometry.h).
   TSheetGeometry& Geometry() const { return *FGeometry; }
   // The rows seen as records of fields (RowRecords.h).
   const TRowRecords& RowRecords() const { return FRowHeights; }
@@ -1060,8 +1060,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int FCols = 0;
   int FTitleRows = 0;
   int FFooterRows = 0;
-  // Stale totals, the layout an update block's end does, the sizes at print
-  // zoom and the shown sizes (SheetGeometry.h).
+  // The sheet's frame, stale totals, the layout an update block's end does,
+  // the sizes at print zoom and the shown sizes (SheetGeometry.h).
   friend class TSheetGeometry;
   std::unique_ptr<TSheetGeometry> FGeometry;
   bool FAutoHeightUpdating = false;
@@ -1125,7 +1125,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool FTileBackGround = false;
   plat::TImageList* FImages = nullptr;
   std::unique_ptr<plat::TChangeLink> FImageChangeLink;
-  // (the bitmaps, pens, cursor and tint the painters use: GridPainter.h)
+  // (the bitmaps, pens, cursor, tint, colours and currency look the painters use: GridPainter.h)
   double FRTFLineSpace = 0;
   int FLineSpace = 0;
   TVeltGridOptions FOptions;
