@@ -318,7 +318,7 @@ bool TCustomVeltGrid::DrawAutoText(plat::TCanvas* Canvas, TCellInfo* Cell, const
   }
   AddThousandSept(Cell, Text, D);
   if (Cell->GetIsNumber()) Text = CutDecimals(Text, Cell->GetDigits());
-  if (Cell->GetValueType() == vtCurrency && !Text.empty()) Text = FCurrencySymbol + Text;
+  if (Cell->GetValueType() == vtCurrency && !Text.empty()) Text = FPainter->CurrencySymbol + Text;
   if (Cell->GetPasswordChar() != 0) AddPassWord(Cell->GetPasswordChar(), Text);
   TRect TR(R.Left + Ov(D, CellDataFlag::TextLMargin, D->GetTextLMargin(), Cell->GetTextLMargin()),
            R.Top + Ov(D, CellDataFlag::TextTMargin, D->GetTextTMargin(), Cell->GetTextTMargin()),
@@ -338,9 +338,9 @@ void TCustomVeltGrid::DrawCurrenyCell(plat::TCanvas* Canvas, const TRect& R, con
                                       TColor DecimalColor, TColor ThousandColor, const UnicodeString& Symbol,
                                       const UnicodeString& Text, double Value, char PasswordChar, bool IsChinese) {
   static const char16_t* Upper[10] = {u"零", u"壹", u"贰", u"叁", u"肆", u"伍", u"陆", u"柒", u"捌", u"玖"};
-  const int W = std::max(FCurrencyCellWidth, 1);
+  const int W = std::max(FPainter->CurrencyCellWidth, 1);
   const int Shift = (W - CanvasTextWidth(Canvas, IsChinese ? u"壹" : u"9")) / 2 + 1;
-  int X = TextR.Right + 2, Limit = FCurrencyDigits, Count = 0;
+  int X = TextR.Right + 2, Limit = FPainter->CurrencyDigits, Count = 0;
   TColor LineColour = DecimalColor;
   plat::TPen* Pen = Canvas->GetPen();
   auto Step = [&] {
@@ -352,7 +352,7 @@ void TCustomVeltGrid::DrawCurrenyCell(plat::TCanvas* Canvas, const TRect& R, con
       LineColour = ThousandColor;
       Count = 0;
     } else {
-      Pen->SetColor(FCurrencySeparatorColor);
+      Pen->SetColor(FPainter->CurrencySeparatorColor);
     }
     if (X >= TextR.Left) {
       Canvas->MoveTo(X, R.Top);

@@ -6,6 +6,8 @@
 
 #include "foundation/GridDrawing.h"
 #include "grid/CellPaintGuard.h"
+#include "grid/GridPainter.h"
+#include "grid/SheetGeometry.h"
 #include "grid/GridAxis.h"
 #include "grid/CellPaintInternal.h"
 #include "grid/DisplayFormat.h"
@@ -61,8 +63,8 @@ bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, i
     const bool Own = Canvas == GetCanvas();
     int DX = XOffset, DY = YOffset;
     if (!Own) {
-      DX += FLeftMargin;
-      DY += FTopMargin;
+      DX += FGeometry->LeftMargin;
+      DY += FGeometry->TopMargin;
     }
     const TRect CR = paint::Moved(GetCellRect(ARow, ACol), DX, DY);
     const TRect Box(CR.Left + 1, CR.Top + 1, CR.Right, CR.Bottom);
@@ -78,7 +80,7 @@ bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, i
       RaiseInCellPaint(*this, OnDrawCellColor, this, ARow, ACol, Back);
     Back = Ov(D, CellDataFlag::BackColor, D->GetBackColor(), Back);
     P->SetWidth(1);
-    P->SetColor(PlainColors ? plat::clBlack : FLineColor);
+    P->SetColor(PlainColors ? plat::clBlack : FPainter->LineColor);
     B->SetColor(PlainColors ? plat::clWhite : Back);
     const TColor BrushOnEntry = B->GetColor();
     auto Background = [&] {
@@ -168,7 +170,7 @@ bool TCustomVeltGrid::DrawEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, i
     const bool CurrencyLine = (VT == vtCurrency && ShowLine) || VT == vtChineseCurrency;
     if (!Text.empty()) {
       if (!CurrencyLine) AddEmptyCellThousandSept(ARow, ACol, Column, Text, D);
-      if (VT == vtCurrency && !ShowLine) Text = FCurrencySymbol + Text;
+      if (VT == vtCurrency && !ShowLine) Text = FPainter->CurrencySymbol + Text;
       if (!CurrencyLine) AddEmptyCellPassWord(Column, Text);
     }
     const bool Shrink = Ov(D, CellDataFlag::ShrinkToFit, D->GetShrinkToFit(), Column->GetShrinkToFit());

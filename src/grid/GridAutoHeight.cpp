@@ -13,6 +13,7 @@
 #include "grid/GridAxis.h"
 #include "grid/AutoHeight.h"
 #include "grid/VeltGrid.h"
+#include "grid/SheetGeometry.h"
 #include "grid/CellPaintGuard.h"
 #include "grid/VeltColumn.h"
 #include "platform/gdi/Gdi.h"
@@ -47,7 +48,7 @@ bool TurnedInVerticalText(char16_t C) {
 }  // namespace
 
 int TCustomVeltGrid::GetRTFHeight(TVeltRichEdit* RichEdit) {
-  if (!RichEdit) return FDefaultRowHeight;
+  if (!RichEdit) return FGeometry->DefaultRowHeight;
   RichEdit->SetWordWrap(true);
   RichEdit->SetHideScrollBars(false);
   RichEdit->SetScrollBars(plat::ssVertical);
@@ -57,7 +58,7 @@ int TCustomVeltGrid::GetRTFHeight(TVeltRichEdit* RichEdit) {
   Info.fMask = plat::SIF_RANGE;
   // The window is made when missing: its layout gives the scroll range.
   if (!plat::GetScrollInfo(RichEdit->GetHandle(), plat::SB_VERT, &Info))
-    return FDefaultRowHeight;
+    return FGeometry->DefaultRowHeight;
   return Info.nMax + RichEdit->GetFont()->GetSize();
 }
 
@@ -65,15 +66,15 @@ int TCustomVeltGrid::GetRTFHeight(TVeltRichEdit* RichEdit) {
 // of the structure waits (the scope); when it frees the grid the answer is 0
 // and nothing more of the grid is read.
 int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeString& Text) {
-  if (ErrorRowCol(ARow, ACol)) return FDefaultRowHeight;
+  if (ErrorRowCol(ARow, ACol)) return FGeometry->DefaultRowHeight;
   TOperationScope Scope(*this);
   TCellInfo* Cell = PeekCell(ARow, ACol);
   plat::TRect Rect = Cell ? Cell->GetRect() : GetCellRect(ARow, ACol);
-  if (Rect.Width() == 0 || Rect.Height() == 0) return FDefaultRowHeight;
+  if (Rect.Width() == 0 || Rect.Height() == 0) return FGeometry->DefaultRowHeight;
   if (Cell && Cell->GetCellType() == ctRichEdit) {
     bool New = false;
     TVeltRichEdit* Edit = GetRichEdt(FRichPools->TempList(), 3, New);
-    int Need = FDefaultRowHeight;
+    int Need = FGeometry->DefaultRowHeight;
     try {
       Edit->SetWidth(Rect.Width());
       SetPooledWordWrap(Edit, true);
@@ -86,7 +87,7 @@ int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeStr
         SetRichLineSpacing(Edit->GetHandle(), FLineSpace);
         Edit->SetSelLength(0);
       }
-      Need = ClampRecordSize(std::max(GetRTFHeight(Edit), FDefaultRowHeight));
+      Need = ClampRecordSize(std::max(GetRTFHeight(Edit), FGeometry->DefaultRowHeight));
     } catch (...) {
       FRichPools->Release(Edit, New);
       throw;
@@ -135,7 +136,7 @@ int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeStr
     // A merged area's need falls on its first row.
     if (Cell)
       for (int Row = ARow + 1; Row < ARow + Cell->GetRows(); ++Row) Need -= GetRowHeight(Row);
-    if (Need < 0) Need = FDefaultRowHeight;
+    if (Need < 0) Need = FGeometry->DefaultRowHeight;
   } else {
     long long Total = V;
     for (char16_t C : Text) {
@@ -153,7 +154,7 @@ int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeStr
     }
     Need = ClampRecordSize(Text.empty() ? Total : Total - S.Spacing);
   }
-  return ClampRecordSize(std::max(Need, FDefaultRowHeight));
+  return ClampRecordSize(std::max(Need, FGeometry->DefaultRowHeight));
 }
 
 void TAutoHeight::ApplyMeasureOverrides(int ARow, int ACol, plat::TCanvas* Canvas, std::uint16_t* Margins,
@@ -312,7 +313,7 @@ bool TCustomVeltGrid::CalAutoHeight_Col(int ACol) {
   // The totals are recomputed from the first row whose height changed.
   if (Changed) {
     CalTotalWH(1, FirstChanged);
-    FGridHeight = GetGridHeight();
+    FGeometry->GridHeight = GetGridHeight();
   }
   return Changed;
 }
@@ -340,7 +341,7 @@ void TCustomVeltGrid::CalAutoHeight() {
   --FUpdateCount;
   FAutoHeightUpdating = false;
   CalTotalWH(1, 0);
-  FGridHeight = GetGridHeight();
+  FGeometry->GridHeight = GetGridHeight();
   EndUpdate();
 }
 

@@ -7,6 +7,7 @@
 
 #include "grid/FrameCrossing.h"
 #include "grid/GridAxis.h"
+#include "grid/GridPainter.h"
 #include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/CellPaintGuard.h"
@@ -334,7 +335,7 @@ void TCustomVeltGrid::Rectangle(plat::TCanvas* Canvas, const plat::TRect& Bounds
   TSideQuery Q{*this};
   TCellData* D = FCellData.get();
   int Moved[4][2] = {};
-  const int DX = XOff + (OwnCanvas ? 0 : FLeftMargin), DY = YOff + (OwnCanvas ? 0 : FTopMargin);
+  const int DX = XOff + (OwnCanvas ? 0 : FGeometry->LeftMargin), DY = YOff + (OwnCanvas ? 0 : FGeometry->TopMargin);
   // Only the block's outer positions carry sides, and only those shown
   // inside Bounds: a position scrolled out under the frozen rows or
   // columns draws nothing there. Runs of hidden rows are stepped over; the
@@ -371,7 +372,7 @@ void TCustomVeltGrid::Rectangle(plat::TCanvas* Canvas, const plat::TRect& Bounds
           Pen->SetWidth(Q.Width(R, C, S, D));
           if (St == plat::psClear) {
             St = plat::psSolid;
-            Pen->SetColor(FLineColor);
+            Pen->SetColor(FPainter->LineColor);
           }
           Pen->SetStyle(St);
         } else if (!Line) {
@@ -424,7 +425,7 @@ void TCustomVeltGrid::RectangleEmptyCell(plat::TCanvas* Canvas, const plat::TRec
       Pen->SetWidth(D->TestSet(WidthFlag[S]) ? DataWidth(*D, S) : 1);
       if (St == plat::psClear) {
         St = plat::psSolid;
-        Pen->SetColor(FLineColor);
+        Pen->SetColor(FPainter->LineColor);
       }
       Pen->SetStyle(St);
     } else if (!Line) {

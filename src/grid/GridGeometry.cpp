@@ -1,6 +1,7 @@
 // Addressing, sizes, running totals, counts and units of the grid.
 
 #include "grid/OperationQueue.h"
+#include "grid/GridPainter.h"
 #include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/GridDataBinding.h"
@@ -112,20 +113,22 @@ int TCustomVeltGrid::GetShadowWidth() const {
   return FGridType == gtInvoice && FOptions.Contains(vgoShadow) ? 3 : 0;
 }
 
-int TCustomVeltGrid::GetGridWidth() const { return GetColsW(FCols - 1) + FLeftMargin + FRightMargin + GetShadowWidth(); }
+int TCustomVeltGrid::GetGridWidth() const {
+  return GetColsW(FCols - 1) + FGeometry->LeftMargin + FGeometry->RightMargin + GetShadowWidth();
+}
 
 int TCustomVeltGrid::GetGridHeight() const {
-  return GetRowsH(FRows - 1) + FTopMargin + FBottomMargin + GetShadowWidth();
+  return GetRowsH(FRows - 1) + FGeometry->TopMargin + FGeometry->BottomMargin + GetShadowWidth();
 }
 
 void TCustomVeltGrid::CalWidth(int ACol) {
-  FGridWidth = GetGridWidth();
+  FGeometry->GridWidth = GetGridWidth();
   if (!UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
   if (!CalViewRegion()) return;  // OnLeftTopChange deleted the grid
   if (FShowPagesLine) GetPages();
   if (FUpdateCount == 0 && GetVisible()) {
     UpdateTitlePanelSize();
-    plat::TRect R(GetMinColsW(ACol) + FLeftMargin + FLeftOff, 0, GetWidth(), GetHeight());
+    plat::TRect R(GetMinColsW(ACol) + FGeometry->LeftMargin + FLeftOff, 0, GetWidth(), GetHeight());
     if (FTopPanel) FTopPanel->UpdatePanelRect(R);
     if (HandleAllocated()) plat::SendMessage(GetHandle(), plat::WM_SETREDRAW, 1, 0);
     InvalidateRect(R, false);
@@ -134,13 +137,13 @@ void TCustomVeltGrid::CalWidth(int ACol) {
 }
 
 void TCustomVeltGrid::CalHeight(int ARow) {
-  FGridHeight = GetGridHeight();
+  FGeometry->GridHeight = GetGridHeight();
   if (!UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
   if (!CalViewRegion()) return;  // OnLeftTopChange deleted the grid
   if (FShowPagesLine) GetPages();
   if (FUpdateCount == 0 && GetVisible()) {
     UpdateTitlePanelSize();
-    plat::TRect R(0, GetMinRowsH(ARow - 1) + FTopMargin + FTopOff, GetWidth(), GetHeight());
+    plat::TRect R(0, GetMinRowsH(ARow - 1) + FGeometry->TopMargin + FTopOff, GetWidth(), GetHeight());
     if (FLeftPanel) FLeftPanel->UpdatePanelRect(R);
     if (HandleAllocated()) plat::SendMessage(GetHandle(), plat::WM_SETREDRAW, 1, 0);
     InvalidateRect(R, false);
@@ -223,8 +226,8 @@ bool TCustomVeltGrid::UpdateScrollRangeInUpdate() {
 }
 
 bool TCustomVeltGrid::SetWidthHeight() {
-  FGridWidth = GetGridWidth();
-  FGridHeight = GetGridHeight();
+  FGeometry->GridWidth = GetGridWidth();
+  FGeometry->GridHeight = GetGridHeight();
   return UpdateScrollRangeInUpdate();
 }
 
@@ -245,13 +248,13 @@ void TCustomVeltGrid::SetRowHeight(int ARow, int Value) {
   if (!HandleAllocated() || ErrorRow(ARow)) return;
   Value = ClampRecordSize(Value);
   // A row the filter hid keeps the height for when the filter shows it.
-  FRowAxis->SetPhyClone(ARow, Value >= 0 ? TUnitConverter{FUnitType}.ToPhyY(Value) : 0);
+  FRowAxis->SetPhyClone(ARow, Value >= 0 ? TUnitConverter{FGeometry->UnitType}.ToPhyY(Value) : 0);
   InternalSetRowHeight(ARow, Value);
 }
 
 void TCustomVeltGrid::SetPhyRowHeight(int ARow, double Value) {
   if (!HandleAllocated() || ErrorRow(ARow)) return;
-  TUnitConverter Units{FUnitType};
+  TUnitConverter Units{FGeometry->UnitType};
   double Phy = Value < 0 ? 0 : std::min(Value, static_cast<double>(MaxRecordSize));
   int Pixels = Units.FromPhyY(Phy);
   if (Pixels > MaxRecordSize) {
@@ -275,10 +278,11 @@ void TCustomVeltGrid::InternalSetRowHeight(int ARow, int Value) {
     return;
   }
   CalTotalWH(1, ARow);
-  FGridHeight = GetGridHeight();
+  FGeometry->GridHeight = GetGridHeight();
   if (!UpdateScrollRangeInUpdate() || !CalViewRegion()) return;  // OnLeftTopChange deleted the grid
   if (FShowPagesLine) GetPages();
-  RepaintFrom(*this, plat::TRect(0, GetMinRowsH(ARow) + FTopMargin + FTopOff, GetClientWidth(), GetClientHeight()),
+  RepaintFrom(*this,
+              plat::TRect(0, GetMinRowsH(ARow) + FGeometry->TopMargin + FTopOff, GetClientWidth(), GetClientHeight()),
               FLeftPanel);
   UpdateControlPos();
   const TEventToken Token = EventToken();
@@ -314,7 +318,7 @@ void TCustomVeltGrid::SetRowVisible(int ARow, bool Value) {
   TOperationScope Scope(*this);
   if (GetEditorMode()) HideEditor();
   if (!Scope.GridAlive()) return;
-  FRowAxis->SetVisible(ARow, Value, TUnitConverter{FUnitType});
+  FRowAxis->SetVisible(ARow, Value, TUnitConverter{FGeometry->UnitType});
   FGeometry->RowTotalsStaleFrom(ARow);
   // Inside an update block the totals and the layout wait for its end: a
   // run of hides costs one pass.
@@ -342,9 +346,9 @@ void TCustomVeltGrid::SetColVisible(int ACol, bool Value) {
 }
 
 void TCustomVeltGrid::SetUnitType(TUnitType Value) {
-  if (Value == FUnitType) return;
-  TUnitConverter Old{FUnitType};
-  FUnitType = Value;
+  if (Value == FGeometry->UnitType) return;
+  TUnitConverter Old{FGeometry->UnitType};
+  FGeometry->UnitType = Value;
   TUnitConverter Units{Value};
   // The kept sizes of hidden rows and columns are converted too, so that they
   // come back at their size when shown.
@@ -358,10 +362,10 @@ void TCustomVeltGrid::SetUnitType(TUnitType Value) {
   }
   FRowAxis->ConvertUnits(Old, Units);
   FGeometry->PrintSizesChanged();
-  FPhyLeftMargin = Units.ToPhyX(FLeftMargin);
-  FPhyRightMargin = Units.ToPhyX(FRightMargin);
-  FPhyTopMargin = Units.ToPhyY(FTopMargin);
-  FPhyBottomMargin = Units.ToPhyY(FBottomMargin);
+  FGeometry->PhyLeftMargin = Units.ToPhyX(FGeometry->LeftMargin);
+  FGeometry->PhyRightMargin = Units.ToPhyX(FGeometry->RightMargin);
+  FGeometry->PhyTopMargin = Units.ToPhyY(FGeometry->TopMargin);
+  FGeometry->PhyBottomMargin = Units.ToPhyY(FGeometry->BottomMargin);
 }
 
 // ---- Row and column counts ----
@@ -395,8 +399,9 @@ void TCustomVeltGrid::InterSetRows(int Value) {
   // the clearing runs now, not after the operation.
   if (!Queue().RunOwnEdit([this] { ClearRow(); })) return;
   FRows = Value;
-  FRowAxis->AppendFresh(Value, FDefaultRowHeight, TUnitConverter{FUnitType});
-  FGridHeight = GetShadowWidth() + FRows * FDefaultRowHeight + FTopMargin + FBottomMargin;
+  FRowAxis->AppendFresh(Value, FGeometry->DefaultRowHeight, TUnitConverter{FGeometry->UnitType});
+  FGeometry->GridHeight =
+      GetShadowWidth() + FRows * FGeometry->DefaultRowHeight + FGeometry->TopMargin + FGeometry->BottomMargin;
   if (!UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
   ClearItem();
   ResizeCellList();
@@ -427,7 +432,8 @@ void TCustomVeltGrid::SetCols(int Value) {
   FCols = Value;
   FColumnUserDefined = false;
   AppendColumns(Value);
-  FGridWidth = GetShadowWidth() + FCols * FDefaultColWidth + FLeftMargin + FRightMargin;
+  FGeometry->GridWidth =
+      GetShadowWidth() + FCols * FGeometry->DefaultColWidth + FGeometry->LeftMargin + FGeometry->RightMargin;
   if (!UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
   ClearItem();
   ResizeCellList();
@@ -450,10 +456,11 @@ void TCustomVeltGrid::InternalSetRows(int Value) {
   CheckCellCount(Value, FCols);
   FRows = Value;
   InUpdate = true;
-  FGridHeight = GetShadowWidth() + FRows * FDefaultRowHeight + FTopMargin + FBottomMargin;
+  FGeometry->GridHeight =
+      GetShadowWidth() + FRows * FGeometry->DefaultRowHeight + FGeometry->TopMargin + FGeometry->BottomMargin;
   InUpdate = false;
   FGeometry->PrintSizesChanged();
-  FRowAxis->ResetSizes(Value, FDefaultRowHeight, TUnitConverter{FUnitType});
+  FRowAxis->ResetSizes(Value, FGeometry->DefaultRowHeight, TUnitConverter{FGeometry->UnitType});
   UpdateControlPos();
 }
 
@@ -464,7 +471,8 @@ void TCustomVeltGrid::InternalSetCols(int Value) {
   Init();
   FCols = Value;
   InUpdate = true;
-  FGridWidth = GetShadowWidth() + FCols * FDefaultColWidth + FLeftMargin + FRightMargin;
+  FGeometry->GridWidth =
+      GetShadowWidth() + FCols * FGeometry->DefaultColWidth + FGeometry->LeftMargin + FGeometry->RightMargin;
   InUpdate = false;
   AppendColumns(Value);
   FGeometry->PrintSizesChanged();
@@ -480,13 +488,16 @@ enum TMarginSide { msLeft, msTop, msRight, msBottom };
 
 void TCustomVeltGrid::SetMargin(int Side, int Value, bool Physical, double Phy) {
   if (FGridType != gtInvoice) return;
-  int* Field = Side == msLeft ? &FLeftMargin : Side == msTop ? &FTopMargin : Side == msRight ? &FRightMargin : &FBottomMargin;
-  double* PhyField = Side == msLeft  ? &FPhyLeftMargin
-                     : Side == msTop ? &FPhyTopMargin
-                     : Side == msRight ? &FPhyRightMargin
-                                       : &FPhyBottomMargin;
+  int* Field = Side == msLeft    ? &FGeometry->LeftMargin
+               : Side == msTop   ? &FGeometry->TopMargin
+               : Side == msRight ? &FGeometry->RightMargin
+                                 : &FGeometry->BottomMargin;
+  double* PhyField = Side == msLeft    ? &FGeometry->PhyLeftMargin
+                     : Side == msTop   ? &FGeometry->PhyTopMargin
+                     : Side == msRight ? &FGeometry->PhyRightMargin
+                                       : &FGeometry->PhyBottomMargin;
   bool Horizontal = Side == msLeft || Side == msRight;
-  TUnitConverter Units{FUnitType};
+  TUnitConverter Units{FGeometry->UnitType};
   if (Physical) {
     if (Phy < 0) return;
     *PhyField = Phy;
@@ -514,16 +525,19 @@ void TCustomVeltGrid::SetPhyRightMargin(double Value) { SetMargin(msRight, 0, tr
 void TCustomVeltGrid::SetPhyBottomMargin(double Value) { SetMargin(msBottom, 0, true, Value); }
 
 void TCustomVeltGrid::SetSpace(int Side, int Value) {
-  int* Field = Side == msLeft ? &FLeftSpace : Side == msTop ? &FTopSpace : Side == msRight ? &FRightSpace : &FBottomSpace;
+  int* Field = Side == msLeft    ? &FGeometry->LeftSpace
+               : Side == msTop   ? &FGeometry->TopSpace
+               : Side == msRight ? &FGeometry->RightSpace
+                                 : &FGeometry->BottomSpace;
   if (Value < 0 || Value == *Field || FGridType != gtInvoice) return;
   *Field = Value;
   // The left and top spaces are where the sheet starts: the view goes back
   // to its origin.
   if (Side == msLeft) {
-    FLeftOff = FLeftSpace;
+    FLeftOff = FGeometry->LeftSpace;
     SetPosition(0, plat::SB_HORZ);
   } else if (Side == msTop) {
-    FTopOff = FTopSpace;
+    FTopOff = FGeometry->TopSpace;
     SetPosition(0, plat::SB_VERT);
   }
   if (!SetWidthHeight()) return;
@@ -541,25 +555,25 @@ void TCustomVeltGrid::SetBottomSpace(int Value) { SetSpace(msBottom, Value); }
 // ---- Heading bands, title and footer rows ----
 
 void TCustomVeltGrid::SetTitleWidth(int Value) {
-  if (Value == FTitleWidth) return;
-  FTitleWidth = std::max(Value, 0);
+  if (Value == FGeometry->TitleWidth) return;
+  FGeometry->TitleWidth = std::max(Value, 0);
   ChangeTitleWH();
 }
 
 void TCustomVeltGrid::SetTitleHeight(int Value) {
-  if (Value == FTitleHeight) return;
-  FTitleHeight = std::max(Value, 0);
+  if (Value == FGeometry->TitleHeight) return;
+  FGeometry->TitleHeight = std::max(Value, 0);
   ChangeTitleWH();
 }
 
 void TCustomVeltGrid::ChangeTitleWH() {
   if (FGridType == gtInvoice) return;
-  FLeftSpace = FTitleWidth;
-  FRightSpace = 0;
-  FTopSpace = FTitleHeight;
-  FBottomSpace = 0;
-  FLeftOff = FLeftSpace;
-  FTopOff = FTopSpace;
+  FGeometry->LeftSpace = FGeometry->TitleWidth;
+  FGeometry->RightSpace = 0;
+  FGeometry->TopSpace = FGeometry->TitleHeight;
+  FGeometry->BottomSpace = 0;
+  FLeftOff = FGeometry->LeftSpace;
+  FTopOff = FGeometry->TopSpace;
   SetPosition(0, plat::SB_HORZ);
   SetPosition(0, plat::SB_VERT);
   PlaceHeadingPanels();
@@ -601,14 +615,14 @@ int TCustomVeltGrid::TextToCol(const plat::UnicodeString& Text) {
 }
 
 void TCustomVeltGrid::SetLineColor(TColor Value) {
-  if (Value == FLineColor) return;
-  FLineColor = Value;
+  if (Value == FPainter->LineColor) return;
+  FPainter->LineColor = Value;
   Invalidate();
 }
 
 void TCustomVeltGrid::SetShadowColor(TColor Value) {
-  if (Value == FShadowColor) return;
-  FShadowColor = Value;
+  if (Value == FPainter->ShadowColor) return;
+  FPainter->ShadowColor = Value;
   Invalidate();
 }
 
@@ -661,5 +675,26 @@ int TCustomVeltGrid::GetPriorVisibleRow(int ARow) const {
 int TCustomVeltGrid::GetPriorVisibleCol(int ACol) const {
   return AxisPriorVisible(ACol, [this](int C) { return GetColVisible(C); });
 }
+
+// The sheet's frame, kept by the sheet geometry.
+int TCustomVeltGrid::GetDefaultRowHeight() const { return FGeometry->DefaultRowHeight; }
+int TCustomVeltGrid::GetDefaultColWidth() const { return FGeometry->DefaultColWidth; }
+TUnitType TCustomVeltGrid::GetUnitType() const { return FGeometry->UnitType; }
+int TCustomVeltGrid::GetRightMargin() const { return FGeometry->RightMargin; }
+int TCustomVeltGrid::GetBottomMargin() const { return FGeometry->BottomMargin; }
+int TCustomVeltGrid::GetLeftMargin() const { return FGeometry->LeftMargin; }
+int TCustomVeltGrid::GetTopMargin() const { return FGeometry->TopMargin; }
+double TCustomVeltGrid::GetPhyLeftMargin() const { return FGeometry->PhyLeftMargin; }
+double TCustomVeltGrid::GetPhyTopMargin() const { return FGeometry->PhyTopMargin; }
+double TCustomVeltGrid::GetPhyRightMargin() const { return FGeometry->PhyRightMargin; }
+double TCustomVeltGrid::GetPhyBottomMargin() const { return FGeometry->PhyBottomMargin; }
+int TCustomVeltGrid::GetRightSpace() const { return FGeometry->RightSpace; }
+int TCustomVeltGrid::GetBottomSpace() const { return FGeometry->BottomSpace; }
+int TCustomVeltGrid::GetLeftSpace() const { return FGeometry->LeftSpace; }
+int TCustomVeltGrid::GetTopSpace() const { return FGeometry->TopSpace; }
+int TCustomVeltGrid::GetTitleWidth() const { return FGeometry->TitleWidth; }
+int TCustomVeltGrid::GetTitleHeight() const { return FGeometry->TitleHeight; }
+int TCustomVeltGrid::GetLaidOutWidth() const { return FGeometry->GridWidth; }
+int TCustomVeltGrid::GetLaidOutHeight() const { return FGeometry->GridHeight; }
 
 }  // namespace velt

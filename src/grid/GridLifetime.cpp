@@ -85,7 +85,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FTopPanel = new TInnerPanel(this, 0);
   FTopPanel->SetParent(this);
   FTopPanel->SetWidth(0);
-  FUnitType = utPixel;
+  FGeometry->UnitType = utPixel;
   FVeltHint = new TZodiHint(this);
   FVeltHint->SetDirection(hdDownRight);
   FCellDataGet = std::make_unique<TCellData>();
@@ -99,7 +99,6 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FSkins = std::make_unique<TScrollSkins>(*this);
   FBackGround->OnChange = [this](plat::TObject* Sender) { BackGroundChange(Sender); };
   FSkins->MakeWScroll();
-  FPagesList = std::make_unique<TObjList>();
   FColumnTitleFont = std::make_unique<plat::TFont>();
   FColumnTitles = std::make_unique<TVeltStrings>();
   FRefList = std::make_unique<TObjList>();
@@ -127,7 +126,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FAutoHeightRows = std::make_unique<TObjList>();
   FObjects = std::make_unique<TAnchoredObjects>(*this);
   FNameList = std::make_unique<TNameList>(100, HashKey, FreeCellNameData);
-  plat::TColor Focus = plat::ColorToRGB(FFocusColor);
+  plat::TColor Focus = plat::ColorToRGB(FPainter->FocusColor);
   FPainter->SetTint(Focus);
   // The editors (FEdit, FMemoEdit, FRichEdit) are made when first opened.
   FRichPools = std::make_unique<TRichPools>(*this);
@@ -146,12 +145,13 @@ void TCustomVeltGrid::BuildInitialSheet() {
   FCols = 4;
   FRows = 4;
   FRowAxis = std::make_unique<TRowAxis>();
-  FRowAxis->Reset(FRows, FDefaultRowHeight, TUnitConverter{utPixel});
+  FRowAxis->Reset(FRows, FGeometry->DefaultRowHeight, TUnitConverter{utPixel});
   AppendColumns(FCols);
   SetBounds(GetLeft(), GetTop(),
-            FCols * FDefaultColWidth + 4 + FLeftMargin + FRightMargin + GetShadowWidth() + FLeftSpace + FRightSpace,
-            FRows * FDefaultRowHeight + 20 + FTopMargin + FBottomMargin + GetShadowWidth() + FTopSpace +
-                FBottomSpace);
+            FCols * FGeometry->DefaultColWidth + 4 + FGeometry->LeftMargin + FGeometry->RightMargin + GetShadowWidth() +
+                FGeometry->LeftSpace + FGeometry->RightSpace,
+            FRows * FGeometry->DefaultRowHeight + 20 + FGeometry->TopMargin + FGeometry->BottomMargin +
+                GetShadowWidth() + FGeometry->TopSpace + FGeometry->BottomSpace);
   RecalcGridSize();
   FCellList->SetSize(FRows, FCols);
   UpdateTitlePanelSize();
@@ -166,10 +166,10 @@ void TCustomVeltGrid::AppendColumns(int Count) {
   for (int I = 0; I < Count; ++I) {
     auto* Column = new TVeltColumn(this);
     Column->FIndex = FColumns->GetCount();
-    Column->FWidth = Column->CloneWidth = FDefaultColWidth;
-    Column->FPhyWidth = FUnitType == utPixel        ? FDefaultColWidth
-                        : FUnitType == utMillimeter ? PixelToXmm(FDefaultColWidth)
-                                                    : PixelToXInch(FDefaultColWidth);
+    Column->FWidth = Column->CloneWidth = FGeometry->DefaultColWidth;
+    Column->FPhyWidth = FGeometry->UnitType == utPixel        ? FGeometry->DefaultColWidth
+                        : FGeometry->UnitType == utMillimeter ? PixelToXmm(FGeometry->DefaultColWidth)
+                                                              : PixelToXInch(FGeometry->DefaultColWidth);
     Column->FPhyCloneWidth = Column->FPhyWidth;
     Column->FVisible = true;
     Total += Column->FWidth;
@@ -216,7 +216,6 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FTempCellData.reset();
   FBackGround.reset();
   FSkins.reset();
-  FPagesList.reset();
   FColumnTitleFont.reset();
   if (FImages) FImages->UnRegisterChanges(FImageChangeLink.get());
   FImageChangeLink.reset();

@@ -44,16 +44,17 @@ bool IsEmpty(const TRect& R) { return R.Left >= R.Right || R.Top >= R.Bottom; }
 TRect TCustomVeltGrid::GetCellRect(int ARow, int ACol) const {
   int X = FLeftOff, Y = FTopOff;
   if (FGridType != gtInvoice) {
-    Y = FView.FixRowCount() != 0 && ARow <= FView.FixRowCount() - 1 ? FTitleHeight : FTopOff;
-    X = FView.FixColCount() != 0 && ACol <= FView.FixColCount() - 1 ? FTitleWidth : FLeftOff;
+    Y = FView.FixRowCount() != 0 && ARow <= FView.FixRowCount() - 1 ? FGeometry->TitleHeight : FTopOff;
+    X = FView.FixColCount() != 0 && ACol <= FView.FixColCount() - 1 ? FGeometry->TitleWidth : FLeftOff;
   }
-  return TRect(GetColsW(ACol - 1) + FLeftMargin + X, GetRowsH(ARow - 1) + FTopMargin + Y,
-               GetColsW(ACol) + FLeftMargin + X, GetRowsH(ARow) + FTopMargin + Y);
+  return TRect(GetColsW(ACol - 1) + FGeometry->LeftMargin + X, GetRowsH(ARow - 1) + FGeometry->TopMargin + Y,
+               GetColsW(ACol) + FGeometry->LeftMargin + X, GetRowsH(ARow) + FGeometry->TopMargin + Y);
 }
 
 TRect TCustomVeltGrid::InternalCellRect(int ARow, int ACol) const {
-  return TRect(GetColsW(ACol - 1) + FLeftMargin + FLeftOff, GetRowsH(ARow - 1) + FTopMargin + FTopOff,
-               GetColsW(ACol) + FLeftMargin + FLeftOff, GetRowsH(ARow) + FTopMargin + FTopOff);
+  return TRect(GetColsW(ACol - 1) + FGeometry->LeftMargin + FLeftOff,
+               GetRowsH(ARow - 1) + FGeometry->TopMargin + FTopOff, GetColsW(ACol) + FGeometry->LeftMargin + FLeftOff,
+               GetRowsH(ARow) + FGeometry->TopMargin + FTopOff);
 }
 
 TRect TCustomVeltGrid::GetCellPrintRect(int ARow, int ACol) const {
@@ -131,8 +132,8 @@ TColor TCustomVeltGrid::BrushColor(TColor Color, bool ASelected) {
   if (!ASelected) return Color;
   bool Multi = FView.SelBegin().Row != -1;
   bool Active = IsSelectionActive();
-  if (!Multi) return Active ? FFocusColor : LightenColor(Color, 0x808080, false);
-  return Active ? LightenColor(Color, FFocusColor, true) : LightenColor(Color, 0x808080, false);
+  if (!Multi) return Active ? FPainter->FocusColor : LightenColor(Color, 0x808080, false);
+  return Active ? LightenColor(Color, FPainter->FocusColor, true) : LightenColor(Color, 0x808080, false);
 }
 
 TColor TCustomVeltGrid::GetCellDrawColor(TCellInfo* Cell) {
@@ -460,7 +461,8 @@ void TCustomVeltGrid::Paint() {
   C->GetBrush()->SetStyle(plat::bsSolid);
   TRect GridBlock;
   if (FRows >= 1 && FCols >= 1)
-    GridBlock = Intersect(TRect(FLeftOff, FTopOff, FLeftOff + FGridWidth - S, FTopOff + FGridHeight - S), Client);
+    GridBlock = Intersect(
+        TRect(FLeftOff, FTopOff, FLeftOff + FGeometry->GridWidth - S, FTopOff + FGeometry->GridHeight - S), Client);
   FillExcludeRect(C, Client, GridBlock);
   if (OnDrawGridBackground) OnDrawGridBackground(this, C, Client);
   if (!Scope.GridAlive() || FRows == 0 || FCols == 0) return;
@@ -471,9 +473,13 @@ void TCustomVeltGrid::Paint() {
     if (!Scope.GridAlive()) return;
   }
   if (FOptions.Contains(vgoShadow) && FGridType == gtInvoice) {
-    C->GetBrush()->SetColor(FShadowColor);
-    TRect Bottom = Intersect(TRect(FLeftOff + S, FTopOff + FGridHeight - S, FLeftOff + FGridWidth, FTopOff + FGridHeight), Client);
-    TRect Right = Intersect(TRect(FLeftOff + FGridWidth - S, FTopOff + S, FLeftOff + FGridWidth, FTopOff + FGridHeight), Client);
+    C->GetBrush()->SetColor(FPainter->ShadowColor);
+    TRect Bottom = Intersect(TRect(FLeftOff + S, FTopOff + FGeometry->GridHeight - S, FLeftOff + FGeometry->GridWidth,
+                                   FTopOff + FGeometry->GridHeight),
+                             Client);
+    TRect Right = Intersect(TRect(FLeftOff + FGeometry->GridWidth - S, FTopOff + S, FLeftOff + FGeometry->GridWidth,
+                                  FTopOff + FGeometry->GridHeight),
+                            Client);
     if (!IsEmpty(Bottom)) C->FillRect(Bottom);
     if (!IsEmpty(Right)) C->FillRect(Right);
   }
@@ -500,7 +506,7 @@ void TCustomVeltGrid::DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool Pla
   Canvas->GetPen()->SetMode(plat::pmCopy);
   TRect ClipBox = Canvas->GetClipRect();
   if (IsEmpty(ClipBox)) ClipBox = GetClientRect();
-  Canvas->GetPen()->SetColor(FLineColor);
+  Canvas->GetPen()->SetColor(FPainter->LineColor);
   const bool FixRows = FixRowsApply(*this), FixCols = FixColsApply(*this);
   if (FTopPanel && !FTopPanel->DrawLeftTopCorner()) return;  // OnDrawTitle deleted the grid
   const int CW = GetClientWidth(), CH = GetClientHeight();
@@ -568,12 +574,12 @@ void TCustomVeltGrid::DrawPrn(plat::TCanvas* Canvas, int Width, int Height, int 
     for (int C = C1; C <= C2 && C < FCols; ++C) {
       TCellInfo* Cell = PeekCell(R, C);
       TRect CR = Cell ? Cell->GetRect() : GetCellRect(R, C);
-      CR = TRect(CR.Left - X0 - FLeftMargin, CR.Top - Y0 - FTopMargin, CR.Right - X0 - FLeftMargin,
-                 CR.Bottom - Y0 - FTopMargin);
+      CR = TRect(CR.Left - X0 - FGeometry->LeftMargin, CR.Top - Y0 - FGeometry->TopMargin,
+                 CR.Right - X0 - FGeometry->LeftMargin, CR.Bottom - Y0 - FGeometry->TopMargin);
       if (!TGridPainter::Meets(CR, Window)) continue;
       if (Cell && !Cell->GetNeedDraw() && !(R == R1 || C == C1)) continue;
       Canvas->GetBrush()->SetStyle(plat::bsSolid);
-      Canvas->GetPen()->SetColor(FLineColor);
+      Canvas->GetPen()->SetColor(FPainter->LineColor);
       Canvas->GetPen()->SetWidth(1);
       if (Cell)
         DrawCell(Canvas, Cell, X0, Y0, PlainColors, false);

@@ -155,7 +155,8 @@ void TGridPainter::DrawPrnObject(plat::TCanvas* Canvas, plat::TWinControl* Contr
   const int W = Control->GetWidth(), H = Control->GetHeight();
   if (W <= 0 || H <= 0) return;
   const TRect Cell = FGrid.GetCellRect(Row, Col);
-  const long long L = 0LL + Cell.Left + X - X0 - FGrid.FLeftMargin, T = 0LL + Cell.Top + Y - Y0 - FGrid.FTopMargin;
+  const long long L = 0LL + Cell.Left + X - X0 - FGrid.Geometry().LeftMargin,
+                  T = 0LL + Cell.Top + Y - Y0 - FGrid.Geometry().TopMargin;
   if (L >= Window.Right || T >= Window.Bottom || L + W <= 0 || T + H <= 0) return;
   plat::TMetafile Meta;
   Meta.SetWidth(W);

@@ -7,8 +7,9 @@
 // anchored object into a window of the sheet drawn elsewhere. It keeps
 // whether a paint of the grid's window is under way and the count of
 // single cells painted outside one, and owns the bitmaps, pens and cursor
-// the painters draw with and the focus tint's channels. The grid owns it
-// and befriends it; the grid's paint (GridPaint.cpp) calls it.
+// the painters draw with, the focus tint's channels and the colours and
+// currency look the grid's appearance settings set. The grid owns it and
+// befriends it; the grid's paint (GridPaint.cpp) calls it.
 
 #include <cstdint>
 #include <memory>
@@ -86,6 +87,22 @@ class TGridPainter {
   std::uint8_t TintR() const { return FRValue; }
   std::uint8_t TintG() const { return FGValue; }
   std::uint8_t TintB() const { return FBValue; }
+
+  // ---- The colours and currency look the painters draw with ----
+  // The grid's setters change them and repaint; the document stores them.
+  TColor LineColor = plat::clSilver;
+  TColor ShadowColor = plat::clBlack;
+  TColor TitleColor = plat::clBtnFace;
+  TColor TitleLineColor = plat::clGray;
+  TColor FocusColor = plat::clHighlight;
+  // Currency cells: the digit boxes' separators, a box's width, the digits
+  // after the point and the symbol put before the text.
+  TColor CurrencySeparatorColor = plat::clSilver;
+  TColor DecimalSeparatorColor = plat::clRed;
+  TColor ThousandSeparatorColor = plat::clGreen;
+  int CurrencyCellWidth = 12;
+  int CurrencyDigits = 2;
+  plat::UnicodeString CurrencySymbol;
 
  private:
   TCustomVeltGrid& FGrid;

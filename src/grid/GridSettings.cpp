@@ -38,11 +38,11 @@ void TCustomVeltGrid::SetGridType(TGridType Value) {
   SetPosition(0, plat::SB_VERT);
   if (Value != gtInvoice) {
     if (Old == gtInvoice) FBackColor = plat::clWhite;
-    FLeftMargin = FTopMargin = FRightMargin = FBottomMargin = 0;
-    FPhyLeftMargin = FPhyTopMargin = FPhyRightMargin = FPhyBottomMargin = 0;
-    FLeftSpace = FTitleWidth;
-    FTopSpace = FTitleHeight;
-    FRightSpace = FBottomSpace = 0;
+    FGeometry->LeftMargin = FGeometry->TopMargin = FGeometry->RightMargin = FGeometry->BottomMargin = 0;
+    FGeometry->PhyLeftMargin = FGeometry->PhyTopMargin = FGeometry->PhyRightMargin = FGeometry->PhyBottomMargin = 0;
+    FGeometry->LeftSpace = FGeometry->TitleWidth;
+    FGeometry->TopSpace = FGeometry->TitleHeight;
+    FGeometry->RightSpace = FGeometry->BottomSpace = 0;
     if (!FLeftPanel) {
       FLeftPanel = new TInnerPanel(this, 1);
       FLeftPanel->SetParent(this);
@@ -55,17 +55,17 @@ void TCustomVeltGrid::SetGridType(TGridType Value) {
   } else {
     if (Old != gtInvoice) {
       FBackColor = plat::clAppWorkSpace;
-      FLeftMargin = FTopMargin = FRightMargin = FBottomMargin = 30;
-      TUnitConverter Units{FUnitType};
-      FPhyLeftMargin = FPhyRightMargin = Units.ToPhyX(30);
-      FPhyTopMargin = FPhyBottomMargin = Units.ToPhyY(30);
-      FLeftSpace = FTopSpace = FRightSpace = FBottomSpace = 10;
+      FGeometry->LeftMargin = FGeometry->TopMargin = FGeometry->RightMargin = FGeometry->BottomMargin = 30;
+      TUnitConverter Units{FGeometry->UnitType};
+      FGeometry->PhyLeftMargin = FGeometry->PhyRightMargin = Units.ToPhyX(30);
+      FGeometry->PhyTopMargin = FGeometry->PhyBottomMargin = Units.ToPhyY(30);
+      FGeometry->LeftSpace = FGeometry->TopSpace = FGeometry->RightSpace = FGeometry->BottomSpace = 10;
     }
     if (FLeftPanel) FLeftPanel->SetWidth(0);
     if (FTopPanel) FTopPanel->SetWidth(0);
   }
-  FLeftOff = FLeftSpace;
-  FTopOff = FTopSpace;
+  FLeftOff = FGeometry->LeftSpace;
+  FTopOff = FGeometry->TopSpace;
   if (!SetWidthHeight()) return;
   UpdateTitlePanelSize();
   UpdateCrossFlag();
@@ -84,8 +84,8 @@ void TCustomVeltGrid::SetOptions(TVeltGridOptions Value) {
   if (Changed(vgoShadow)) {
     SetPosition(0, plat::SB_HORZ);
     SetPosition(0, plat::SB_VERT);
-    FLeftOff = FLeftSpace;
-    FTopOff = FTopSpace;
+    FLeftOff = FGeometry->LeftSpace;
+    FTopOff = FGeometry->TopSpace;
     if (!SetWidthHeight()) return;
     CalViewRegion();
     RepaintUnlocked(*this);
@@ -94,8 +94,8 @@ void TCustomVeltGrid::SetOptions(TVeltGridOptions Value) {
   if (Changed(vgoShowColIndex) || Changed(vgoShowFilter) || Changed(vgoSorting)) UpdatePanel(2);
   if (Changed(vgoShowExcelTitle)) {
     bool On = Value.Contains(vgoShowExcelTitle);
-    FTitleWidth = On ? 40 : 0;
-    FTitleHeight = On ? 20 : 0;
+    FGeometry->TitleWidth = On ? 40 : 0;
+    FGeometry->TitleHeight = On ? 20 : 0;
     ChangeTitleWH();
   }
   if (Changed(vgoEditing) && GetEditorMode()) HideEditor();
@@ -130,16 +130,16 @@ void TCustomVeltGrid::SetBorderStyle(plat::TBorderStyle Value) {
 }
 
 void TCustomVeltGrid::SetTitleLineColor(TColor Value) {
-  if (Value == FTitleLineColor) return;
-  FTitleLineColor = Value;
+  if (Value == FPainter->TitleLineColor) return;
+  FPainter->TitleLineColor = Value;
   if (FUpdateCount != 0) return;
   if (FLeftPanel) FLeftPanel->Invalidate();
   if (FTopPanel) FTopPanel->Invalidate();
 }
 
 void TCustomVeltGrid::SetTitleColor(TColor Value) {
-  if (Value == FTitleColor) return;
-  FTitleColor = Value;
+  if (Value == FPainter->TitleColor) return;
+  FPainter->TitleColor = Value;
   for (int C = 0; C < FCols; ++C) Columns(C)->GetTitle()->StoreColor(Value);
   if (FLeftPanel) FLeftPanel->Invalidate();
   if (FTopPanel) FTopPanel->Invalidate();
@@ -147,7 +147,7 @@ void TCustomVeltGrid::SetTitleColor(TColor Value) {
 }
 
 void TCustomVeltGrid::SetFocusColor(TColor Value) {
-  FFocusColor = Value;
+  FPainter->FocusColor = Value;
   // A system colour's low bytes are its index, not a colour: mix the colour
   // it stands for.
   plat::TColor Rgb = plat::ColorToRGB(Value);
@@ -216,7 +216,7 @@ void TCustomVeltGrid::CopyBackGround(plat::TCanvas* Canvas, const plat::TRect& A
     plat::TRect First = GetCellRect(0, 0);
     Origin = plat::TPoint(First.Left, First.Top);
   } else {
-    Origin = plat::TPoint(FTitleWidth, FTitleHeight);
+    Origin = plat::TPoint(FGeometry->TitleWidth, FGeometry->TitleHeight);
   }
   plat::TRect Area(AreaRect.Left - Origin.X, AreaRect.Top - Origin.Y, AreaRect.Right - Origin.X,
                    AreaRect.Bottom - Origin.Y);
@@ -226,33 +226,33 @@ void TCustomVeltGrid::CopyBackGround(plat::TCanvas* Canvas, const plat::TRect& A
 // ---- Currency lines ----
 
 void TCustomVeltGrid::SetCurrencySymbol(const plat::UnicodeString& Value) {
-  if (Value == FCurrencySymbol) return;
-  FCurrencySymbol = Value;
+  if (Value == FPainter->CurrencySymbol) return;
+  FPainter->CurrencySymbol = Value;
   RepaintUnlocked(*this);
 }
 void TCustomVeltGrid::SetCurrencyDecimalSeparatorColor(TColor Value) {
-  if (Value == FDecimalSeparatorColor) return;
-  FDecimalSeparatorColor = Value;
+  if (Value == FPainter->DecimalSeparatorColor) return;
+  FPainter->DecimalSeparatorColor = Value;
   RepaintUnlocked(*this);
 }
 void TCustomVeltGrid::SetCurrencyThousandSeparatorColor(TColor Value) {
-  if (Value == FThousandSeparatorColor) return;
-  FThousandSeparatorColor = Value;
+  if (Value == FPainter->ThousandSeparatorColor) return;
+  FPainter->ThousandSeparatorColor = Value;
   RepaintUnlocked(*this);
 }
 void TCustomVeltGrid::SetCurrencySeparatorColor(TColor Value) {
-  if (Value == FCurrencySeparatorColor) return;
-  FCurrencySeparatorColor = Value;
+  if (Value == FPainter->CurrencySeparatorColor) return;
+  FPainter->CurrencySeparatorColor = Value;
   RepaintUnlocked(*this);
 }
 void TCustomVeltGrid::SetCurrencyCellWidth(int Value) {
-  if (Value == FCurrencyCellWidth) return;
-  FCurrencyCellWidth = Value;
+  if (Value == FPainter->CurrencyCellWidth) return;
+  FPainter->CurrencyCellWidth = Value;
   RepaintUnlocked(*this);
 }
 void TCustomVeltGrid::SetCurrencyDigits(int Value) {
-  if (Value == FCurrencyDigits) return;
-  FCurrencyDigits = Value;
+  if (Value == FPainter->CurrencyDigits) return;
+  FPainter->CurrencyDigits = Value;
   RepaintUnlocked(*this);
 }
 
@@ -260,9 +260,9 @@ void TCustomVeltGrid::SetCurrencyDigits(int Value) {
 
 void TCustomVeltGrid::SetDefaultColWidth(int Value) {
   Value = ClampRecordSize(Value);
-  if (Value < 1 || Value == FDefaultColWidth) return;
-  int Old = FDefaultColWidth;
-  TUnitConverter Units{FUnitType};
+  if (Value < 1 || Value == FGeometry->DefaultColWidth) return;
+  int Old = FGeometry->DefaultColWidth;
+  TUnitConverter Units{FGeometry->UnitType};
   BeginUpdate();
   try {
     for (int C = 0; C < FCols; ++C) {
@@ -282,14 +282,14 @@ void TCustomVeltGrid::SetDefaultColWidth(int Value) {
     throw;
   }
   EndUpdate();
-  FDefaultColWidth = Value;
+  FGeometry->DefaultColWidth = Value;
 }
 
 void TCustomVeltGrid::SetDefaultRowHeight(int Value) {
   Value = ClampRecordSize(Value);
-  if (Value < 1 || Value == FDefaultRowHeight) return;
-  int Old = FDefaultRowHeight;
-  TUnitConverter Units{FUnitType};
+  if (Value < 1 || Value == FGeometry->DefaultRowHeight) return;
+  int Old = FGeometry->DefaultRowHeight;
+  TUnitConverter Units{FGeometry->UnitType};
   bool Any = false;
   BeginUpdate();
   try {
@@ -303,7 +303,7 @@ void TCustomVeltGrid::SetDefaultRowHeight(int Value) {
     throw;
   }
   EndUpdate();
-  FDefaultRowHeight = Value;
+  FGeometry->DefaultRowHeight = Value;
 }
 
 // ---- Printing: zoom and page-break lines ----
@@ -324,11 +324,11 @@ void TCustomVeltGrid::SetZoom(int Percent) {
 }
 
 int TCustomVeltGrid::GetPrintTitleHeight() const {
-  return FPrintZoom == 100 ? FTitleHeight : RoundToInt(FTitleHeight * FPrintZoom / 100.0);
+  return FPrintZoom == 100 ? FGeometry->TitleHeight : RoundToInt(FGeometry->TitleHeight * FPrintZoom / 100.0);
 }
 
 int TCustomVeltGrid::GetPrintTitleWidth() const {
-  return FPrintZoom == 100 ? FTitleWidth : RoundToInt(FTitleWidth * FPrintZoom / 100.0);
+  return FPrintZoom == 100 ? FGeometry->TitleWidth : RoundToInt(FGeometry->TitleWidth * FPrintZoom / 100.0);
 }
 
 void TCustomVeltGrid::DrawPagesLine(plat::TCanvas* Canvas) {
@@ -338,7 +338,7 @@ void TCustomVeltGrid::DrawPagesLine(plat::TCanvas* Canvas) {
   int OldWidth = Pen->GetWidth();
   Pen->SetColor(static_cast<TColor>(0xFF0000));
   Pen->SetWidth(2);
-  int DX = FLeftOff + FLeftMargin, DY = FTopOff + FTopMargin;
+  int DX = FLeftOff + FGeometry->LeftMargin, DY = FTopOff + FGeometry->TopMargin;
   // Only pages whose frame crosses the clip are drawn, and their corners
   // are pulled in to a box a few pixels around the clip: the lines drawn
   // cost what shows, not the sheet's size. Within the clip each line is
@@ -430,5 +430,20 @@ plat::UnicodeString TCustomVeltGrid::GetRichString(plat::TStream* Stream) {
   if (!Text.empty()) Stream->ReadBuffer(Text.data(), static_cast<long long>(Text.size()));
   return plat::AnsiToUnicode(Text);
 }
+
+// The colours and currency look, kept by the paint service.
+TColor TCustomVeltGrid::GetShadowColor() const { return FPainter->ShadowColor; }
+TColor TCustomVeltGrid::GetDecimalSeparatorColor() const { return FPainter->DecimalSeparatorColor; }
+TColor TCustomVeltGrid::GetThousandSeparatorColor() const { return FPainter->ThousandSeparatorColor; }
+TColor TCustomVeltGrid::GetTitleLineColor() const { return FPainter->TitleLineColor; }
+TColor TCustomVeltGrid::GetFocusColor() const { return FPainter->FocusColor; }
+int TCustomVeltGrid::GetCurrencyDigits() const { return FPainter->CurrencyDigits; }
+int TCustomVeltGrid::GetCurrencyCellWidth() const { return FPainter->CurrencyCellWidth; }
+const plat::UnicodeString& TCustomVeltGrid::GetCurrencySymbol() const { return FPainter->CurrencySymbol; }
+TColor TCustomVeltGrid::GetCurrencyDecimalSeparatorColor() const { return FPainter->DecimalSeparatorColor; }
+TColor TCustomVeltGrid::GetCurrencyThousandSeparatorColor() const { return FPainter->ThousandSeparatorColor; }
+TColor TCustomVeltGrid::GetCurrencySeparatorColor() const { return FPainter->CurrencySeparatorColor; }
+TColor TCustomVeltGrid::GetTitleColor() const { return FPainter->TitleColor; }
+TColor TCustomVeltGrid::GetLineColor() const { return FPainter->LineColor; }
 
 }  // namespace velt

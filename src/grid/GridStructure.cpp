@@ -136,8 +136,8 @@ void TCustomVeltGrid::ClearAxes(bool Rows, bool Cols) {
   FView.Leave();
   FView.SetFocusLookIndex(-1);
   FView.ShowNothing();
-  FTopOff = FTopSpace;
-  FLeftOff = FLeftSpace;
+  FTopOff = FGeometry->TopSpace;
+  FLeftOff = FGeometry->LeftSpace;
   SetPosition(0, plat::SB_HORZ);
   SetPosition(0, plat::SB_VERT);
   ClearItem();
@@ -183,7 +183,7 @@ void TStructureEdits::EmptyAxis(bool Rows, int Count) {
   FGrid.ClearItem();
   if (Rows) {
     FGrid.FRows = Count;
-    FGrid.FRowAxis->Reset(Count, FGrid.FDefaultRowHeight, TUnitConverter{FGrid.FUnitType});
+    FGrid.FRowAxis->Reset(Count, FGrid.Geometry().DefaultRowHeight, TUnitConverter{FGrid.Geometry().UnitType});
   } else {
     FGrid.ClearColumnObj();
     FGrid.FCols = Count;
@@ -242,13 +242,13 @@ void TStructureEdits::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
     // Rows appended after a hidden last row are visible rows of the default
     // height, not copies of the hidden one.
     if (Old > 0 && !FGrid.FRowAxis->Visible(Old - 1))
-      Axis.Insert(Old, N, FGrid.FDefaultRowHeight, TUnitConverter{FGrid.FUnitType});
+      Axis.Insert(Old, N, FGrid.Geometry().DefaultRowHeight, TUnitConverter{FGrid.Geometry().UnitType});
     else
-      Axis.AppendCopies(N, FGrid.FDefaultRowHeight, TUnitConverter{FGrid.FUnitType});
+      Axis.AppendCopies(N, FGrid.Geometry().DefaultRowHeight, TUnitConverter{FGrid.Geometry().UnitType});
   } else {
     int H = Axis.Height(At > 0 ? At - 1 : 0);
-    if (H < 2) H = FGrid.FDefaultRowHeight;
-    Axis.Insert(At, N, H, TUnitConverter{FGrid.FUnitType});
+    if (H < 2) H = FGrid.Geometry().DefaultRowHeight;
+    Axis.Insert(At, N, H, TUnitConverter{FGrid.Geometry().UnitType});
     FGrid.FView.RowsInserted(At, N);
     if (FGrid.FView.Row() >= 0 && FGrid.FView.Col() >= 0) FGrid.FView.FocusCurrent(FGrid.FCols);
     {
@@ -264,7 +264,7 @@ void TStructureEdits::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
       FGrid.CalMergeCell();
     }
   }
-  FGrid.FGridHeight = FGrid.GetGridHeight();
+  FGrid.Geometry().GridHeight = FGrid.GetGridHeight();
   // OnLeftTopChange, held back while the range is set, may free the grid.
   if (!FGrid.UpdateScrollRangeInUpdate()) return;
   FGrid.UpdateTitlePanelSize();
@@ -327,8 +327,8 @@ void TStructureEdits::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
   FGrid.FCols = New;
   int W = FGrid.Columns(At > 0 ? At - 1 : 0) ? FGrid.Columns(At > 0 ? At - 1 : 0)->FWidth : 0;
   if (Append) W = static_cast<TVeltColumn*>(FGrid.FColumns->Get(Old - 1))->FWidth;
-  if (W < 2) W = FGrid.FDefaultColWidth;
-  TUnitConverter Units{FGrid.FUnitType};
+  if (W < 2) W = FGrid.Geometry().DefaultColWidth;
+  TUnitConverter Units{FGrid.Geometry().UnitType};
   for (int I = 0; I < N; ++I) {
     auto* Column = new TVeltColumn(&FGrid);
     Column->FWidth = Column->CloneWidth = W;
@@ -343,7 +343,7 @@ void TStructureEdits::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
     TRaisedCount Raised(FGrid.FUpdateCount);
     FGrid.CalMergeCell();
   }
-  FGrid.FGridWidth = FGrid.GetGridWidth();
+  FGrid.Geometry().GridWidth = FGrid.GetGridWidth();
   // OnLeftTopChange, held back while the range is set, may free the grid.
   if (!FGrid.UpdateScrollRangeInUpdate()) return;
   FGrid.UpdateTitlePanelSize();
@@ -476,7 +476,7 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
   CalMergeCell();
   FStructure->ResetFramesOfSeam(false, Col);
   bool Resync;
-  FGridWidth = GetGridWidth();
+  FGeometry->GridWidth = GetGridWidth();
   // OnLeftTopChange, held back while the range is set, may free the grid.
   if (!UpdateScrollRangeInUpdate()) return;
   {
@@ -582,7 +582,7 @@ void TStructureEdits::DeleteRowsOfGrid(int ARow, int Count) {
   FGrid.CalMergeCell();
   ResetFramesOfSeam(true, Row);
   bool Resync;
-  FGrid.FGridHeight = FGrid.GetGridHeight();
+  FGrid.Geometry().GridHeight = FGrid.GetGridHeight();
   // OnLeftTopChange, held back while the range is set, may free the grid.
   if (!FGrid.UpdateScrollRangeInUpdate()) return;
   {

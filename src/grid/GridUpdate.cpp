@@ -96,9 +96,9 @@ void TCustomVeltGrid::RunDeferredWork(const plat::TRect* Rect, bool EndObjects) 
   if (FGeometry->IsHeightPending() || FGeometry->IsWidthPending()) {
     if (FGeometry->IsHeightPending()) {
       CalTotalWH(1, 0);
-      FGridHeight = GetRowsH(FRows - 1) + FTopMargin + FBottomMargin + GetShadowWidth();
+      FGeometry->GridHeight = GetRowsH(FRows - 1) + FGeometry->TopMargin + FGeometry->BottomMargin + GetShadowWidth();
     }
-    if (FGeometry->IsWidthPending()) FGridWidth = GetGridWidth();
+    if (FGeometry->IsWidthPending()) FGeometry->GridWidth = GetGridWidth();
     const bool Pages = FGeometry->IsWidthPending() && FShowPagesLine;
     FGeometry->ClearPending();
     if (!UpdateScrollRangeInUpdate() || !CalViewRegion()) return;  // OnLeftTopChange deleted the grid

@@ -4,8 +4,8 @@
 // view regions painting and printing walk, and the heading panels' places.
 //
 // Coordinates: with horizontal position h and vertical position v, the
-// sheet's origin sits at client (FLeftOff, FTopOff) = (FLeftSpace - h,
-// FTopSpace - v). Frozen rows and columns are placed from the heading band
+// sheet's origin sits at client (FLeftOff, FTopOff) = (FGeometry->LeftSpace - h,
+// FGeometry->TopSpace - v). Frozen rows and columns are placed from the heading band
 // instead (GetCellRect).
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "grid/GridPainter.h"
 #include "grid/LeftTopHold.h"
 #include "grid/VeltGrid.h"
+#include "grid/SheetGeometry.h"
 #include "grid/input/GridPointer.h"
 #include "grid/input/GridScroll.h"
 #include "grid/InnerPanel.h"
@@ -36,22 +37,22 @@ bool TCustomVeltGrid::CheckFixColCount() const { return FGridType != gtInvoice &
 
 int TCustomVeltGrid::GetTopFixSpace() const {
   if (FGridType == gtInvoice) return 0;
-  return FTopSpace + (FView.FixRowCount() > 0 ? GetRowsH(std::min(FView.FixRowCount(), FRows) - 1) : 0);
+  return FGeometry->TopSpace + (FView.FixRowCount() > 0 ? GetRowsH(std::min(FView.FixRowCount(), FRows) - 1) : 0);
 }
 
 int TCustomVeltGrid::GetLeftFixSpace() const {
   if (FGridType == gtInvoice) return 0;
-  return FLeftSpace + (FView.FixColCount() > 0 ? GetColsW(std::min(FView.FixColCount(), FCols) - 1) : 0);
+  return FGeometry->LeftSpace + (FView.FixColCount() > 0 ? GetColsW(std::min(FView.FixColCount(), FCols) - 1) : 0);
 }
 
 int TCustomVeltGrid::GetTSpace() const {
-  if (FGridType == gtInvoice) return FTopSpace;
-  return FTopSpace + GetRowsH(std::min(FView.FixRowCount(), FRows) - 1);
+  if (FGridType == gtInvoice) return FGeometry->TopSpace;
+  return FGeometry->TopSpace + GetRowsH(std::min(FView.FixRowCount(), FRows) - 1);
 }
 
 int TCustomVeltGrid::GetLSpace() const {
-  if (FGridType == gtInvoice) return FLeftSpace;
-  return FLeftSpace + GetColsW(std::min(FView.FixColCount(), FCols) - 1);
+  if (FGridType == gtInvoice) return FGeometry->LeftSpace;
+  return FGeometry->LeftSpace + GetColsW(std::min(FView.FixColCount(), FCols) - 1);
 }
 
 void TCustomVeltGrid::SetFixRowCount(int Value) {
@@ -70,8 +71,8 @@ void TCustomVeltGrid::ResetScrollForFrozen() {
   if (FGridType == gtInvoice) return;
   SetPosition(0, plat::SB_HORZ);
   SetPosition(0, plat::SB_VERT);
-  FLeftOff = FLeftSpace;
-  FTopOff = FTopSpace;
+  FLeftOff = FGeometry->LeftSpace;
+  FTopOff = FGeometry->TopSpace;
   UpdateCrossFlag();
   CalViewRegion();
   if (FUpdateCount == 0) Invalidate();
@@ -152,7 +153,8 @@ bool TCustomVeltGrid::UpdateScrollRange() {
   FScroll->FUpdateScroll = true;
   bool Horz = FScrollBars == plat::ssHorizontal || FScrollBars == plat::ssBoth;
   bool Vert = FScrollBars == plat::ssVertical || FScrollBars == plat::ssBoth;
-  const int SheetW = FLeftSpace + FGridWidth + FRightSpace, SheetH = FTopSpace + FGridHeight + FBottomSpace;
+  const int SheetW = FGeometry->LeftSpace + FGeometry->GridWidth + FGeometry->RightSpace,
+            SheetH = FGeometry->TopSpace + FGeometry->GridHeight + FGeometry->BottomSpace;
   // The client without the bars, then the bars the sheet needs: a bar that
   // appears narrows the client, which may call for the other bar.
   plat::LONG Style = plat::GetWindowLong(GetHandle(), plat::GWL_STYLE);
@@ -198,7 +200,7 @@ bool TCustomVeltGrid::UpdateScrollRange() {
       } else {
         LostRange = true;
         SetPosition(0, Kind);
-        (Vertical(Kind) ? FTopOff : FLeftOff) = Vertical(Kind) ? FTopSpace : FLeftSpace;
+        (Vertical(Kind) ? FTopOff : FLeftOff) = Vertical(Kind) ? FGeometry->TopSpace : FGeometry->LeftSpace;
         UpdateTitlePanelSize();
         if (!CalViewRegion()) return false;
         if (Live) {
@@ -231,8 +233,8 @@ int TCustomVeltGrid::NextStepIndex(bool Rows) const {
   int Count = Rows ? FRows : FCols;
   int Edge = 0;
   if (FGridType != gtInvoice)
-    Edge = Rows ? GetRowsH(std::min(FView.FixRowCount(), FRows) - 1) + FTitleHeight
-                : GetColsW(std::min(FView.FixColCount(), FCols) - 1) + FTitleWidth;
+    Edge = Rows ? GetRowsH(std::min(FView.FixRowCount(), FRows) - 1) + FGeometry->TitleHeight
+                : GetColsW(std::min(FView.FixColCount(), FCols) - 1) + FGeometry->TitleWidth;
   for (int I = std::max(Rows ? FView.LeftTop().Row : FView.LeftTop().Col, 0); I < Count; ++I) {
     int Size = Rows ? FRowAxis->Height(I) : Columns(I)->FWidth;
     plat::TRect R = Rows ? GetCellRect(I, std::max(FView.LeftTop().Col, 0)) : GetCellRect(std::max(FView.LeftTop().Row, 0), I);
@@ -245,8 +247,8 @@ int TCustomVeltGrid::UpStepIndex(bool Rows) const {
   int Count = Rows ? FRows : FCols;
   int Edge = 0;
   if (FGridType != gtInvoice)
-    Edge = Rows ? GetRowsH(std::min(FView.FixRowCount(), FRows) - 1) + FTitleHeight
-                : GetColsW(std::min(FView.FixColCount(), FCols) - 1) + FTitleWidth;
+    Edge = Rows ? GetRowsH(std::min(FView.FixRowCount(), FRows) - 1) + FGeometry->TitleHeight
+                : GetColsW(std::min(FView.FixColCount(), FCols) - 1) + FGeometry->TitleWidth;
   for (int I = std::min(Rows ? FView.LeftTop().Row : FView.LeftTop().Col, Count - 1); I >= 0; --I) {
     int Size = Rows ? FRowAxis->Height(I) : Columns(I)->FWidth;
     plat::TRect R = Rows ? InternalCellRect(I, 0) : InternalCellRect(0, I);
@@ -304,7 +306,7 @@ int TCustomVeltGrid::GetUp18ColWidth() const {
 
 bool TCustomVeltGrid::CalPosition(int Kind) {
   bool V = Vertical(Kind);
-  int Space = V ? FTopSpace : FLeftSpace;
+  int Space = V ? FGeometry->TopSpace : FGeometry->LeftSpace;
   int& Off = V ? FTopOff : FLeftOff;
   int Pos = Space - Off;
   bool Clamped = false;
@@ -322,8 +324,8 @@ bool TCustomVeltGrid::CalPosition(int Kind) {
 int TCustomVeltGrid::InternalFirstCell(int Pos, bool Horizontal, int First, int Last) const {
   if (Last < 0) Last = (Horizontal ? FCols : FRows) - 1;
   if (Horizontal)
-    return AxisFindSpan(Pos, First, Last, FLeftMargin + FLeftOff, [this](int C) { return GetColsW(C); });
-  return AxisFindSpan(Pos, First, Last, FTopMargin + FTopOff, [this](int R) { return GetRowsH(R); });
+    return AxisFindSpan(Pos, First, Last, FGeometry->LeftMargin + FLeftOff, [this](int C) { return GetColsW(C); });
+  return AxisFindSpan(Pos, First, Last, FGeometry->TopMargin + FTopOff, [this](int R) { return GetRowsH(R); });
 }
 
 int TCustomVeltGrid::GetFirstCell(int Pos, bool Horizontal, int First, int Last) const {
@@ -332,7 +334,8 @@ int TCustomVeltGrid::GetFirstCell(int Pos, bool Horizontal, int First, int Last)
   int Fixed = Horizontal ? (CheckFixColCount() ? FView.FixColCount() : 0) : (CheckFixRowCount() ? FView.FixRowCount() : 0);
   if (First < Fixed) {
     // Frozen positions are placed from the heading band.
-    int Origin = Horizontal ? FTitleWidth + FLeftMargin : FTitleHeight + FTopMargin;
+    int Origin =
+        Horizontal ? FGeometry->TitleWidth + FGeometry->LeftMargin : FGeometry->TitleHeight + FGeometry->TopMargin;
     int LastFixed = std::min(Last, Fixed - 1);
     TAxisEdge Far = Horizontal ? TAxisEdge([this](int C) { return GetColsW(C); })
                                : TAxisEdge([this](int R) { return GetRowsH(R); });
@@ -349,7 +352,7 @@ void TCustomVeltGrid::CheckScroll() {
   int& Off = V ? FTopOff : FLeftOff;
   int Saved = Off;
   int Pos = Position(FScroll->FKind);
-  Off = (V ? FTopSpace : FLeftSpace) - Pos;
+  Off = (V ? FGeometry->TopSpace : FGeometry->LeftSpace) - Pos;
   int Edge = V ? GetTSpace() : GetLSpace();
   int First = V ? (CheckFixRowCount() ? FView.FixRowCount() : 0) : (CheckFixColCount() ? FView.FixColCount() : 0);
   int Index = InternalFirstCell(Edge, !V, First, -1);
@@ -382,7 +385,7 @@ void TCustomVeltGrid::WMScroll(plat::TMessage& Message, int Kind) {
   if (!ScrollMessage(Message)) return;
   bool V = Vertical(Kind);
   int& Off = V ? FTopOff : FLeftOff;
-  int NewOff = (V ? FTopSpace : FLeftSpace) - Position(Kind);
+  int NewOff = (V ? FGeometry->TopSpace : FGeometry->LeftSpace) - Position(Kind);
   if (NewOff == Off) return;
   Off = NewOff;
   if (!CalViewRegion()) return;  // OnLeftTopChange deleted the grid
@@ -396,12 +399,12 @@ void TCustomVeltGrid::WMScroll(plat::TMessage& Message, int Kind) {
         plat::TRect R(0, 0, GetClientWidth(), GetClientHeight());
         if (V)
           R.Top = CheckFixRowCount() ? GetCellRect(FView.FixRowCount() - 1, 0).Bottom + 1
-                  : FGridType != gtInvoice && FTitleHeight > 0 ? FTitleHeight
-                                                               : 0;
+                  : FGridType != gtInvoice && FGeometry->TitleHeight > 0 ? FGeometry->TitleHeight
+                                                                         : 0;
         else
           R.Left = CheckFixColCount() ? GetCellRect(0, FView.FixColCount() - 1).Right + 1
-                   : FGridType != gtInvoice && FTitleWidth > 0 ? FTitleWidth
-                                                               : 0;
+                   : FGridType != gtInvoice && FGeometry->TitleWidth > 0 ? FGeometry->TitleWidth
+                                                                         : 0;
         plat::InvalidateRect(GetHandle(), &R, false);
       } else {
         Invalidate();
@@ -457,7 +460,7 @@ bool TCustomVeltGrid::ShowCell(int ARow, int ACol) {
       // the target, or the next when that one is cut.
       int& Off = V ? FTopOff : FLeftOff;
       int Saved = Off;
-      Off = (V ? FTopSpace : FLeftSpace) - Target;
+      Off = (V ? FGeometry->TopSpace : FGeometry->LeftSpace) - Target;
       int Edge = V ? GetTSpace() : GetLSpace();
       int First = V ? (CheckFixRowCount() ? FView.FixRowCount() : 0) : (CheckFixColCount() ? FView.FixColCount() : 0);
       int I = std::max(InternalFirstCell(Edge, !V, First, -1), 0);
@@ -506,19 +509,25 @@ bool TCustomVeltGrid::CalViewRegion() {
   bool FixRows = CheckFixRowCount(), FixCols = CheckFixColCount();
   FView.Show(TRowCol{FixRows ? std::min(FView.FixRowCount(), FRows - 1) : 0, FixCols ? std::min(FView.FixColCount(), FCols - 1) : 0},
              TRowCol{FRows - 1, FCols - 1});
-  int LeftEdge = FixCols ? GetColsW(std::min(FView.FixColCount(), FCols) - 1) + FLeftSpace : FGridType != gtInvoice ? FLeftSpace : 0;
-  int TopEdge = FixRows ? GetRowsH(std::min(FView.FixRowCount(), FRows) - 1) + FTopSpace : FGridType != gtInvoice ? FTopSpace : 0;
+  int LeftEdge = FixCols                  ? GetColsW(std::min(FView.FixColCount(), FCols) - 1) + FGeometry->LeftSpace
+                 : FGridType != gtInvoice ? FGeometry->LeftSpace
+                                          : 0;
+  int TopEdge = FixRows                  ? GetRowsH(std::min(FView.FixRowCount(), FRows) - 1) + FGeometry->TopSpace
+                : FGridType != gtInvoice ? FGeometry->TopSpace
+                                         : 0;
   TAxisEdge RowsFar = [this](int R) { return GetRowsH(R); };
   TAxisEdge ColsFar = [this](int C) { return GetColsW(C); };
-  int Row = AxisFindSpan(TopEdge, FView.LeftTop().Row, FRows - 1, FTopMargin + FTopOff, RowsFar);
-  int Col = AxisFindSpan(LeftEdge, FView.LeftTop().Col, FCols - 1, FLeftMargin + FLeftOff, ColsFar);
+  int Row = AxisFindSpan(TopEdge, FView.LeftTop().Row, FRows - 1, FGeometry->TopMargin + FTopOff, RowsFar);
+  int Col = AxisFindSpan(LeftEdge, FView.LeftTop().Col, FCols - 1, FGeometry->LeftMargin + FLeftOff, ColsFar);
   // The search lands on the first row (column) with a size at the edge: a
   // run of hidden ones before it is skipped forward, never walked.
   TRowCol LeftTop = FView.LeftTop();
   if (Row >= 0) LeftTop.Row = std::max(Row, LeftTop.Row);
   if (Col >= 0) LeftTop.Col = std::max(Col, LeftTop.Col);
-  FView.Show(LeftTop, TRowCol{AxisLastInView(GetClientHeight(), LeftTop.Row, FRows - 1, FTopMargin + FTopOff, RowsFar),
-                              AxisLastInView(GetClientWidth(), LeftTop.Col, FCols - 1, FLeftMargin + FLeftOff, ColsFar)});
+  FView.Show(
+      LeftTop,
+      TRowCol{AxisLastInView(GetClientHeight(), LeftTop.Row, FRows - 1, FGeometry->TopMargin + FTopOff, RowsFar),
+              AxisLastInView(GetClientWidth(), LeftTop.Col, FCols - 1, FGeometry->LeftMargin + FLeftOff, ColsFar)});
   CalFixViewRegion();
   if ((Old.Row == FView.LeftTop().Row && Old.Col == FView.LeftTop().Col) || !OnLeftTopChange) return true;
   const TEventToken Token = EventToken();
@@ -534,13 +543,15 @@ void TCustomVeltGrid::CalFixViewRegion() {
     int Last = std::min(FView.FixRowCount(), FRows) - 1;
     TAxisEdge Far = [this](int R) { return GetRowsH(R); };
     LeftTop.Row = std::max(AxisFindSpan(0, 0, Last, 0, Far), 0);
-    RightBottom.Row = AxisLastInView(GetClientHeight(), LeftTop.Row, Last, FTitleHeight + FTopMargin, Far);
+    RightBottom.Row =
+        AxisLastInView(GetClientHeight(), LeftTop.Row, Last, FGeometry->TitleHeight + FGeometry->TopMargin, Far);
   }
   if (FixCols && FCols > 0) {
     int Last = std::min(FView.FixColCount(), FCols) - 1;
     TAxisEdge Far = [this](int C) { return GetColsW(C); };
     LeftTop.Col = std::max(AxisFindSpan(0, 0, Last, 0, Far), 0);
-    RightBottom.Col = AxisLastInView(GetClientWidth(), LeftTop.Col, Last, FTitleWidth + FLeftMargin, Far);
+    RightBottom.Col =
+        AxisLastInView(GetClientWidth(), LeftTop.Col, Last, FGeometry->TitleWidth + FGeometry->LeftMargin, Far);
   }
   FView.ShowFrozen(LeftTop, RightBottom);
 }
@@ -576,15 +587,19 @@ void TCustomVeltGrid::UpdateTitlePanelSize() {
     return;
   }
   if (FLeftPanel)
-    FLeftPanel->SetBounds(0, FTitleHeight, FTitleWidth == 0 ? 0 : FTitleWidth + 1, GetClientHeight() - FTitleHeight + 3);
-  if (FTopPanel) FTopPanel->SetBounds(0, 0, GetClientWidth() + 3, FTitleHeight == 0 ? 0 : FTitleHeight + 1);
+    FLeftPanel->SetBounds(0, FGeometry->TitleHeight, FGeometry->TitleWidth == 0 ? 0 : FGeometry->TitleWidth + 1,
+                          GetClientHeight() - FGeometry->TitleHeight + 3);
+  if (FTopPanel)
+    FTopPanel->SetBounds(0, 0, GetClientWidth() + 3, FGeometry->TitleHeight == 0 ? 0 : FGeometry->TitleHeight + 1);
   // An open editor is re-placed over its cell.
   FollowEditorCell();
 }
 
 void TCustomVeltGrid::PlaceHeadingPanels() {
-  if (FLeftPanel) FLeftPanel->SetBounds(0, FTitleHeight, FTitleWidth + 1, std::max(GetClientHeight() - FTitleHeight, 0));
-  if (FTopPanel) FTopPanel->SetBounds(0, 0, GetClientWidth(), FTitleHeight + 1);
+  if (FLeftPanel)
+    FLeftPanel->SetBounds(0, FGeometry->TitleHeight, FGeometry->TitleWidth + 1,
+                          std::max(GetClientHeight() - FGeometry->TitleHeight, 0));
+  if (FTopPanel) FTopPanel->SetBounds(0, 0, GetClientWidth(), FGeometry->TitleHeight + 1);
 }
 
 void TCustomVeltGrid::UpdatePanel(int Kind) {
@@ -603,7 +618,8 @@ void TCustomVeltGrid::UpdatePanelRect(int Kind, const plat::TRect& Rect) {
   if (FGridType == gtInvoice || FScroll->FInScroll) return;
   TInnerPanel* Panel = Kind == 1 ? FLeftPanel : Kind == 2 ? FTopPanel : nullptr;
   if (!Panel || !Panel->HandleAllocated()) return;
-  plat::TRect R = Kind == 1 ? plat::TRect(0, Rect.Top - FTitleHeight, Panel->GetWidth(), Rect.Bottom + 2 - FTitleHeight)
+  plat::TRect R = Kind == 1 ? plat::TRect(0, Rect.Top - FGeometry->TitleHeight, Panel->GetWidth(),
+                                          Rect.Bottom + 2 - FGeometry->TitleHeight)
                             : plat::TRect(Rect.Left, 0, Rect.Right + 1, Panel->GetHeight());
   R.Left = std::max(R.Left, -1);
   R.Top = std::max(R.Top, -1);

@@ -121,13 +121,13 @@ bool DrawHeaderFace(TCustomVeltGrid* Grid, plat::TControl* Control, plat::TCanva
 
 TRect TInnerPanel::TopCellRect(int ACol) const {
   TRect R = FGrid->GetCellRect(0, ACol);
-  return TRect(R.Left + 1, 0, R.Right + 1, FGrid->FTitleHeight);
+  return TRect(R.Left + 1, 0, R.Right + 1, FGrid->Geometry().TitleHeight);
 }
 
 TRect TInnerPanel::LeftCellRect(int ARow) const {
   TRect R = FGrid->GetCellRect(ARow, 0);
-  int Up = FGrid->FTitleHeight - 1;
-  return TRect(0, R.Top - Up, FGrid->FTitleWidth, R.Bottom - Up);
+  int Up = FGrid->Geometry().TitleHeight - 1;
+  return TRect(0, R.Top - Up, FGrid->Geometry().TitleWidth, R.Bottom - Up);
 }
 
 bool TInnerPanel::WholeColSelected(int ACol) const {
@@ -237,7 +237,7 @@ bool TInnerPanel::DrawTopCell(int ACol) {
     Filter = GetFilterBmp(Column->FilterType != ftAll, FDownFilter && FilterDownCol == ACol);
   if (!DrawHeaderFace(&G, this, C, -1, false, WholeColSelected(ACol), Filter, Title->GetColor(), GetSortBmp(ACol), F,
                       Excel ? plat::taCenter : Title->GetAlignment(), 0, Excel && GetTextTopOff() != 0, Text, R,
-                      G.FTitleLineColor))
+                      G.FPainter->TitleLineColor))
     return false;
   if (ShowIndex) {
     plat::TFont Small;
@@ -259,8 +259,8 @@ bool TInnerPanel::DrawLeftCell(int ARow) {
   TRect R = LeftCellRect(ARow);
   if (R.Bottom < 0 || R.Top > GetHeight() || R.Height() <= 0) return true;
   plat::TFont* F = HeadingFont(G.GetFont(), BoldText(ARow, -1, 1));
-  return DrawHeaderFace(&G, this, C, -1, true, WholeRowSelected(ARow), nullptr, G.FTitleColor, nullptr, F,
-                 plat::taCenter, 0, false, plat::IntToStr(ARow + 1), R, G.FTitleLineColor);
+  return DrawHeaderFace(&G, this, C, -1, true, WholeRowSelected(ARow), nullptr, G.FPainter->TitleColor, nullptr, F,
+                        plat::taCenter, 0, false, plat::IntToStr(ARow + 1), R, G.FPainter->TitleLineColor);
 }
 
 bool TInnerPanel::FillBackdrop(plat::TCanvas* C, const TRect& R) {
@@ -282,7 +282,7 @@ bool TInnerPanel::DrawLastCol(bool) {
   TRect Last = TopCellRect(G.GetCols() - 1);
   TRect Rest(Last.Right + 1, 0, GetWidth(), GetHeight());
   if (!FillBackdrop(C, Rest)) return false;
-  C->GetPen()->SetColor(G.FTitleLineColor);
+  C->GetPen()->SetColor(G.FPainter->TitleLineColor);
   C->MoveTo(Rest.Left, GetHeight() - 1);
   C->LineTo(Rest.Right, GetHeight() - 1);
   return true;
@@ -294,9 +294,9 @@ bool TInnerPanel::DrawLastRow() {
   plat::TCanvas* C = DrawCanvas();
   if (!C || G.GetRows() < 1) return true;
   bool All = WholeRowSelected(0) && WholeRowSelected(G.GetRows() - 1) && WholeColSelected(0);
-  C->GetPen()->SetColor(All ? plat::clWhite : G.FTitleLineColor);
+  C->GetPen()->SetColor(All ? plat::clWhite : G.FPainter->TitleLineColor);
   C->MoveTo(0, 0);
-  C->LineTo(G.FTitleWidth + 1, 0);
+  C->LineTo(G.Geometry().TitleWidth + 1, 0);
   if (!DrawLeftCell(G.GetRows() - 1)) return false;
   TRect Last = LeftCellRect(G.GetRows() - 1);
   TRect Rest(0, Last.Bottom + 1, GetWidth(), GetHeight());
@@ -310,9 +310,9 @@ bool TInnerPanel::DrawLeftTopCorner() {
   if (!C) return true;
   bool All = G.GetRows() > 0 && G.GetCols() > 0 && WholeRowSelected(0) && WholeRowSelected(G.GetRows() - 1) &&
              WholeColSelected(0) && WholeColSelected(G.GetCols() - 1);
-  TRect R(0, 0, G.FTitleWidth, G.FTitleHeight);
-  if (!DrawHeaderFace(&G, this, C, -1, false, All, nullptr, G.FTitleColor, nullptr, nullptr, plat::taCenter, 0, false,
-                      u"", R, G.FTitleLineColor))
+  TRect R(0, 0, G.Geometry().TitleWidth, G.Geometry().TitleHeight);
+  if (!DrawHeaderFace(&G, this, C, -1, false, All, nullptr, G.FPainter->TitleColor, nullptr, nullptr, plat::taCenter, 0,
+                      false, u"", R, G.FPainter->TitleLineColor))
     return false;
   if (All) {
     C->GetPen()->SetColor(plat::clWhite);
@@ -341,7 +341,7 @@ void TInnerPanel::DrawTopButtonDown() {
   plat::TCanvas* C = DrawCanvas();
   if (!C || !FDowned || G.ErrorCol(FDownCol) || WholeColSelected(FDownCol)) return;
   TRect R = TopCellRect(FDownCol);
-  R = TRect(R.Left + 1, 0, R.Right + 1, G.FTitleHeight);
+  R = TRect(R.Left + 1, 0, R.Right + 1, G.Geometry().TitleHeight);
   bool Current = FDownCol == G.ViewState().Col();
   SunkenFrame(C, R, Current ? 2 : 1, Current ? plat::clBlack : 0x808080);
 }

@@ -7,8 +7,9 @@
 // pending for the block's end. The row heights and column widths at print
 // zoom are kept with their running sums and rebuilt on the first read after
 // a size, a count or the zoom changed. It also answers the shown sizes the
-// hit test, the moves and the painters step over. The grid owns it and
-// befriends it; the grid's geometry (GridGeometry.cpp) uses it.
+// hit test, the moves and the painters step over, and keeps the sheet's
+// frame: margins, spaces, heading band sizes, default sizes and unit. The
+// grid owns it and befriends it; the grid's geometry (GridGeometry.cpp) uses it.
 
 #include <vector>
 
@@ -56,6 +57,24 @@ class TSheetGeometry {
   const std::vector<TColInfo>& PrintColWidths() const;
   // The column widths as last built, without rebuilding them.
   const std::vector<TColInfo>& KeptPrintColWidths() const { return FPrintColWidths; }
+
+  // ---- The sheet's frame ----
+  // Margins around the cells in pixels, and as set in the grid's unit when
+  // that is physical; the spaces between the client edges and the sheet;
+  // the heading bands' sizes; the sizes new rows and columns take; the
+  // unit sizes are set in; and the sheet's size (cells, margins and
+  // shadow) as last laid out. The grid's setters change them and lay the
+  // sheet out again; the painters, hit test and document read them here.
+  int LeftMargin = 30, TopMargin = 30, RightMargin = 30, BottomMargin = 30;
+  double PhyLeftMargin = 30, PhyTopMargin = 30, PhyRightMargin = 30, PhyBottomMargin = 30;
+  int LeftSpace = 10, TopSpace = 10, RightSpace = 10, BottomSpace = 10;
+  int TitleWidth = 40;
+  int TitleHeight = 20;
+  int DefaultColWidth = 60;
+  int DefaultRowHeight = 18;
+  TUnitType UnitType = utPixel;
+  int GridWidth = 0;
+  int GridHeight = 0;
 
   // ---- Shown sizes ----
   // The first row after ARow, up to Last, with a height (Last + 1 when

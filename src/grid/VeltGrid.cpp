@@ -2,6 +2,7 @@
 // messages. Its making and unmaking are in GridLifetime.cpp.
 
 #include "grid/VeltGrid.h"
+#include "grid/SheetGeometry.h"
 
 #include "controls/Package.h"
 #include "platform/system/SysUtils.h"
@@ -47,8 +48,8 @@ void RivaZarovFinalize() {
 const bool RivaZarovRegistered = RegisterUnit("RivaZarov", &RivaZarovInitialize, &RivaZarovFinalize);
 
 void TCustomVeltGrid::RecalcGridSize() {
-  FGridWidth = GetGridWidth();
-  FGridHeight = GetGridHeight();
+  FGeometry->GridWidth = GetGridWidth();
+  FGeometry->GridHeight = GetGridHeight();
 }
 
 TCellInfo* TCustomVeltGrid::Cells(int ARow, int ACol) {

@@ -202,9 +202,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetShadowWidth() const;
   int GetGridWidth() const;
   int GetGridHeight() const;
-  int GetDefaultRowHeight() const { return FDefaultRowHeight; }
-  int GetDefaultColWidth() const { return FDefaultColWidth; }
-  TUnitType GetUnitType() const { return FUnitType; }
+  int GetDefaultRowHeight() const;
+  int GetDefaultColWidth() const;
+  TUnitType GetUnitType() const;
   // Screen conversions at the screen's resolution (rounding halves to even).
   static int XmmToPixel(double Value) { return velt::XmmToPixel(Value); }
   static int YmmToPixel(double Value) { return velt::YmmToPixel(Value); }
@@ -241,29 +241,29 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // OnLeftTopChange handler freed the grid.
   bool SetWidthHeight();
   // Margins (invoice grids only; pixels or the unit) and spaces.
-  int GetRightMargin() const { return FRightMargin; }
-  int GetBottomMargin() const { return FBottomMargin; }
+  int GetRightMargin() const;
+  int GetBottomMargin() const;
   void SetLeftMargin(int Value);
   void SetTopMargin(int Value);
   void SetRightMargin(int Value);
   void SetBottomMargin(int Value);
-  double GetPhyLeftMargin() const { return FPhyLeftMargin; }
-  double GetPhyTopMargin() const { return FPhyTopMargin; }
-  double GetPhyRightMargin() const { return FPhyRightMargin; }
-  double GetPhyBottomMargin() const { return FPhyBottomMargin; }
+  double GetPhyLeftMargin() const;
+  double GetPhyTopMargin() const;
+  double GetPhyRightMargin() const;
+  double GetPhyBottomMargin() const;
   void SetPhyLeftMargin(double Value);
   void SetPhyTopMargin(double Value);
   void SetPhyRightMargin(double Value);
   void SetPhyBottomMargin(double Value);
-  int GetRightSpace() const { return FRightSpace; }
-  int GetBottomSpace() const { return FBottomSpace; }
+  int GetRightSpace() const;
+  int GetBottomSpace() const;
   void SetLeftSpace(int Value);
   void SetTopSpace(int Value);
   void SetRightSpace(int Value);
   void SetBottomSpace(int Value);
   // Heading bands (spreadsheet and plain grids).
-  int GetTitleWidth() const { return FTitleWidth; }
-  int GetTitleHeight() const { return FTitleHeight; }
+  int GetTitleWidth() const;
+  int GetTitleHeight() const;
   void SetTitleWidth(int Value);
   void SetTitleHeight(int Value);
   void ChangeTitleWH();
@@ -277,7 +277,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   static plat::UnicodeString ColToText(int ACol);
   static int TextToCol(const plat::UnicodeString& Text);
   void SetLineColor(TColor Value);
-  TColor GetShadowColor() const { return FShadowColor; }
+  TColor GetShadowColor() const;
   void SetShadowColor(TColor Value);
   void SetColumnTitles(plat::TStrings* Value);
   TAlignment GetColumnTitleAlign() const { return FColumnTitleAlign; }
@@ -642,8 +642,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetRadioButton(int ARow, int ACol, const plat::TPoint& P);
 
   // Digit columns of amounts: width, decimals, symbol and line colours.
-  TColor GetDecimalSeparatorColor() const { return FDecimalSeparatorColor; }
-  TColor GetThousandSeparatorColor() const { return FThousandSeparatorColor; }
+  TColor GetDecimalSeparatorColor() const;
+  TColor GetThousandSeparatorColor() const;
 
   // ---- Painting events (OnGetText, with the events above, gives the text
   // a position shows) ----
@@ -741,10 +741,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetBackColor(TColor Value);
   plat::TBorderStyle GetBorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(plat::TBorderStyle Value);
-  TColor GetTitleLineColor() const { return FTitleLineColor; }
+  TColor GetTitleLineColor() const;
   void SetTitleLineColor(TColor Value);
   void SetTitleColor(TColor Value);
-  TColor GetFocusColor() const { return FFocusColor; }
+  TColor GetFocusColor() const;
   // Color blended 40 % itself, 60 % the focus colour.
   TColor GetTransColor(TColor Color) const;
   // Stores the focus colour (system colours converted to red, green and
@@ -762,12 +762,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // DestRect of Canvas, tinted when Focused.
   void CopyBackGround(plat::TCanvas* Canvas, const plat::TRect& AreaRect, const plat::TRect& DestRect, bool Focused);
   void SetCurrencySymbol(const plat::UnicodeString& Value);
-  int GetCurrencyDigits() const { return FCurrencyDigits; }
-  int GetCurrencyCellWidth() const { return FCurrencyCellWidth; }
-  const plat::UnicodeString& GetCurrencySymbol() const { return FCurrencySymbol; }
-  TColor GetCurrencyDecimalSeparatorColor() const { return FDecimalSeparatorColor; }
-  TColor GetCurrencyThousandSeparatorColor() const { return FThousandSeparatorColor; }
-  TColor GetCurrencySeparatorColor() const { return FCurrencySeparatorColor; }
+  int GetCurrencyDigits() const;
+  int GetCurrencyCellWidth() const;
+  const plat::UnicodeString& GetCurrencySymbol() const;
+  TColor GetCurrencyDecimalSeparatorColor() const;
+  TColor GetCurrencyThousandSeparatorColor() const;
+  TColor GetCurrencySeparatorColor() const;
   void SetCurrencyDecimalSeparatorColor(TColor Value);
   void SetCurrencyThousandSeparatorColor(TColor Value);
   void SetCurrencySeparatorColor(TColor Value);
@@ -868,9 +868,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TVeltGridOptions GetOptions() const { return FOptions; }
   // Stores the options and applies what each added or removed one changes.
   void SetOptions(TVeltGridOptions Value);
-  TColor GetTitleColor() const { return FTitleColor; }
+  TColor GetTitleColor() const;
   TColor GetBackColor() const { return FBackColor; }
-  TColor GetLineColor() const { return FLineColor; }
+  TColor GetLineColor() const;
   TGridType GetGridType() const { return FGridType; }
   void SetGridType(TGridType Value);
   bool GetAssigning() const { return Assigning; }
@@ -883,10 +883,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Links the grid to an image list (nil unlinks); a change of the list's
   // images repaints the grid.
   void SetImages(plat::TImageList* Value);
-  int GetLeftMargin() const { return FLeftMargin; }
-  int GetTopMargin() const { return FTopMargin; }
-  int GetLeftSpace() const { return FLeftSpace; }
-  int GetTopSpace() const { return FTopSpace; }
+  int GetLeftMargin() const;
+  int GetTopMargin() const;
+  int GetLeftSpace() const;
+  int GetTopSpace() const;
   TInnerPanel* GetLeftPanel() const { return FLeftPanel; }
   TInnerPanel* GetTopPanel() const { return FTopPanel; }
   TZodiHint* GetVeltHint() const { return FVeltHint; }
@@ -960,7 +960,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // is the one writer of a row.
   TRowAxis& RowAxis() { return *FRowAxis; }
   const TRowAxis& RowAxis() const { return *FRowAxis; }
-  // Stale totals, pending layout, print-zoom and shown sizes (SheetGeometry.h).
+  // The frame, stale totals, pending layout, print-zoom and shown sizes (SheetGeometry.h).
   TSheetGeometry& Geometry() const { return *FGeometry; }
   // The rows seen as records of fields (RowRecords.h).
   const TRowRecords& RowRecords() const { return FRowHeights; }
@@ -969,8 +969,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetTopOff() const { return FTopOff; }
   // The sheet's size (cells, margins and shadow) as last laid out; GetGridWidth
   // and GetGridHeight compute it afresh.
-  int GetLaidOutWidth() const { return FGridWidth; }
-  int GetLaidOutHeight() const { return FGridHeight; }
+  int GetLaidOutWidth() const;
+  int GetLaidOutHeight() const;
 
  private:
   // ---- The update block (GridUpdate.cpp) and the sheet's geometry (GridGeometry.cpp) ----
@@ -983,9 +983,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TRowRecords FRowHeights{FRowAxis};
   int FLeftOff = 10;
   int FTopOff = 10;
-  int FLeftMargin = 30, FTopMargin = 30, FRightMargin = 30, FBottomMargin = 30;
-  int FGridWidth = 0;
-  int FGridHeight = 0;
 
  protected:
   void CreateParams(plat::TCreateParams& Params) override;
@@ -1061,17 +1058,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // dimensions and geometry
   int FRows = 0;
   int FCols = 0;
-  int FDefaultColWidth = 60;
-  int FDefaultRowHeight = 18;
-  int FLeftSpace = 10, FTopSpace = 10, FRightSpace = 10, FBottomSpace = 10;
-  TUnitType FUnitType = utPixel;
-  int FTitleWidth = 40;
-  int FTitleHeight = 20;
   int FTitleRows = 0;
   int FFooterRows = 0;
-  double FPhyLeftMargin = 30, FPhyTopMargin = 30, FPhyRightMargin = 30, FPhyBottomMargin = 30;
-  // Stale totals, the layout an update block's end does, the sizes at print
-  // zoom and the shown sizes (SheetGeometry.h).
+  // The sheet's frame, stale totals, the layout an update block's end does,
+  // the sizes at print zoom and the shown sizes (SheetGeometry.h).
   friend class TSheetGeometry;
   std::unique_ptr<TSheetGeometry> FGeometry;
   bool FAutoHeightUpdating = false;
@@ -1119,7 +1109,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Formulas read hidden rows and columns too.
   bool FIncludeHiddenData = false;
   void ScrollToEdge(int Index, bool Vertical);
-  TColor FGroupHeaderColor = plat::clWhite, FGroupFooterColor = plat::clWhite;
   // data-aware mode
   bool FExportHiddenRow = true, FExportHiddenCol = true;
   bool FColumnUserDefined = false;
@@ -1131,23 +1120,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::unique_ptr<TScrollSkins> FSkins;
   // appearance
   TColor FBackColor = plat::clAppWorkSpace;
-  TColor FLineColor = plat::clSilver;
-  TColor FShadowColor = plat::clBlack;
-  TColor FTitleColor = plat::clBtnFace;
-  TColor FTitleLineColor = plat::clGray;
-  TColor FFocusColor = plat::clHighlight;
   std::unique_ptr<plat::TPicture> FBackGround;
   bool FLockBackGround = true;
   bool FTileBackGround = false;
   plat::TImageList* FImages = nullptr;
   std::unique_ptr<plat::TChangeLink> FImageChangeLink;
-  // (the bitmaps, pens, cursor and tint the painters use: GridPainter.h)
-  TColor FCurrencySeparatorColor = plat::clSilver;
-  TColor FDecimalSeparatorColor = plat::clRed;
-  TColor FThousandSeparatorColor = plat::clGreen;
-  int FCurrencyCellWidth = 12;
-  int FCurrencyDigits = 2;
-  plat::UnicodeString FCurrencySymbol;
+  // (the bitmaps, pens, cursor, tint, colours and currency look the painters use: GridPainter.h)
   double FRTFLineSpace = 0;
   int FLineSpace = 0;
   TVeltGridOptions FOptions;
@@ -1157,7 +1135,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // printing and pages
   int FPrintZoom = 100;
   bool FShowPagesLine = false;
-  std::unique_ptr<TObjList> FPagesList;
   std::vector<plat::TRect> FPages;
   // clipboard
   plat::WORD ClipFormat = 0;

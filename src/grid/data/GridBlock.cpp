@@ -6,6 +6,8 @@
 
 #include "foundation/StreamItems.h"
 #include "grid/RecordFields.h"
+#include "grid/GridPainter.h"
+#include "grid/SheetGeometry.h"
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
 #include "grid/LeftTopHold.h"
@@ -105,11 +107,12 @@ void TGridInternals::WriteProperties(G& Grid, TStream* S, int Rows) {
   for (int M : {Grid.GetLeftMargin(), Grid.GetTopMargin(), Grid.GetRightMargin(), Grid.GetBottomMargin()})
     S->WriteValue<std::int32_t>(M);
   S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FBackColor));
-  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FLineColor));
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FPainter->LineColor));
   S->WriteValue<std::uint8_t>(static_cast<std::uint8_t>(Grid.FBorderStyle));
-  for (int Sp : {Grid.FLeftSpace, Grid.FTopSpace, Grid.FRightSpace, Grid.FBottomSpace})
+  for (int Sp :
+       {Grid.Geometry().LeftSpace, Grid.Geometry().TopSpace, Grid.Geometry().RightSpace, Grid.Geometry().BottomSpace})
     S->WriteValue<std::int32_t>(Sp);
-  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FShadowColor));
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FPainter->ShadowColor));
   S->WriteValue<std::int32_t>(Grid.GetResizeColOnRow());
   S->WriteValue<std::int32_t>(Grid.GetResizeRowOnCol());
   S->WriteValue<std::int32_t>(4);
@@ -128,8 +131,8 @@ void TGridInternals::WriteProperties(G& Grid, TStream* S, int Rows) {
   SaveTextToStream(S, UnicodeString());
   SaveTextToStream(S, UnicodeString());
   S->WriteValue<std::uint8_t>(0);
-  S->WriteValue<std::int32_t>(Grid.FDefaultRowHeight);
-  S->WriteValue<std::int32_t>(Grid.FDefaultColWidth);
+  S->WriteValue<std::int32_t>(Grid.Geometry().DefaultRowHeight);
+  S->WriteValue<std::int32_t>(Grid.Geometry().DefaultColWidth);
   S->WriteValue<double>(Grid.FRTFLineSpace);
   S->WriteValue<std::uint8_t>(Grid.GetShowGroupFooter());
   S->WriteValue<std::uint8_t>(Grid.FShowPagesLine);
@@ -152,24 +155,25 @@ void TGridInternals::WriteProperties(G& Grid, TStream* S, int Rows) {
   S->WriteValue<std::uint8_t>(Grid.GetGrouped());
   S->WriteValue<std::int32_t>(RowIndex(Grid.RowOrder().GroupHeaderRow(), 0));
   S->WriteValue<std::int32_t>(RowIndex(Grid.RowOrder().GroupFooterRow(), -1));
-  SaveTextToStream(S, Grid.FCurrencySymbol);
-  S->WriteValue<std::int32_t>(Grid.FCurrencyCellWidth);
-  S->WriteValue<std::int32_t>(Grid.FCurrencyDigits);
-  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FDecimalSeparatorColor));
-  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FThousandSeparatorColor));
-  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FTitleColor));
-  S->WriteValue<std::int32_t>(Grid.FTitleHeight);
-  S->WriteValue<std::int32_t>(Grid.FTitleWidth);
-  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FCurrencySeparatorColor));
+  SaveTextToStream(S, Grid.FPainter->CurrencySymbol);
+  S->WriteValue<std::int32_t>(Grid.FPainter->CurrencyCellWidth);
+  S->WriteValue<std::int32_t>(Grid.FPainter->CurrencyDigits);
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FPainter->DecimalSeparatorColor));
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FPainter->ThousandSeparatorColor));
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FPainter->TitleColor));
+  S->WriteValue<std::int32_t>(Grid.Geometry().TitleHeight);
+  S->WriteValue<std::int32_t>(Grid.Geometry().TitleWidth);
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FPainter->CurrencySeparatorColor));
   S->WriteValue<std::uint8_t>(Grid.FTileBackGround);
-  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FFocusColor));
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FPainter->FocusColor));
   S->WriteValue<std::uint8_t>(Grid.FLockBackGround);
   S->WriteValue<std::uint8_t>(Grid.GetHorzScrollTracking());
   S->WriteValue<std::uint8_t>(Grid.GetVertScrollTracking());
   S->WriteValue<std::uint8_t>(static_cast<std::uint8_t>(Grid.FMoveDirEnter));
-  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FTitleLineColor));
-  S->WriteValue<std::uint8_t>(static_cast<std::uint8_t>(Grid.FUnitType));
-  for (double M : {Grid.FPhyLeftMargin, Grid.FPhyRightMargin, Grid.FPhyTopMargin, Grid.FPhyBottomMargin})
+  S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FPainter->TitleLineColor));
+  S->WriteValue<std::uint8_t>(static_cast<std::uint8_t>(Grid.Geometry().UnitType));
+  for (double M : {Grid.Geometry().PhyLeftMargin, Grid.Geometry().PhyRightMargin, Grid.Geometry().PhyTopMargin,
+                   Grid.Geometry().PhyBottomMargin})
     S->WriteValue<double>(M);
 }
 
@@ -256,13 +260,15 @@ void TGridInternals::ReadProperties(G& Grid, TStream* S, int Version, const std:
   Grid.FColumnUserDefined = true;
   auto Closing = [&](bool Whole) {
     if (Version < 12 && Whole) {
-      TUnitConverter Units{Grid.FUnitType};
-      Grid.FPhyLeftMargin = Units.ToPhyX(Grid.GetLeftMargin()), Grid.FPhyRightMargin = Units.ToPhyX(Grid.GetRightMargin());
-      Grid.FPhyTopMargin = Units.ToPhyY(Grid.GetTopMargin()), Grid.FPhyBottomMargin = Units.ToPhyY(Grid.GetBottomMargin());
+      TUnitConverter Units{Grid.Geometry().UnitType};
+      Grid.Geometry().PhyLeftMargin = Units.ToPhyX(Grid.GetLeftMargin()),
+      Grid.Geometry().PhyRightMargin = Units.ToPhyX(Grid.GetRightMargin());
+      Grid.Geometry().PhyTopMargin = Units.ToPhyY(Grid.GetTopMargin()),
+      Grid.Geometry().PhyBottomMargin = Units.ToPhyY(Grid.GetBottomMargin());
     }
-    if (Whole && Grid.FUnitType != utPixel) {
-      Grid.SetPhyLeftMargin(Grid.FPhyLeftMargin), Grid.SetPhyTopMargin(Grid.FPhyTopMargin);
-      Grid.SetPhyRightMargin(Grid.FPhyRightMargin), Grid.SetPhyBottomMargin(Grid.FPhyBottomMargin);
+    if (Whole && Grid.Geometry().UnitType != utPixel) {
+      Grid.SetPhyLeftMargin(Grid.Geometry().PhyLeftMargin), Grid.SetPhyTopMargin(Grid.Geometry().PhyTopMargin);
+      Grid.SetPhyRightMargin(Grid.Geometry().PhyRightMargin), Grid.SetPhyBottomMargin(Grid.Geometry().PhyBottomMargin);
       for (int C = 0; C < Grid.FCols; ++C)
         if (Grid.Columns(C)->GetVisible()) Grid.Columns(C)->SetPhyWidth(Grid.Columns(C)->GetPhyWidth());
     }
@@ -320,7 +326,7 @@ void TGridInternals::ReadProperties(G& Grid, TStream* S, int Version, const std:
   if (Marked)
     for (std::size_t I = 0; I < Marked->size(); ++I) Grid.RowAxis().SetRecord((*MarkedRows)[I], (*Marked)[I]);
   int ColWidth = In.Size();
-  if (ColWidth >= 1) Grid.FDefaultColWidth = ColWidth;
+  if (ColWidth >= 1) Grid.Geometry().DefaultColWidth = ColWidth;
   if (!In.More()) return Closing(false);
   Grid.SetRTFLineSpace(In.F64());
   Grid.RowOrder().RestoreShowGroupFooter(In.Bool());
@@ -348,16 +354,16 @@ void TGridInternals::ReadProperties(G& Grid, TStream* S, int Version, const std:
     Grid.RowOrder().RestoreGrouping(Grouped, Header, Footer);
   }
   if (!In.More()) return Closing(false);
-  Grid.FCurrencySymbol = In.Text();
-  Grid.FCurrencyCellWidth = In.Size();
-  Grid.FCurrencyDigits = In.Size();
-  Grid.FDecimalSeparatorColor = static_cast<plat::TColor>(In.I32());
-  Grid.FThousandSeparatorColor = static_cast<plat::TColor>(In.I32());
-  Grid.FTitleColor = static_cast<plat::TColor>(In.I32());
-  Grid.FTitleHeight = In.Size();
-  Grid.FTitleWidth = In.Size();
+  Grid.FPainter->CurrencySymbol = In.Text();
+  Grid.FPainter->CurrencyCellWidth = In.Size();
+  Grid.FPainter->CurrencyDigits = In.Size();
+  Grid.FPainter->DecimalSeparatorColor = static_cast<plat::TColor>(In.I32());
+  Grid.FPainter->ThousandSeparatorColor = static_cast<plat::TColor>(In.I32());
+  Grid.FPainter->TitleColor = static_cast<plat::TColor>(In.I32());
+  Grid.Geometry().TitleHeight = In.Size();
+  Grid.Geometry().TitleWidth = In.Size();
   Grid.ChangeTitleWH();
-  Grid.FCurrencySeparatorColor = static_cast<plat::TColor>(In.I32());
+  Grid.FPainter->CurrencySeparatorColor = static_cast<plat::TColor>(In.I32());
   Grid.FTileBackGround = In.Bool();
   plat::TColor Focus = static_cast<plat::TColor>(In.I32());
   if (Version <= 13 && Focus == 0xCAB2A9) Focus = plat::clHighlight;
@@ -366,11 +372,11 @@ void TGridInternals::ReadProperties(G& Grid, TStream* S, int Version, const std:
   Grid.SetHorzScrollTracking(In.Bool());
   Grid.SetVertScrollTracking(In.Bool());
   Grid.FMoveDirEnter = static_cast<TMoveDirectory>(In.U8(mdBottom));
-  Grid.FTitleLineColor = static_cast<plat::TColor>(In.I32());
-  Grid.FUnitType = static_cast<TUnitType>(In.U8(utInch));
+  Grid.FPainter->TitleLineColor = static_cast<plat::TColor>(In.I32());
+  Grid.Geometry().UnitType = static_cast<TUnitType>(In.U8(utInch));
   if (In.More()) {
-    Grid.FPhyLeftMargin = In.F64(), Grid.FPhyRightMargin = In.F64();
-    Grid.FPhyTopMargin = In.F64(), Grid.FPhyBottomMargin = In.F64();
+    Grid.Geometry().PhyLeftMargin = In.F64(), Grid.Geometry().PhyRightMargin = In.F64();
+    Grid.Geometry().PhyTopMargin = In.F64(), Grid.Geometry().PhyBottomMargin = In.F64();
   }
   Closing(true);
 }
@@ -392,7 +398,7 @@ void TGridInternals::Reshape(G& Grid, int Rows, int Cols) {
   // document's own unit (read with its properties, after the rows) then
   // applies. A grid left in millimetres here kept millimetre heights on
   // every such row of a pixel document and saved them.
-  Grid.FUnitType = utPixel;
+  Grid.Geometry().UnitType = utPixel;
   Grid.InternalSetRows(Rows);
   Grid.InternalSetCols(Cols);
   Grid.ClearItem();
@@ -401,8 +407,8 @@ void TGridInternals::Reshape(G& Grid, int Rows, int Cols) {
 
 void TGridInternals::FinishLoad(G& Grid) {
   Grid.RecalcGridSize();
-  Grid.FLeftOff = Grid.FLeftSpace;
-  Grid.FTopOff = Grid.FTopSpace;
+  Grid.FLeftOff = Grid.Geometry().LeftSpace;
+  Grid.FTopOff = Grid.Geometry().TopSpace;
   Grid.InUpdate = false;
   Grid.CalMergeCell();
   if (Grid.FAutoHeightRows) Grid.FAutoHeightRows->Clear();

@@ -15,6 +15,7 @@
 #include "grid/OperationQueue.h"
 #include "grid/VeltColumn.h"
 #include "grid/VeltGrid.h"
+#include "grid/SheetGeometry.h"
 #include "grid/data/SpreadsheetCodes.h"
 #include "grid/data/SpreadsheetExchangeInternal.h"
 #include "platform/spreadsheet/SheetModel.h"
@@ -735,8 +736,8 @@ bool TCustomVeltGrid::ImportFromExcel(const UnicodeString& FileName, int StartRo
   if (!token.GridAlive()) return false;
   SetPosition(0, SB_HORZ);
   SetPosition(0, SB_VERT);
-  FLeftOff = FLeftSpace;
-  FTopOff = FTopSpace;
+  FLeftOff = FGeometry->LeftSpace;
+  FTopOff = FGeometry->TopSpace;
   CalViewRegion();
   if (FShowPagesLine) GetPages();
   Invalidate();

@@ -8,6 +8,7 @@
 
 #include "foundation/Veltconsts.h"
 #include "grid/VeltGrid.h"
+#include "grid/SheetGeometry.h"
 #include "grid/input/GridPointer.h"
 #include "grid/GridAxis.h"
 #include "grid/VeltColumn.h"
@@ -56,11 +57,11 @@ UnicodeString SizeInfo(TUnitType Unit, const UnicodeString& Label, int Pixels, d
 }  // namespace
 
 UnicodeString TGridPointer::WidthInfo(int Pixels) const {
-  return SizeInfo(G.FUnitType, SWidthLabel(), Pixels, G.PixelToXmm(Pixels), G.PixelToXInch(Pixels));
+  return SizeInfo(G.Geometry().UnitType, SWidthLabel(), Pixels, G.PixelToXmm(Pixels), G.PixelToXInch(Pixels));
 }
 
 UnicodeString TGridPointer::HeightInfo(int Pixels) const {
-  return SizeInfo(G.FUnitType, SHeightLabel(), Pixels, G.PixelToYmm(Pixels), G.PixelToYInch(Pixels));
+  return SizeInfo(G.Geometry().UnitType, SHeightLabel(), Pixels, G.PixelToYmm(Pixels), G.PixelToYInch(Pixels));
 }
 
 // The size the drag starts from: what the row or column shows now (0 while

@@ -128,22 +128,22 @@ void TGridPointer::BorderBandOffsets(int& Dx, int& Dy) const {
     Dx = G.FLeftOff;
     Dy = G.FTopOff;
   } else {
-    if (G.FTitleHeight <= 0) Dy = G.FTopOff;
-    if (G.FTitleWidth <= 0) Dx = G.FLeftOff;
+    if (G.Geometry().TitleHeight <= 0) Dy = G.FTopOff;
+    if (G.Geometry().TitleWidth <= 0) Dx = G.FLeftOff;
   }
 }
 
 bool TGridPointer::ToMoveCol(const TPoint& Pt, int& ACol) {
   ACol = -1;
   if (G.FRows < 1 || G.FCols < 1 || !G.HandleAllocated()) return false;
-  const bool Heading = G.FGridType != gtInvoice && G.FTitleHeight > 0;
+  const bool Heading = G.FGridType != gtInvoice && G.Geometry().TitleHeight > 0;
   int Dx = 0, Dy = 0;
   BorderBandOffsets(Dx, Dy);
   // The band of rows in which column borders can be grabbed.
   const int BandRow = Heading ? 0 : std::min(ResizeColOnRow(), G.FRows - 1);
-  TRect Band(G.FLeftMargin + Dx, G.GetRowsH(BandRow - 1) + G.FTopMargin + Dy, G.GetClientWidth(),
-             G.GetRowsH(G.GetNextVisibleRow(BandRow)) + G.FTopMargin + Dy);
-  if (Heading) Band.Bottom = G.FTitleHeight;
+  TRect Band(G.Geometry().LeftMargin + Dx, G.GetRowsH(BandRow - 1) + G.Geometry().TopMargin + Dy, G.GetClientWidth(),
+             G.GetRowsH(G.GetNextVisibleRow(BandRow)) + G.Geometry().TopMargin + Dy);
+  if (Heading) Band.Bottom = G.Geometry().TitleHeight;
   if (!PtNearRect(Band, Pt)) return false;
 
   const bool Frozen = G.CheckFixColCount();
@@ -189,13 +189,13 @@ bool TGridPointer::ToMoveCol(const TPoint& Pt, int& ACol) {
 bool TGridPointer::ToMoveRow(const TPoint& Pt, int& ARow) {
   ARow = -1;
   if (G.FRows < 1 || G.FCols < 1 || !G.HandleAllocated()) return false;
-  const bool Heading = G.FGridType != gtInvoice && G.FTitleWidth > 0;
+  const bool Heading = G.FGridType != gtInvoice && G.Geometry().TitleWidth > 0;
   int Dx = 0, Dy = 0;
   BorderBandOffsets(Dx, Dy);
   const int BandCol = Heading ? 0 : std::min(ResizeRowOnCol(), G.FCols - 1);
-  TRect Band(G.GetColsW(BandCol - 1) + G.FLeftMargin + Dx, G.FTopMargin + Dy,
-             G.GetColsW(G.GetNextVisibleCol(BandCol)) + G.FLeftMargin + Dx, G.GetClientHeight());
-  if (Heading) Band.Right = G.FTitleWidth;
+  TRect Band(G.GetColsW(BandCol - 1) + G.Geometry().LeftMargin + Dx, G.Geometry().TopMargin + Dy,
+             G.GetColsW(G.GetNextVisibleCol(BandCol)) + G.Geometry().LeftMargin + Dx, G.GetClientHeight());
+  if (Heading) Band.Right = G.Geometry().TitleWidth;
   if (!PtNearRect(Band, Pt)) return false;
 
   const bool Frozen = G.CheckFixRowCount();

@@ -13,6 +13,7 @@
 #include "grid/GridAxis.h"
 #include "grid/OperationQueue.h"
 #include "grid/VeltGrid.h"
+#include "grid/SheetGeometry.h"
 #include "grid/data/RowOrder.h"
 #include "grid/MergeIndex.h"
 #include "grid/StructureEdits.h"
@@ -208,10 +209,10 @@ void TCustomVeltGrid::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int To
     CalTotalWH(Rows ? 1 : 2, S.Lo);
     if (Rows) {
       SetPosition(0, plat::SB_VERT);
-      FTopOff = FTopSpace;
+      FTopOff = FGeometry->TopSpace;
     } else {
       SetPosition(0, plat::SB_HORZ);
-      FLeftOff = FLeftSpace;
+      FLeftOff = FGeometry->LeftSpace;
     }
     CalViewRegion();
     if (FShowPagesLine) GetPages();

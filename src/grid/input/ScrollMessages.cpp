@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "grid/VeltGrid.h"
+#include "grid/SheetGeometry.h"
 #include "grid/input/GridPointer.h"
 #include "grid/input/GridScroll.h"
 #include "platform/windows/WinApi.h"
@@ -64,7 +65,7 @@ int TGridScroll::ScrollSnap(int Pos, bool ToEnd) {
   if (Count < 1) return Pos;
   int& Off = V ? FGrid.FTopOff : FGrid.FLeftOff;
   const int Saved = Off;
-  Off = (V ? FGrid.FTopSpace : FGrid.FLeftSpace) - Pos;
+  Off = (V ? FGrid.Geometry().TopSpace : FGrid.Geometry().LeftSpace) - Pos;
   const int Edge = V ? FGrid.GetTSpace() : FGrid.GetLSpace();
   const int First = V ? (FGrid.CheckFixRowCount() ? std::min(FGrid.FView.FixRowCount(), FGrid.FRows - 1) : 0)
                       : (FGrid.CheckFixColCount() ? std::min(FGrid.FView.FixColCount(), FGrid.FCols - 1) : 0);

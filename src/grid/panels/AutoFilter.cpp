@@ -8,6 +8,7 @@
 
 #include "grid/OperationQueue.h"
 #include "grid/VeltGrid.h"
+#include "grid/SheetGeometry.h"
 #include "grid/GridAxis.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
@@ -135,10 +136,10 @@ bool TAutoFilter::DoFilter() {
     }
     if (Row >= FGrid.FRows) break;
     if (Pass1 == FGrid.FRowAxis->Visible(Row)) continue;
-    FGrid.FRowAxis->SetVisible(Row, Pass1, TUnitConverter{FGrid.FUnitType}, true);
+    FGrid.FRowAxis->SetVisible(Row, Pass1, TUnitConverter{FGrid.Geometry().UnitType}, true);
   }
   FGrid.CalTotalWH(1, 0);
-  FGrid.FGridHeight = FGrid.GetGridHeight();
+  FGrid.Geometry().GridHeight = FGrid.GetGridHeight();
   FGrid.UpdateScrollRangeInUpdate();
   FGrid.CalViewRegion();
   FGrid.UpdateControlPos();

@@ -9,6 +9,7 @@
 #include "grid/GridPainter.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltGrid.h"
+#include "grid/SheetGeometry.h"
 #include "grid/data/RowOrder.h"
 #include "grid/VeltColumn.h"
 #include "grid/input/DragControl.h"
@@ -27,7 +28,7 @@ void TInnerPanel::SortCol(int ACol, bool Asc) {
   if (ACol < 0 || ACol > G.FCols - 1) return;
   auto Repaint = [&](int Col) {
     TRect R = G.GetCellRect(0, Col);
-    G.UpdatePanelRect(2, TRect(R.Left, 0, R.Right + 2, G.FTitleHeight));
+    G.UpdatePanelRect(2, TRect(R.Left, 0, R.Right + 2, G.Geometry().TitleHeight));
   };
   if (ACol != G.FSortCol) {
     int Old = G.FSortCol;
@@ -58,7 +59,7 @@ plat::TBitmap* TInnerPanel::GetFilterBmp(bool Filtered, bool Down) const {
 TRect TInnerPanel::FilterButtonRect(int ACol) const {
   TRect H = TopCellRect(ACol);
   int W = FFilterUpBmp->GetWidth(), Ht = FFilterUpBmp->GetHeight();
-  int Right = H.Right - 3, Bottom = FGrid->FTitleHeight - 3;
+  int Right = H.Right - 3, Bottom = FGrid->Geometry().TitleHeight - 3;
   return TRect(Right - W, Bottom - Ht, Right, Bottom);
 }
 
@@ -193,7 +194,7 @@ void TInnerPanel::MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, 
   // hears of too.
   auto PressBand = [&]() -> bool {
     if (StartBorderSizing(Button, GP)) return false;
-    if (FKind == 0 && X <= G.FTitleWidth) {
+    if (FKind == 0 && X <= G.Geometry().TitleWidth) {
       // The corner selects every cell.
       if (G.FOptions.Contains(vgoAutoSelectCol) && G.FOptions.Contains(vgoAutoSelectRow) &&
           G.FOptions.Contains(vgoMultiSelect) && G.FRows > 0 && G.FCols > 0)
