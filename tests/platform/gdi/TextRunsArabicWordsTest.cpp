@@ -16,106 +16,15 @@
 #include <vector>
 
 #include "GdiTestUtil.h"
+#include "TextRunsCompare.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/system/UString.h"
 
 namespace text_runs_arabic_words {
 
 using namespace plat;
+using namespace textruns;
 using gditest::ImageDC;
-
-struct TPlaced {
-  cairo_scaled_font_t* Font;
-  unsigned Glyph;
-  long long X;
-  int Y;
-  int Run;
-  bool operator==(const TPlaced& o) const {
-    return Font == o.Font && Glyph == o.Glyph && X == o.X && Y == o.Y && Run == o.Run;
-  }
-};
-
-struct TShaped {
-  std::vector<TPlaced> Glyphs;
-  long long Width = 0;
-  bool operator==(const TShaped& o) const { return Glyphs == o.Glyphs && Width == o.Width; }
-};
-
-// The layout's glyphs of the text (control characters show as spaces).
-TShaped Layout(gdi::FontObj* f, std::u16string text) {
-  for (char16_t& c : text)
-    if (c < 0x20) c = u' ';
-  TShaped out;
-  PangoLayout* l = pango_layout_new(gdi::TextContext());
-  pango_layout_set_font_description(l, f->Desc);
-  pango_layout_set_single_paragraph_mode(l, TRUE);
-  const std::string utf8 = UnicodeToUtf8(text);
-  pango_layout_set_text(l, utf8.data(), int(utf8.size()));
-  PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
-  long long x = 0;
-  int number = 0;
-  for (GSList* r = line->runs; r; r = r->next, ++number) {
-    auto* run = static_cast<PangoGlyphItem*>(r->data);
-    cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
-    for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
-      const PangoGlyphInfo& g = run->glyphs->glyphs[i];
-      if (g.glyph != PANGO_GLYPH_EMPTY)
-        out.Glyphs.push_back({font, g.glyph, x + g.geometry.x_offset, g.geometry.y_offset, number});
-      x += g.geometry.width;
-    }
-  }
-  out.Width = x;
-  g_object_unref(l);
-  return out;
-}
-
-TShaped FromRun(const gdi::ShapedText& s) {
-  TShaped out;
-  for (const gdi::ShapedGlyph& g : s.Glyphs) out.Glyphs.push_back({g.Font, g.Glyph, g.X, g.Y, g.Run});
-  out.Width = s.Width;
-  return out;
-}
-
-std::string Describe(const TShaped& s) {
-  std::string out = "width " + std::to_string(s.Width) + ":";
-  for (const TPlaced& p : s.Glyphs)
-    out += " " + std::to_string(p.Glyph) + "@" + std::to_string(p.X) + "," + std::to_string(p.Y) + "/" +
-           std::to_string(p.Run);
-  return out;
-}
-
-std::string Codes(const std::u16string& t) {
-  std::string out;
-  char buf[8];
-  for (char16_t c : t) {
-    std::snprintf(buf, sizeof buf, "%04X ", unsigned(c));
-    out += buf;
-  }
-  return out;
-}
-
-struct TRealFont {
-  ImageDC Dc{8, 8};
-  HFONT Font;
-  HGDIOBJ Old;
-  TRealFont(const char16_t* Face, int Height, int Weight = 400, bool Italic = false) {
-    LOGFONTW lf{};
-    lf.lfHeight = Height;
-    lf.lfWeight = Weight;
-    lf.lfItalic = Italic;
-    std::u16string face(Face);
-    std::copy(face.begin(), face.end(), lf.lfFaceName);
-    Font = CreateFontIndirectW(&lf);
-    Old = SelectObject(Dc, Font);
-    SIZE sz;
-    GetTextExtentPoint32W(Dc, u"x", 1, &sz);
-  }
-  ~TRealFont() {
-    SelectObject(Dc, Old);
-    DeleteObject(Font);
-  }
-  gdi::FontObj* Obj() const { return gdi::AsFont(Font); }
-};
 
 // Words, and what may stand between or at the edges of words.
 const char16_t* const kWords[] = {u"فاتورة", u"المجموع", u"عميل", u"مرحبا", u"كتاب", u"بيت", u"سلام", u"شكرا",
@@ -153,7 +62,7 @@ std::vector<std::u16string> RandomTexts(unsigned Seed, int Count) {
 struct TCheck {
   int Runs = 0, Wrong = 0;
   void Text(gdi::FontObj* F, const std::u16string& T, const std::string& Where) {
-    const TShaped Want = Layout(F, T);
+    const TShaped Want = Layout(F, T, true);
     for (int Pass = 0; Pass < 2; ++Pass) {
       const gdi::ShapedText* Run = gdi::SimpleTextRun(F, T);
       if (!Run) continue;

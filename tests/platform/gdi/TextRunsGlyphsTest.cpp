@@ -14,95 +14,16 @@
 #include <vector>
 
 #include "GdiTestUtil.h"
+#include "TextRunsCompare.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/system/SysUtils.h"
 #include "platform/system/UString.h"
 
 using namespace plat;
+using namespace textruns;
 using gditest::ImageDC;
 
 namespace {
-
-struct Placed {
-  cairo_scaled_font_t* Font;
-  unsigned Glyph;
-  long long X;
-  int Y;
-  int Run;  // the line's run (item) it is drawn with
-  bool operator==(const Placed& o) const {
-    return Font == o.Font && Glyph == o.Glyph && X == o.X && Y == o.Y && Run == o.Run;
-  }
-};
-
-struct Shaped {
-  std::vector<Placed> Glyphs;
-  long long Width = 0;
-  int Characters = 0;  // of the text, for telling whether glyphs were joined or split
-};
-
-// The layout's glyphs of a text in a realised font, as its line's runs
-// place them (empty glyphs left out, as a run leaves them).
-Shaped LaidOut(gdi::FontObj* f, const std::u16string& text) {
-  Shaped out;
-  PangoLayout* l = pango_layout_new(gdi::TextContext());
-  pango_layout_set_font_description(l, f->Desc);
-  pango_layout_set_single_paragraph_mode(l, TRUE);
-  const std::string utf8 = UnicodeToUtf8(text);
-  pango_layout_set_text(l, utf8.data(), int(utf8.size()));
-  PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
-  long long x = 0;
-  int number = 0;
-  for (GSList* r = line->runs; r; r = r->next, ++number) {
-    auto* run = static_cast<PangoGlyphItem*>(r->data);
-    cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
-    for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
-      const PangoGlyphInfo& g = run->glyphs->glyphs[i];
-      if (g.glyph != PANGO_GLYPH_EMPTY)
-        out.Glyphs.push_back({font, g.glyph, x + g.geometry.x_offset, g.geometry.y_offset, number});
-      x += g.geometry.width;
-    }
-  }
-  out.Width = x;
-  g_object_unref(l);
-  return out;
-}
-
-Shaped FromRun(const gdi::ShapedText& s) {
-  Shaped out;
-  for (const gdi::ShapedGlyph& g : s.Glyphs) out.Glyphs.push_back({g.Font, g.Glyph, g.X, g.Y, g.Run});
-  out.Width = s.Width;
-  return out;
-}
-
-// A font selected into a DC and realised by measuring a text.
-struct RealFont {
-  ImageDC Dc{8, 8};
-  HFONT Font;
-  HGDIOBJ Old;
-  RealFont(const char16_t* Face, int Height) {
-    LOGFONTW lf{};
-    lf.lfHeight = Height;
-    std::u16string face(Face);
-    std::copy(face.begin(), face.end(), lf.lfFaceName);
-    Font = CreateFontIndirectW(&lf);
-    Old = SelectObject(Dc, Font);
-    SIZE sz;
-    GetTextExtentPoint32W(Dc, u"x", 1, &sz);
-  }
-  ~RealFont() {
-    SelectObject(Dc, Old);
-    DeleteObject(Font);
-  }
-  gdi::FontObj* Obj() const { return gdi::AsFont(Font); }
-};
-
-std::string Describe(const Shaped& s) {
-  std::string out = "width " + std::to_string(s.Width) + ":";
-  for (const Placed& p : s.Glyphs)
-    out += " " + std::to_string(p.Glyph) + "@" + std::to_string(p.X) + "," + std::to_string(p.Y) + "/" +
-           std::to_string(p.Run);
-  return out;
-}
 
 const char16_t* const kFaces[] = {u"DejaVu Sans", u"DejaVu Serif", u"Nimbus Roman", u"C059", u"URW Bookman",
                                   u"WenQuanYi Micro Hei"};
@@ -142,20 +63,20 @@ TEST(TextRunsGlyphs, RunsAreTheLayoutsGlyphForGlyph) {
   int runs = 0, fromTable = 0, joined = 0, itemized = 0;
   for (const char16_t* face : kFaces)
     for (int height : {-13, -17}) {
-      RealFont font(face, height);
+      TRealFont font(face, height);
       gdi::FontObj* f = font.Obj();
       ASSERT_NE(f, nullptr);
       ASSERT_NE(f->Desc, nullptr);
       for (const char16_t* t : kTexts) {
         const std::u16string text(t);
-        const Shaped laid = LaidOut(f, text);
+        const TShaped laid = Layout(f, text);
         // Twice: from what the first call met (a table's characters and
         // pairs, or the shaped texts kept) as from nothing.
         for (int pass = 0; pass < 2; ++pass) {
           const gdi::ShapedText* run = gdi::SimpleTextRun(f, text);
           if (!run) continue;  // a layout draws it
           ++runs;
-          const Shaped got = FromRun(*run);
+          const TShaped got = FromRun(*run);
           EXPECT_TRUE(got.Glyphs == laid.Glyphs && got.Width == laid.Width)
               << "face " << UnicodeToUtf8(face) << " " << height << ", text \"" << UnicodeToUtf8(text)
               << "\"\n run:    " << Describe(got) << "\n layout: " << Describe(laid);
@@ -181,21 +102,21 @@ TEST(TextRunsGlyphs, RunsAreTheLayoutsGlyphForGlyph) {
 // ASCII spaces or the letters i and j; a ligature whose letters all stand
 // in the text is shaped by Pango, and the glyphs are the layout's.
 TEST(TextRunsGlyphs, WordsWithSpacesTakeTheTableUnlessALookupActs) {
-  RealFont font(u"DejaVu Sans", -15);
+  TRealFont font(u"DejaVu Sans", -15);
   gdi::FontObj* f = font.Obj();
   for (const char16_t* t : {u"invoice total 1234", u"jig jam ink", u"счёт итого", u"τιμή αξία 3", u"R1C1 R2C2"}) {
     const gdi::ShapedText* run = gdi::SimpleTextRun(f, t);
     ASSERT_NE(run, nullptr) << UnicodeToUtf8(t);
     EXPECT_TRUE(run->InOrder) << "from the table: " << UnicodeToUtf8(t);
-    EXPECT_TRUE(FromRun(*run).Glyphs == LaidOut(f, t).Glyphs) << UnicodeToUtf8(t);
+    EXPECT_TRUE(FromRun(*run).Glyphs == Layout(f, t).Glyphs) << UnicodeToUtf8(t);
   }
   // A serif face that joins f and i: "fi" anywhere in the text takes Pango,
   // "f" and "i" apart in the same text too (the lookup could act), and the
   // glyphs are the layout's either way.
-  RealFont serif(u"Nimbus Roman", -17);
+  TRealFont serif(u"Nimbus Roman", -17);
   gdi::FontObj* s = serif.Obj();
   const std::u16string joins = u"fine office";
-  const Shaped laid = LaidOut(s, joins);
+  const TShaped laid = Layout(s, joins);
   if (laid.Glyphs.size() == joins.size()) GTEST_SKIP() << "the face joins no f and i";
   const gdi::ShapedText* run = gdi::SimpleTextRun(s, joins);
   ASSERT_NE(run, nullptr);
@@ -203,7 +124,7 @@ TEST(TextRunsGlyphs, WordsWithSpacesTakeTheTableUnlessALookupActs) {
   EXPECT_TRUE(FromRun(*run).Glyphs == laid.Glyphs);
   const gdi::ShapedText* apart = gdi::SimpleTextRun(s, u"if a");
   ASSERT_NE(apart, nullptr);
-  EXPECT_TRUE(FromRun(*apart).Glyphs == LaidOut(s, u"if a").Glyphs);
+  EXPECT_TRUE(FromRun(*apart).Glyphs == Layout(s, u"if a").Glyphs);
   const gdi::ShapedText* none = gdi::SimpleTextRun(s, u"a total sum");
   ASSERT_NE(none, nullptr);
   EXPECT_TRUE(none->InOrder) << "no f: no ligature of f can act";
@@ -217,7 +138,7 @@ TEST(TextRunsGlyphs, WordsWithSpacesTakeTheTableUnlessALookupActs) {
 // that joins, mixed directions) are shaped by Pango; every text is glyph
 // for glyph, run for run, the layout's.
 TEST(TextRunsGlyphs, FallbackFontsAndRightToLeftWordsTakeTheTable) {
-  RealFont font(u"DejaVu Sans", -15);
+  TRealFont font(u"DejaVu Sans", -15);
   gdi::FontObj* f = font.Obj();
   struct Case {
     const char16_t* Text;
@@ -234,14 +155,14 @@ TEST(TextRunsGlyphs, FallbackFontsAndRightToLeftWordsTakeTheTable) {
   };
   for (const Case& c : cases) {
     const std::u16string text(c.Text);
-    const Shaped laid = LaidOut(f, text);
+    const TShaped laid = Layout(f, text);
     ASSERT_FALSE(laid.Glyphs.empty());
     EXPECT_EQ(laid.Glyphs.back().Run + 1, c.Runs) << UnicodeToUtf8(text);
     const gdi::ShapedText* run = gdi::SimpleTextRun(f, text);
     ASSERT_NE(run, nullptr) << UnicodeToUtf8(text);
     EXPECT_EQ(run->FromTable, c.Table) << UnicodeToUtf8(text);
     EXPECT_FALSE(run->InOrder) << "glyphs of several runs or from right to left: " << UnicodeToUtf8(text);
-    const Shaped got = FromRun(*run);
+    const TShaped got = FromRun(*run);
     EXPECT_TRUE(got.Glyphs == laid.Glyphs && got.Width == laid.Width)
         << UnicodeToUtf8(text) << "\n run:    " << Describe(got) << "\n layout: " << Describe(laid);
     // Widths come from the same table; the places of a layout's clusters
@@ -266,7 +187,7 @@ TEST(TextRunsGlyphs, ArabicWordsShapedOnceServeEveryTextTheyStandIn) {
                                        {u"(", u")"},    {u"", u"، 5"},    {u"x ", u" 3"},    {u"3012 ", u" 4"},
                                        {u"", u"ـ 1"},   {u"١ ", u" 2"}};
   for (const char16_t* face : {u"DejaVu Sans", u"Nimbus Roman"}) {
-    RealFont font(face, -15);
+    TRealFont font(face, -15);
     gdi::FontObj* f = font.Obj();
     int checked = 0;
     for (int k = 0; k < 48; ++k)
@@ -274,7 +195,7 @@ TEST(TextRunsGlyphs, ArabicWordsShapedOnceServeEveryTextTheyStandIn) {
         const std::u16string text = std::u16string(a[0]) + words[k % 8] + u" " + words[(k / 8 + 3) % 8] + a[1];
         const gdi::ShapedText* run = gdi::SimpleTextRun(f, text);
         ASSERT_NE(run, nullptr) << UnicodeToUtf8(text);
-        const Shaped got = FromRun(*run), laid = LaidOut(f, text);
+        const TShaped got = FromRun(*run), laid = Layout(f, text);
         ASSERT_TRUE(got.Glyphs == laid.Glyphs && got.Width == laid.Width)
             << UnicodeToUtf8(face) << ": " << UnicodeToUtf8(text) << "\n run:    " << Describe(got)
             << "\n layout: " << Describe(laid);
@@ -296,7 +217,7 @@ TEST(TextRunsGlyphs, ArabicWordsBetweenSpacesAreShapedOnceWhateverStandsBeside) 
   constexpr int kWords = 12;
   for (const char16_t* face : {u"DejaVu Sans", u"Nimbus Roman", u"DejaVu Sans Mono"})
     for (int height : {-13, -19}) {
-      RealFont font(face, height);
+      TRealFont font(face, height);
       gdi::FontObj* f = font.Obj();
       const unsigned long long before = gdi::TextCachesMade().Items;
       for (int k = 0; k < 300; ++k) {
@@ -306,7 +227,7 @@ TEST(TextRunsGlyphs, ArabicWordsBetweenSpacesAreShapedOnceWhateverStandsBeside) 
         if (k % 5 == 0) text = IntToStr(k) + u" " + text;
         const gdi::ShapedText* run = gdi::SimpleTextRun(f, text);
         ASSERT_NE(run, nullptr) << UnicodeToUtf8(text);
-        const Shaped got = FromRun(*run), laid = LaidOut(f, text);
+        const TShaped got = FromRun(*run), laid = Layout(f, text);
         ASSERT_TRUE(got.Glyphs == laid.Glyphs && got.Width == laid.Width)
             << UnicodeToUtf8(face) << " " << height << ": " << UnicodeToUtf8(text) << "\n run:    " << Describe(got)
             << "\n layout: " << Describe(laid);
@@ -318,11 +239,11 @@ TEST(TextRunsGlyphs, ArabicWordsBetweenSpacesAreShapedOnceWhateverStandsBeside) 
   // from the whole: texts of the same words in other orders shape nothing.
   const char16_t* const fresh[] = {u"الكتاب", u"مدرسة", u"طالب",  u"قلم",   u"سيارة", u"شجرة",
                                    u"نافذة",  u"باب",   u"مفتاح", u"كرسي",  u"طاولة", u"حديقة"};
-  RealFont font(u"DejaVu Sans", -16);
+  TRealFont font(u"DejaVu Sans", -16);
   auto check = [&](const std::u16string& text) {
     const gdi::ShapedText* run = gdi::SimpleTextRun(font.Obj(), text);
     ASSERT_NE(run, nullptr) << UnicodeToUtf8(text);
-    const Shaped got = FromRun(*run), laid = LaidOut(font.Obj(), text);
+    const TShaped got = FromRun(*run), laid = Layout(font.Obj(), text);
     ASSERT_TRUE(got.Glyphs == laid.Glyphs && got.Width == laid.Width)
         << UnicodeToUtf8(text) << "\n run:    " << Describe(got) << "\n layout: " << Describe(laid);
   };
@@ -340,14 +261,14 @@ TEST(TextRunsGlyphs, ArabicWordsBetweenSpacesAreShapedOnceWhateverStandsBeside) 
 // object comes back), and every text still measures and shapes as its
 // layout after its font's table was let go and made again.
 TEST(TextRunsGlyphs, ManyFontsKeepTheShapedTextsOfFontsStillHeld) {
-  RealFont held(u"Nimbus Roman", -17);
+  TRealFont held(u"Nimbus Roman", -17);
   const std::u16string text = u"fine office";  // shaped by Pango in a face that joins f and i
   const gdi::ShapedText* first = gdi::SimpleTextRun(held.Obj(), text);
   ASSERT_NE(first, nullptr);
   const bool kept = !first->InOrder;
-  std::vector<std::unique_ptr<RealFont>> others;
+  std::vector<std::unique_ptr<TRealFont>> others;
   for (int i = 0; i < 100; ++i) {
-    others.push_back(std::make_unique<RealFont>(i % 2 ? u"DejaVu Sans" : u"DejaVu Serif", -8 - i / 2));
+    others.push_back(std::make_unique<TRealFont>(i % 2 ? u"DejaVu Sans" : u"DejaVu Serif", -8 - i / 2));
     ASSERT_NE(gdi::SimpleTextRun(others.back()->Obj(), u"office total"), nullptr);
     if (i % 10 == 0) {
       EXPECT_NE(gdi::SimpleTextRun(held.Obj(), text), nullptr);
@@ -361,22 +282,22 @@ TEST(TextRunsGlyphs, ManyFontsKeepTheShapedTextsOfFontsStillHeld) {
   EXPECT_TRUE(gdi::CurrentRun(*again));
   // Past what the tables keep: each font's texts are still its layout's.
   for (int i = 0; i < 180; ++i) {
-    others.push_back(std::make_unique<RealFont>(i % 2 ? u"URW Bookman" : u"C059", -8 - i / 3));
+    others.push_back(std::make_unique<TRealFont>(i % 2 ? u"URW Bookman" : u"C059", -8 - i / 3));
     gdi::FontObj* f = others.back()->Obj();
     const std::u16string t = i % 3 ? u"office total" : u"first floor";
     const gdi::ShapedText* run = gdi::SimpleTextRun(f, t);
     ASSERT_NE(run, nullptr);
     ASSERT_TRUE(gdi::CurrentRun(*run));
-    ASSERT_TRUE(FromRun(*run).Glyphs == LaidOut(f, t).Glyphs) << "font " << i;
+    ASSERT_TRUE(FromRun(*run).Glyphs == Layout(f, t).Glyphs) << "font " << i;
   }
   for (auto& o : others) {
     gdi::FontObj* f = o->Obj();
     long long width = 0;
     ASSERT_TRUE(gdi::SimpleTextWidth(f, u"office total", width));
-    EXPECT_EQ(width, LaidOut(f, u"office total").Width);
+    EXPECT_EQ(width, Layout(f, u"office total").Width);
   }
   const gdi::ShapedText* last = gdi::SimpleTextRun(held.Obj(), text);
   ASSERT_NE(last, nullptr);
   EXPECT_TRUE(gdi::CurrentRun(*last));
-  EXPECT_TRUE(FromRun(*last).Glyphs == LaidOut(held.Obj(), text).Glyphs);
+  EXPECT_TRUE(FromRun(*last).Glyphs == Layout(held.Obj(), text).Glyphs);
 }

@@ -12,66 +12,15 @@
 #include <vector>
 
 #include "GdiTestUtil.h"
+#include "TextRunsCompare.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/system/UString.h"
 
 namespace text_runs_random_scripts {
 
 using namespace plat;
+using namespace textruns;
 using gditest::ImageDC;
-
-struct TPlaced {
-  cairo_scaled_font_t* Font;
-  unsigned Glyph;
-  long long X;
-  int Y;
-  bool operator==(const TPlaced& o) const { return Font == o.Font && Glyph == o.Glyph && X == o.X && Y == o.Y; }
-};
-
-struct TShaped {
-  std::vector<TPlaced> Glyphs;
-  long long Width = 0;
-};
-
-// The layout's glyphs, as its line's runs place them (empty glyphs left out).
-TShaped Layout(gdi::FontObj* f, const std::u16string& text) {
-  TShaped out;
-  PangoLayout* l = pango_layout_new(gdi::TextContext());
-  pango_layout_set_font_description(l, f->Desc);
-  pango_layout_set_single_paragraph_mode(l, TRUE);
-  const std::string utf8 = UnicodeToUtf8(text);
-  pango_layout_set_text(l, utf8.data(), int(utf8.size()));
-  PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
-  long long x = 0;
-  for (GSList* r = line->runs; r; r = r->next) {
-    auto* run = static_cast<PangoGlyphItem*>(r->data);
-    cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
-    for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
-      const PangoGlyphInfo& g = run->glyphs->glyphs[i];
-      if (g.glyph != PANGO_GLYPH_EMPTY) out.Glyphs.push_back({font, g.glyph, x + g.geometry.x_offset, g.geometry.y_offset});
-      x += g.geometry.width;
-    }
-  }
-  out.Width = x;
-  g_object_unref(l);
-  return out;
-}
-
-std::string Describe(const TShaped& s) {
-  std::string out = "width " + std::to_string(s.Width) + ":";
-  for (const TPlaced& p : s.Glyphs) out += " " + std::to_string(p.Glyph) + "@" + std::to_string(p.X) + "," + std::to_string(p.Y);
-  return out;
-}
-
-std::string Codes(const std::u16string& t) {
-  std::string out;
-  char buf[8];
-  for (char16_t c : t) {
-    std::snprintf(buf, sizeof buf, "%04X ", unsigned(c));
-    out += buf;
-  }
-  return out;
-}
 
 // Pieces a text is built of: words and letters of many scripts, marks,
 // joiners and spaces of several kinds.
@@ -81,27 +30,6 @@ const char16_t* const kPieces[] = {
     u"a", u"\u200D", u"\u200C", u"счёт", u"й", u"τιμή", u"ά", u"مرحبا", u"ب", u"ل", u"ا", u"لا", u"\u064E",
     u"\u0651", u"١٢", u"שלום", u"\u05B8", u"नमस्ते", u"क", u"\u094D", u"ष", u"\u093F", u"र", u"\u0902", u"中文",
     u"发票", u"합계", u"\u0E01\u0E34", u"\u0E33", u"€", u"%", u"x\u2044y", u"\U0001F600"};
-
-struct TRealFont {
-  ImageDC Dc{8, 8};
-  HFONT Font;
-  HGDIOBJ Old;
-  TRealFont(const char16_t* Face, int Height) {
-    LOGFONTW lf{};
-    lf.lfHeight = Height;
-    std::u16string face(Face);
-    std::copy(face.begin(), face.end(), lf.lfFaceName);
-    Font = CreateFontIndirectW(&lf);
-    Old = SelectObject(Dc, Font);
-    SIZE sz;
-    GetTextExtentPoint32W(Dc, u"x", 1, &sz);
-  }
-  ~TRealFont() {
-    SelectObject(Dc, Old);
-    DeleteObject(Font);
-  }
-  gdi::FontObj* Obj() const { return gdi::AsFont(Font); }
-};
 
 TEST(TextRunsRandomScripts, RandomTextsOfManyScriptsAreTheLayoutsGlyphs) {
   const char16_t* const Faces[] = {u"DejaVu Sans", u"DejaVu Serif", u"Nimbus Roman", u"C059", u"URW Bookman",
@@ -130,10 +58,8 @@ TEST(TextRunsRandomScripts, RandomTextsOfManyScriptsAreTheLayoutsGlyphs) {
           if (!Run) continue;
           ++Runs;
           if (Run->InOrder) ++FromTable;
-          TShaped Got;
-          for (const gdi::ShapedGlyph& G : Run->Glyphs) Got.Glyphs.push_back({G.Font, G.Glyph, G.X, G.Y});
-          Got.Width = Run->Width;
-          if (Got.Glyphs == Want.Glyphs && Got.Width == Want.Width) continue;
+          const TShaped Got = FromRun(*Run);
+          if (Got == Want) continue;
           if (++Wrong <= 10)
             ADD_FAILURE() << "face " << UnicodeToUtf8(Face) << " " << Height << ", text \"" << UnicodeToUtf8(Text)
                           << "\" (" << Codes(Text) << "), pass " << Pass << (Run->InOrder ? ", from the table" : ", shaped")
