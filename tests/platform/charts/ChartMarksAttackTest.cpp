@@ -71,8 +71,10 @@ void RandomMarks(std::mt19937& rng, TSeriesMarks* m, int points) {
 TAttackChart MakeChart(std::mt19937& rng, int n) {
   TAttackChart out;
   auto pick = [&](int k) { return int(rng() % unsigned(k)); };
-  out.W = 420;
-  out.H = 320;
+  const int sizes[][2] = {{420, 320}, {420, 320}, {60, 40}, {200, 90}, {3, 3}};
+  const auto& sz = sizes[pick(5)];
+  out.W = sz[0];
+  out.H = sz[1];
   auto chart = std::make_unique<TChart>(nullptr);
   chart->SetBounds(0, 0, out.W, out.H);
   chart->SetColor(clWhite);
@@ -191,10 +193,12 @@ int WrongCases(unsigned Seed, int Count, TPixelFormat Format, bool Metafile, boo
       OneByOne(c, reference.GetCanvas());
     }
     const int differ = Differ(painted, reference, W, H);
-    // A metafile played back holds the chart (its axes at least).
+    // A picture of some size holds the chart (its axes at least).
     TBitmap blank;
     Blank(blank, Metafile ? pf24bit : Format, W, H);
-    EXPECT_GT(Differ(painted, blank, W, H), 0) << c.Name;
+    if (W >= 40) {
+      EXPECT_GT(Differ(painted, blank, W, H), 0) << c.Name;
+    }
     if (differ && ++wrong <= 6) ADD_FAILURE() << c.Name << ": " << differ << " pixels differ";
   }
   return wrong;
