@@ -232,6 +232,41 @@ INSTANTIATE_TEST_SUITE_P(Pictures, ChartMarksAttack,
 // the marks are not clipped, their texts not turned, or the picture is
 // played back as recorded), the clip's scaled edge taking a pixel the one
 // by one drawing leaves or the other way round.
+// Charts drawn into a larger picture whose canvas is clipped already (as a
+// page showing part of a chart): the marks' cover reaches only as far as
+// that clip.
+TEST(ChartMarksAttackPlaced, ChartsInAClippedPictureShowThePixelsOfEachMarkDrawnInTurn) {
+  HeadlessHost::Use();
+  std::mt19937 rng(321);
+  int wrong = 0;
+  for (int n = 0; n < 30; ++n) {
+    TAttackChart c = MakeChart(rng, n);
+    const TRect at(0, 0, c.W, c.H), shown(10 + n % 5 * 30, 10 + n % 3 * 40, 300 + n % 4 * 60, 250 + n % 2 * 80);
+    const auto clipped = [&](TBitmap& Into) {
+      HDC dc = Into.GetCanvas()->GetHandle();
+      SelectClipRgn(dc, nullptr);
+      IntersectClipRect(dc, shown.Left, shown.Top, shown.Right, shown.Bottom);
+    };
+    TBitmap painted, reference;
+    Blank(painted, pf24bit, 520, 420);
+    Blank(reference, pf24bit, 520, 420);
+    clipped(painted);
+    SetMarks(c, true);
+    c.Chart->Draw(painted.GetCanvas(), at);
+    clipped(reference);
+    SetMarks(c, false);
+    c.Chart->Draw(reference.GetCanvas(), at);
+    SetMarks(c, true);
+    for (size_t k = c.Series.size(); k-- > 0;) {
+      clipped(reference);
+      MarksOneByOne(*c.Chart, *c.Series[k], reference.GetCanvas());
+    }
+    const int differ = Differ(painted, reference, 520, 420);
+    if (differ && ++wrong <= 6) ADD_FAILURE() << c.Name << ": " << differ << " pixels differ";
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(ChartMarksAttackMetafile, DISABLED_StretchedPlaybackShowsThePixelsOfEachMarkDrawnInTurn) {
   EXPECT_EQ(WrongCases(95, 12, pf24bit, true, true), 0);
 }
