@@ -543,15 +543,23 @@ bool TStructureEdits::DeferNamedRowDeletion(int ARow, int Count) {
   });
 }
 
-void TStructureEdits::DropRows(int ARow, int Count) {
+// The rows' merged areas and cells go, their blocks leave the slots, and
+// the cells below move up with their rows' keys; the row count is the
+// caller's to set.
+void TStructureEdits::RemoveRows(int ARow, int Count) {
   TCustomVeltGrid& G = FGrid;
-  if (Count < 1 || ARow < 0 || ARow + Count > G.FRows) return;
   G.DelRowOfMergeCell(ARow, Count);
   FreeCellsOfRows(ARow, ARow + Count - 1);
   G.FCellList->DeleteRows(ARow, Count);
   G.FMergeCells->Moved();
   G.FRowAxis->Delete(ARow, Count);
   G.FGeometry->PrintSizesChanged();
+}
+
+void TStructureEdits::DropRows(int ARow, int Count) {
+  TCustomVeltGrid& G = FGrid;
+  if (Count < 1 || ARow < 0 || ARow + Count > G.FRows) return;
+  RemoveRows(ARow, Count);
   G.FRows -= Count;
   if (G.FView.Row() >= ARow + Count)
     G.FView.MoveToRow(G.FView.Row() - Count);
@@ -569,14 +577,7 @@ void TStructureEdits::DeleteRowsOfGrid(int ARow, int Count) {
   const int Row = std::max(std::min(ARow, FGrid.FRows - 1), 0);
   const int N = std::min(Count, Old - Row);
   if (FGrid.FRows <= 1 || (Row == 0 && N >= Old)) return FGrid.ClearRow();
-  FGrid.DelRowOfMergeCell(Row, N);
-  // The rows' cells go, their blocks leave the slots, and the cells below
-  // move up with their rows' keys.
-  FreeCellsOfRows(Row, Row + N - 1);
-  FGrid.FCellList->DeleteRows(Row, N);
-  FGrid.FMergeCells->Moved();
-  FGrid.FRowAxis->Delete(Row, N);
-  FGrid.FGeometry->PrintSizesChanged();
+  RemoveRows(Row, N);
   FGrid.FRows = Old - N;
   MoveCurrentAfterDelete(true, Row, Old, N);
   FGrid.CalMergeCell();

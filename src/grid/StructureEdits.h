@@ -34,6 +34,8 @@ class TStructureEdits {
   void MoveCurrentAfterDelete(bool Rows, int Index, int OldCount, int Count = 1);
   // Frees the cell objects of rows First..Last of the slots.
   void FreeCellsOfRows(int First, int Last);
+  // Takes Count rows from ARow out of the cell, merge and row stores.
+  void RemoveRows(int ARow, int Count);
   // The view, page lines, headings, anchored objects and the repaint from
   // sheet edge Edge on (Resync: both scroll positions set again); with
   // vgoAlwaysShowEditor the editor opens again after the message.
