@@ -249,7 +249,7 @@ void TCustomVeltGrid::SetRowHeight(int ARow, int Value) {
   Value = ClampRecordSize(Value);
   // A row the filter hid keeps the height for when the filter shows it.
   FRowAxis->SetPhyClone(ARow, Value >= 0 ? TUnitConverter{FGeometry->UnitType}.ToPhyY(Value) : 0);
-  InternalSetRowHeight(ARow, Value);
+  FGeometry->InternalSetRowHeight(ARow, Value);
 }
 
 void TCustomVeltGrid::SetPhyRowHeight(int ARow, double Value) {
@@ -262,44 +262,45 @@ void TCustomVeltGrid::SetPhyRowHeight(int ARow, double Value) {
     Phy = Units.ToPhyY(Pixels);
   }
   FRowAxis->SetPhyClone(ARow, Phy);
-  InternalSetRowHeight(ARow, Pixels);
+  FGeometry->InternalSetRowHeight(ARow, Pixels);
 }
 
-void TCustomVeltGrid::InternalSetRowHeight(int ARow, int Value) {
-  if (!HandleAllocated() || ErrorRow(ARow)) return;
-  bool WasZero = FRowAxis->Height(ARow) == 0;
+void TSheetGeometry::InternalSetRowHeight(int ARow, int Value) {
+  if (!FGrid.HandleAllocated() || FGrid.ErrorRow(ARow)) return;
+  bool WasZero = FGrid.FRowAxis->Height(ARow) == 0;
   Value = ClampRecordSize(Value);
-  RestoreFocus();
-  FRowAxis->SetHeight(ARow, Value);
-  FGeometry->RowTotalsStaleFrom(ARow);
-  if (FAutoHeightUpdating) return;
-  if (FUpdateCount > 0) {
-    FGeometry->HeightPending();
+  FGrid.RestoreFocus();
+  FGrid.FRowAxis->SetHeight(ARow, Value);
+  RowTotalsStaleFrom(ARow);
+  if (FGrid.FAutoHeightUpdating) return;
+  if (FGrid.FUpdateCount > 0) {
+    HeightPending();
     return;
   }
-  CalTotalWH(1, ARow);
-  FGeometry->GridHeight = GetGridHeight();
-  if (!UpdateScrollRangeInUpdate() || !CalViewRegion()) return;  // OnLeftTopChange deleted the grid
-  if (FShowPagesLine) GetPages();
-  RepaintFrom(*this,
-              plat::TRect(0, GetMinRowsH(ARow) + FGeometry->TopMargin + FTopOff, GetClientWidth(), GetClientHeight()),
-              FLeftPanel);
-  UpdateControlPos();
-  const TEventToken Token = EventToken();
-  if (WasZero != (FRowAxis->Height(ARow) == 0)) RefreshFormulasOfRow(ARow);
-  if (Token.GridAlive() && !Assigning && OnRowHeightChanged) OnRowHeightChanged(this, ARow);
+  FGrid.CalTotalWH(1, ARow);
+  GridHeight = FGrid.GetGridHeight();
+  if (!FGrid.UpdateScrollRangeInUpdate() || !FGrid.CalViewRegion()) return;  // OnLeftTopChange deleted the grid
+  if (FGrid.FShowPagesLine) FGrid.GetPages();
+  RepaintFrom(FGrid,
+              plat::TRect(0, FGrid.GetMinRowsH(ARow) + TopMargin + FGrid.FTopOff, FGrid.GetClientWidth(),
+                          FGrid.GetClientHeight()),
+              FGrid.FLeftPanel);
+  FGrid.UpdateControlPos();
+  const TEventToken Token = FGrid.EventToken();
+  if (WasZero != (FGrid.FRowAxis->Height(ARow) == 0)) RefreshFormulasOfRow(ARow);
+  if (Token.GridAlive() && !FGrid.Assigning && FGrid.OnRowHeightChanged) FGrid.OnRowHeightChanged(&FGrid, ARow);
 }
 
 // The recalculation raises OnEvaluate: a handler that frees the grid ends
 // the walk.
-void TCustomVeltGrid::RefreshFormulasOfRow(int ARow) {
-  const TEventToken Token = EventToken();
-  FFormulaUpdatedList->Clear();
-  for (int C = 0; C < FCols; ++C) {
-    UpdateFormulaFromCell(ARow, C);
+void TSheetGeometry::RefreshFormulasOfRow(int ARow) {
+  const TEventToken Token = FGrid.EventToken();
+  FGrid.FFormulaUpdatedList->Clear();
+  for (int C = 0; C < FGrid.FCols; ++C) {
+    FGrid.UpdateFormulaFromCell(ARow, C);
     if (!Token.GridAlive()) return;
   }
-  FFormulaUpdatedList->Clear();
+  FGrid.FFormulaUpdatedList->Clear();
 }
 
 bool TCustomVeltGrid::GetRowVisible(int ARow) const {
@@ -328,7 +329,7 @@ void TCustomVeltGrid::SetRowVisible(int ARow, bool Value) {
     CalTotalWH(1, ARow);
     CalHeight(ARow);
   }
-  if (WasZero != (FRowAxis->Height(ARow) == 0)) RefreshFormulasOfRow(ARow);
+  if (WasZero != (FRowAxis->Height(ARow) == 0)) FGeometry->RefreshFormulasOfRow(ARow);
   if (!Scope.GridAlive()) return;  // an OnEvaluate of the recalculation freed the grid
   if (!Assigning && OnRowVisibleChanged) OnRowVisibleChanged(this, ARow);
 }
@@ -404,8 +405,8 @@ void TCustomVeltGrid::InterSetRows(int Value) {
       GetShadowWidth() + FRows * FGeometry->DefaultRowHeight + FGeometry->TopMargin + FGeometry->BottomMargin;
   if (!UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
   ClearItem();
-  ResizeCellList();
-  FinishCountChange();
+  FGeometry->ResizeCellList();
+  FGeometry->FinishCountChange();
 }
 
 void TCustomVeltGrid::SetCols(int Value) {
@@ -436,19 +437,19 @@ void TCustomVeltGrid::SetCols(int Value) {
       GetShadowWidth() + FCols * FGeometry->DefaultColWidth + FGeometry->LeftMargin + FGeometry->RightMargin;
   if (!UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
   ClearItem();
-  ResizeCellList();
-  FinishCountChange();
+  FGeometry->ResizeCellList();
+  FGeometry->FinishCountChange();
 }
 
-void TCustomVeltGrid::ResizeCellList() { FCellList->SetSize(FRows, FCols); }
+void TSheetGeometry::ResizeCellList() { FGrid.FCellList->SetSize(FGrid.FRows, FGrid.FCols); }
 
-void TCustomVeltGrid::FinishCountChange() {
-  FGeometry->PrintSizesChanged();
-  UpdateTitlePanelSize();
-  CalViewRegion();
-  if (FShowPagesLine) GetPages();
-  if (FUpdateCount == 0) Invalidate();
-  UpdateControlPos();
+void TSheetGeometry::FinishCountChange() {
+  PrintSizesChanged();
+  FGrid.UpdateTitlePanelSize();
+  FGrid.CalViewRegion();
+  if (FGrid.FShowPagesLine) FGrid.GetPages();
+  if (FGrid.FUpdateCount == 0) FGrid.Invalidate();
+  FGrid.UpdateControlPos();
 }
 
 void TCustomVeltGrid::InternalSetRows(int Value) {
@@ -486,18 +487,18 @@ namespace {
 enum TMarginSide { msLeft, msTop, msRight, msBottom };
 }  // namespace
 
-void TCustomVeltGrid::SetMargin(int Side, int Value, bool Physical, double Phy) {
-  if (FGridType != gtInvoice) return;
-  int* Field = Side == msLeft    ? &FGeometry->LeftMargin
-               : Side == msTop   ? &FGeometry->TopMargin
-               : Side == msRight ? &FGeometry->RightMargin
-                                 : &FGeometry->BottomMargin;
-  double* PhyField = Side == msLeft    ? &FGeometry->PhyLeftMargin
-                     : Side == msTop   ? &FGeometry->PhyTopMargin
-                     : Side == msRight ? &FGeometry->PhyRightMargin
-                                       : &FGeometry->PhyBottomMargin;
+void TSheetGeometry::SetMargin(int Side, int Value, bool Physical, double Phy) {
+  if (FGrid.FGridType != gtInvoice) return;
+  int* Field = Side == msLeft    ? &LeftMargin
+               : Side == msTop   ? &TopMargin
+               : Side == msRight ? &RightMargin
+                                 : &BottomMargin;
+  double* PhyField = Side == msLeft    ? &PhyLeftMargin
+                     : Side == msTop   ? &PhyTopMargin
+                     : Side == msRight ? &PhyRightMargin
+                                       : &PhyBottomMargin;
   bool Horizontal = Side == msLeft || Side == msRight;
-  TUnitConverter Units{FGeometry->UnitType};
+  TUnitConverter Units{UnitType};
   if (Physical) {
     if (Phy < 0) return;
     *PhyField = Phy;
@@ -508,49 +509,49 @@ void TCustomVeltGrid::SetMargin(int Side, int Value, bool Physical, double Phy) 
   }
   if (Value < 0 || Value == *Field) return;
   *Field = Value;
-  if (!SetWidthHeight()) return;
-  if (Side == msLeft || Side == msTop) UpdateTitlePanelSize();
-  CalViewRegion();
-  if (FUpdateCount == 0) Invalidate();
-  UpdateControlPos();
+  if (!FGrid.SetWidthHeight()) return;
+  if (Side == msLeft || Side == msTop) FGrid.UpdateTitlePanelSize();
+  FGrid.CalViewRegion();
+  if (FGrid.FUpdateCount == 0) FGrid.Invalidate();
+  FGrid.UpdateControlPos();
 }
 
-void TCustomVeltGrid::SetLeftMargin(int Value) { SetMargin(msLeft, Value, false, 0); }
-void TCustomVeltGrid::SetTopMargin(int Value) { SetMargin(msTop, Value, false, 0); }
-void TCustomVeltGrid::SetRightMargin(int Value) { SetMargin(msRight, Value, false, 0); }
-void TCustomVeltGrid::SetBottomMargin(int Value) { SetMargin(msBottom, Value, false, 0); }
-void TCustomVeltGrid::SetPhyLeftMargin(double Value) { SetMargin(msLeft, 0, true, Value); }
-void TCustomVeltGrid::SetPhyTopMargin(double Value) { SetMargin(msTop, 0, true, Value); }
-void TCustomVeltGrid::SetPhyRightMargin(double Value) { SetMargin(msRight, 0, true, Value); }
-void TCustomVeltGrid::SetPhyBottomMargin(double Value) { SetMargin(msBottom, 0, true, Value); }
+void TCustomVeltGrid::SetLeftMargin(int Value) { FGeometry->SetMargin(msLeft, Value, false, 0); }
+void TCustomVeltGrid::SetTopMargin(int Value) { FGeometry->SetMargin(msTop, Value, false, 0); }
+void TCustomVeltGrid::SetRightMargin(int Value) { FGeometry->SetMargin(msRight, Value, false, 0); }
+void TCustomVeltGrid::SetBottomMargin(int Value) { FGeometry->SetMargin(msBottom, Value, false, 0); }
+void TCustomVeltGrid::SetPhyLeftMargin(double Value) { FGeometry->SetMargin(msLeft, 0, true, Value); }
+void TCustomVeltGrid::SetPhyTopMargin(double Value) { FGeometry->SetMargin(msTop, 0, true, Value); }
+void TCustomVeltGrid::SetPhyRightMargin(double Value) { FGeometry->SetMargin(msRight, 0, true, Value); }
+void TCustomVeltGrid::SetPhyBottomMargin(double Value) { FGeometry->SetMargin(msBottom, 0, true, Value); }
 
-void TCustomVeltGrid::SetSpace(int Side, int Value) {
-  int* Field = Side == msLeft    ? &FGeometry->LeftSpace
-               : Side == msTop   ? &FGeometry->TopSpace
-               : Side == msRight ? &FGeometry->RightSpace
-                                 : &FGeometry->BottomSpace;
-  if (Value < 0 || Value == *Field || FGridType != gtInvoice) return;
+void TSheetGeometry::SetSpace(int Side, int Value) {
+  int* Field = Side == msLeft    ? &LeftSpace
+               : Side == msTop   ? &TopSpace
+               : Side == msRight ? &RightSpace
+                                 : &BottomSpace;
+  if (Value < 0 || Value == *Field || FGrid.FGridType != gtInvoice) return;
   *Field = Value;
   // The left and top spaces are where the sheet starts: the view goes back
   // to its origin.
   if (Side == msLeft) {
-    FLeftOff = FGeometry->LeftSpace;
-    SetPosition(0, plat::SB_HORZ);
+    FGrid.FLeftOff = LeftSpace;
+    FGrid.SetPosition(0, plat::SB_HORZ);
   } else if (Side == msTop) {
-    FTopOff = FGeometry->TopSpace;
-    SetPosition(0, plat::SB_VERT);
+    FGrid.FTopOff = TopSpace;
+    FGrid.SetPosition(0, plat::SB_VERT);
   }
-  if (!SetWidthHeight()) return;
-  CalViewRegion();
-  if (Side == msLeft || Side == msTop) UpdateTitlePanelSize();
-  if (FUpdateCount == 0) Invalidate();
-  UpdateControlPos();
+  if (!FGrid.SetWidthHeight()) return;
+  FGrid.CalViewRegion();
+  if (Side == msLeft || Side == msTop) FGrid.UpdateTitlePanelSize();
+  if (FGrid.FUpdateCount == 0) FGrid.Invalidate();
+  FGrid.UpdateControlPos();
 }
 
-void TCustomVeltGrid::SetLeftSpace(int Value) { SetSpace(msLeft, Value); }
-void TCustomVeltGrid::SetTopSpace(int Value) { SetSpace(msTop, Value); }
-void TCustomVeltGrid::SetRightSpace(int Value) { SetSpace(msRight, Value); }
-void TCustomVeltGrid::SetBottomSpace(int Value) { SetSpace(msBottom, Value); }
+void TCustomVeltGrid::SetLeftSpace(int Value) { FGeometry->SetSpace(msLeft, Value); }
+void TCustomVeltGrid::SetTopSpace(int Value) { FGeometry->SetSpace(msTop, Value); }
+void TCustomVeltGrid::SetRightSpace(int Value) { FGeometry->SetSpace(msRight, Value); }
+void TCustomVeltGrid::SetBottomSpace(int Value) { FGeometry->SetSpace(msBottom, Value); }
 
 // ---- Heading bands, title and footer rows ----
 

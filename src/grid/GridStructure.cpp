@@ -189,9 +189,9 @@ void TStructureEdits::EmptyAxis(bool Rows, int Count) {
     FGrid.FCols = Count;
     FGrid.AppendColumns(Count);
   }
-  FGrid.ResizeCellList();
+  FGrid.FGeometry->ResizeCellList();
   if (!FGrid.SetWidthHeight()) return;
-  FGrid.FinishCountChange();
+  FGrid.FGeometry->FinishCountChange();
 }
 
 void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {

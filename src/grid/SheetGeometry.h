@@ -85,6 +85,21 @@ class TSheetGeometry {
   int ShownColWidth(int ACol) const;
   int ShownRowHeight(int ARow) const;
 
+  // ---- Steps of the grid's size setters (GridGeometry.cpp) ----
+  // A row's height in pixels with its layout, repaint, formulas and
+  // OnRowHeightChanged; the kept size is the caller's.
+  void InternalSetRowHeight(int ARow, int Value);
+  // Recalculates the formulas of a row whose height went to or from 0.
+  void RefreshFormulasOfRow(int ARow);
+  // The slots take the grid's counts; the layout and repaint after a count
+  // change.
+  void ResizeCellList();
+  void FinishCountChange();
+  // Sets one margin (pixels, or Phy in the unit with Physical) or space of
+  // side Side (left, top, right, bottom) and lays the sheet out again.
+  void SetMargin(int Side, int Value, bool Physical, double Phy);
+  void SetSpace(int Side, int Value);
+
  private:
   TCustomVeltGrid& FGrid;
   // The first row whose running total is stale (a size changed inside an

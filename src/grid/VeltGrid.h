@@ -1020,12 +1020,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::unique_ptr<TGridPainter> FPainter;
   void ConstructOwnedParts();
   // geometry, scrolling and structure helpers
-  void InternalSetRowHeight(int ARow, int Value);
-  void RefreshFormulasOfRow(int ARow);
-  void ResizeCellList();
-  void FinishCountChange();
-  void SetMargin(int Side, int Value, bool Physical, double Phy);
-  void SetSpace(int Side, int Value);
   bool UpdateScrollRangeInUpdate();
   void ResetScrollForFrozen();
   int NextStepIndex(bool Rows) const;

@@ -402,7 +402,7 @@ void TGridInternals::Reshape(G& Grid, int Rows, int Cols) {
   Grid.InternalSetRows(Rows);
   Grid.InternalSetCols(Cols);
   Grid.ClearItem();
-  Grid.ResizeCellList();
+  Grid.Geometry().ResizeCellList();
 }
 
 void TGridInternals::FinishLoad(G& Grid) {
