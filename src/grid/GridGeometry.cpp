@@ -1,6 +1,7 @@
 // Addressing, sizes, running totals, counts and units of the grid.
 
 #include "grid/OperationQueue.h"
+#include "grid/input/GridScroll.h"
 #include "grid/GridPainter.h"
 #include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
@@ -123,7 +124,7 @@ int TCustomVeltGrid::GetGridHeight() const {
 
 void TCustomVeltGrid::CalWidth(int ACol) {
   FGeometry->GridWidth = GetGridWidth();
-  if (!UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
+  if (!FScroll->UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
   if (!CalViewRegion()) return;  // OnLeftTopChange deleted the grid
   if (FShowPagesLine) GetPages();
   if (FUpdateCount == 0 && GetVisible()) {
@@ -138,7 +139,7 @@ void TCustomVeltGrid::CalWidth(int ACol) {
 
 void TCustomVeltGrid::CalHeight(int ARow) {
   FGeometry->GridHeight = GetGridHeight();
-  if (!UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
+  if (!FScroll->UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
   if (!CalViewRegion()) return;  // OnLeftTopChange deleted the grid
   if (FShowPagesLine) GetPages();
   if (FUpdateCount == 0 && GetVisible()) {
@@ -211,24 +212,24 @@ double TCustomVeltGrid::GetPhyColWidth(int ACol) const {
 // the focus look alone. OnLeftTopChange, held back while the range is set,
 // is raised once after, with InUpdate cleared. False when a handler freed the
 // grid.
-bool TCustomVeltGrid::UpdateScrollRangeInUpdate() {
-  TLeftTopHold Hold(*this);
-  const TEventToken Token = EventToken();
-  InUpdate = true;
+bool TGridScroll::UpdateScrollRangeInUpdate() {
+  TLeftTopHold Hold(FGrid);
+  const TEventToken Token = FGrid.EventToken();
+  FGrid.InUpdate = true;
   try {
-    if (!UpdateScrollRange()) return false;
+    if (!FGrid.UpdateScrollRange()) return false;
   } catch (...) {
-    if (Token.GridAlive()) InUpdate = false;
+    if (Token.GridAlive()) FGrid.InUpdate = false;
     throw;
   }
-  InUpdate = false;
+  FGrid.InUpdate = false;
   return Hold.Raise();
 }
 
 bool TCustomVeltGrid::SetWidthHeight() {
   FGeometry->GridWidth = GetGridWidth();
   FGeometry->GridHeight = GetGridHeight();
-  return UpdateScrollRangeInUpdate();
+  return FScroll->UpdateScrollRangeInUpdate();
 }
 
 // The repaint of the sheet from a row's (column's) edge to the client's end.
@@ -279,7 +280,8 @@ void TSheetGeometry::InternalSetRowHeight(int ARow, int Value) {
   }
   FGrid.CalTotalWH(1, ARow);
   GridHeight = FGrid.GetGridHeight();
-  if (!FGrid.UpdateScrollRangeInUpdate() || !FGrid.CalViewRegion()) return;  // OnLeftTopChange deleted the grid
+  // OnLeftTopChange deleted the grid
+  if (!FGrid.FScroll->UpdateScrollRangeInUpdate() || !FGrid.CalViewRegion()) return;
   if (FGrid.FShowPagesLine) FGrid.GetPages();
   RepaintFrom(FGrid,
               plat::TRect(0, FGrid.GetMinRowsH(ARow) + TopMargin + FGrid.FTopOff, FGrid.GetClientWidth(),
@@ -403,7 +405,7 @@ void TCustomVeltGrid::InterSetRows(int Value) {
   FRowAxis->AppendFresh(Value, FGeometry->DefaultRowHeight, TUnitConverter{FGeometry->UnitType});
   FGeometry->GridHeight =
       GetShadowWidth() + FRows * FGeometry->DefaultRowHeight + FGeometry->TopMargin + FGeometry->BottomMargin;
-  if (!UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
+  if (!FScroll->UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
   ClearItem();
   FGeometry->ResizeCellList();
   FGeometry->FinishCountChange();
@@ -435,7 +437,7 @@ void TCustomVeltGrid::SetCols(int Value) {
   AppendColumns(Value);
   FGeometry->GridWidth =
       GetShadowWidth() + FCols * FGeometry->DefaultColWidth + FGeometry->LeftMargin + FGeometry->RightMargin;
-  if (!UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
+  if (!FScroll->UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
   ClearItem();
   FGeometry->ResizeCellList();
   FGeometry->FinishCountChange();
@@ -578,7 +580,7 @@ void TCustomVeltGrid::ChangeTitleWH() {
   SetPosition(0, plat::SB_HORZ);
   SetPosition(0, plat::SB_VERT);
   PlaceHeadingPanels();
-  if (!UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
+  if (!FScroll->UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
   UpdateTitlePanelSize();
   CalViewRegion();
   if (FUpdateCount == 0) Invalidate();

@@ -10,6 +10,7 @@
 
 #include "foundation/Veltconsts.h"
 #include "grid/GridAxis.h"
+#include "grid/input/GridScroll.h"
 #include "grid/OperationQueue.h"
 #include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
@@ -266,7 +267,7 @@ void TStructureEdits::InsertRowsAt(int At, int N, bool CopyStyle, bool Append) {
   }
   FGrid.Geometry().GridHeight = FGrid.GetGridHeight();
   // OnLeftTopChange, held back while the range is set, may free the grid.
-  if (!FGrid.UpdateScrollRangeInUpdate()) return;
+  if (!FGrid.FScroll->UpdateScrollRangeInUpdate()) return;
   FGrid.UpdateTitlePanelSize();
   if (CopyStyle) {
     const TEventToken Token = FGrid.EventToken();
@@ -345,7 +346,7 @@ void TStructureEdits::InsertColsAt(int At, int N, bool CopyStyle, bool Append) {
   }
   FGrid.Geometry().GridWidth = FGrid.GetGridWidth();
   // OnLeftTopChange, held back while the range is set, may free the grid.
-  if (!FGrid.UpdateScrollRangeInUpdate()) return;
+  if (!FGrid.FScroll->UpdateScrollRangeInUpdate()) return;
   FGrid.UpdateTitlePanelSize();
   // Insert at column 0 copies from the old column 0, now at N.
   if (CopyStyle) {
@@ -478,7 +479,7 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
   bool Resync;
   FGeometry->GridWidth = GetGridWidth();
   // OnLeftTopChange, held back while the range is set, may free the grid.
-  if (!UpdateScrollRangeInUpdate()) return;
+  if (!FScroll->UpdateScrollRangeInUpdate()) return;
   {
     TInUpdate Flag(InUpdate);
     Resync = CalPosition(plat::SB_HORZ);
@@ -585,7 +586,7 @@ void TStructureEdits::DeleteRowsOfGrid(int ARow, int Count) {
   bool Resync;
   FGrid.Geometry().GridHeight = FGrid.GetGridHeight();
   // OnLeftTopChange, held back while the range is set, may free the grid.
-  if (!FGrid.UpdateScrollRangeInUpdate()) return;
+  if (!FGrid.FScroll->UpdateScrollRangeInUpdate()) return;
   {
     TInUpdate Flag(FGrid.InUpdate);
     Resync = FGrid.CalPosition(plat::SB_VERT);

@@ -1,6 +1,7 @@
 // Update blocks and the invalidation routines every repaint goes through.
 
 #include "grid/SheetGeometry.h"
+#include "grid/input/GridScroll.h"
 #include "grid/VeltGrid.h"
 
 #include <algorithm>
@@ -101,7 +102,7 @@ void TCustomVeltGrid::RunDeferredWork(const plat::TRect* Rect, bool EndObjects) 
     if (FGeometry->IsWidthPending()) FGeometry->GridWidth = GetGridWidth();
     const bool Pages = FGeometry->IsWidthPending() && FShowPagesLine;
     FGeometry->ClearPending();
-    if (!UpdateScrollRangeInUpdate() || !CalViewRegion()) return;  // OnLeftTopChange deleted the grid
+    if (!FScroll->UpdateScrollRangeInUpdate() || !CalViewRegion()) return;  // OnLeftTopChange deleted the grid
     if (Pages) GetPages();
     UpdateControlPos();
   }

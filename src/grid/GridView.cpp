@@ -58,25 +58,25 @@ int TCustomVeltGrid::GetLSpace() const {
 void TCustomVeltGrid::SetFixRowCount(int Value) {
   if (Value < 0 || Value == FView.FixRowCount()) return;
   FView.Freeze(Value, FView.FixColCount());
-  ResetScrollForFrozen();
+  FScroll->ResetScrollForFrozen();
 }
 
 void TCustomVeltGrid::SetFixColCount(int Value) {
   if (Value < 0 || Value == FView.FixColCount()) return;
   FView.Freeze(FView.FixRowCount(), Value);
-  ResetScrollForFrozen();
+  FScroll->ResetScrollForFrozen();
 }
 
-void TCustomVeltGrid::ResetScrollForFrozen() {
-  if (FGridType == gtInvoice) return;
-  SetPosition(0, plat::SB_HORZ);
-  SetPosition(0, plat::SB_VERT);
-  FLeftOff = FGeometry->LeftSpace;
-  FTopOff = FGeometry->TopSpace;
-  UpdateCrossFlag();
-  CalViewRegion();
-  if (FUpdateCount == 0) Invalidate();
-  UpdateControlPos();
+void TGridScroll::ResetScrollForFrozen() {
+  if (FGrid.FGridType == gtInvoice) return;
+  FGrid.SetPosition(0, plat::SB_HORZ);
+  FGrid.SetPosition(0, plat::SB_VERT);
+  FGrid.FLeftOff = FGrid.FGeometry->LeftSpace;
+  FGrid.FTopOff = FGrid.FGeometry->TopSpace;
+  FGrid.UpdateCrossFlag();
+  FGrid.CalViewRegion();
+  if (FGrid.FUpdateCount == 0) FGrid.Invalidate();
+  FGrid.UpdateControlPos();
 }
 
 // ---- Scroll bars ----
@@ -229,29 +229,30 @@ bool TCustomVeltGrid::UpdateScrollRange() {
 
 // ---- Line and page steps ----
 
-int TCustomVeltGrid::NextStepIndex(bool Rows) const {
-  int Count = Rows ? FRows : FCols;
+int TGridScroll::NextStepIndex(bool Rows) const {
+  int Count = Rows ? FGrid.FRows : FGrid.FCols;
   int Edge = 0;
-  if (FGridType != gtInvoice)
-    Edge = Rows ? GetRowsH(std::min(FView.FixRowCount(), FRows) - 1) + FGeometry->TitleHeight
-                : GetColsW(std::min(FView.FixColCount(), FCols) - 1) + FGeometry->TitleWidth;
-  for (int I = std::max(Rows ? FView.LeftTop().Row : FView.LeftTop().Col, 0); I < Count; ++I) {
-    int Size = Rows ? FRowAxis->Height(I) : Columns(I)->FWidth;
-    plat::TRect R = Rows ? GetCellRect(I, std::max(FView.LeftTop().Col, 0)) : GetCellRect(std::max(FView.LeftTop().Row, 0), I);
+  if (FGrid.FGridType != gtInvoice)
+    Edge = Rows ? FGrid.GetRowsH(std::min(FGrid.FView.FixRowCount(), FGrid.FRows) - 1) + FGrid.FGeometry->TitleHeight
+                : FGrid.GetColsW(std::min(FGrid.FView.FixColCount(), FGrid.FCols) - 1) + FGrid.FGeometry->TitleWidth;
+  for (int I = std::max(Rows ? FGrid.FView.LeftTop().Row : FGrid.FView.LeftTop().Col, 0); I < Count; ++I) {
+    int Size = Rows ? FGrid.FRowAxis->Height(I) : FGrid.Columns(I)->GetWidth();
+    plat::TRect R = Rows ? FGrid.GetCellRect(I, std::max(FGrid.FView.LeftTop().Col, 0))
+                         : FGrid.GetCellRect(std::max(FGrid.FView.LeftTop().Row, 0), I);
     if (Size > 0 && (Rows ? R.Bottom : R.Right) > Edge) return I;
   }
   return -1;
 }
 
-int TCustomVeltGrid::UpStepIndex(bool Rows) const {
-  int Count = Rows ? FRows : FCols;
+int TGridScroll::UpStepIndex(bool Rows) const {
+  int Count = Rows ? FGrid.FRows : FGrid.FCols;
   int Edge = 0;
-  if (FGridType != gtInvoice)
-    Edge = Rows ? GetRowsH(std::min(FView.FixRowCount(), FRows) - 1) + FGeometry->TitleHeight
-                : GetColsW(std::min(FView.FixColCount(), FCols) - 1) + FGeometry->TitleWidth;
-  for (int I = std::min(Rows ? FView.LeftTop().Row : FView.LeftTop().Col, Count - 1); I >= 0; --I) {
-    int Size = Rows ? FRowAxis->Height(I) : Columns(I)->FWidth;
-    plat::TRect R = Rows ? InternalCellRect(I, 0) : InternalCellRect(0, I);
+  if (FGrid.FGridType != gtInvoice)
+    Edge = Rows ? FGrid.GetRowsH(std::min(FGrid.FView.FixRowCount(), FGrid.FRows) - 1) + FGrid.FGeometry->TitleHeight
+                : FGrid.GetColsW(std::min(FGrid.FView.FixColCount(), FGrid.FCols) - 1) + FGrid.FGeometry->TitleWidth;
+  for (int I = std::min(Rows ? FGrid.FView.LeftTop().Row : FGrid.FView.LeftTop().Col, Count - 1); I >= 0; --I) {
+    int Size = Rows ? FGrid.FRowAxis->Height(I) : FGrid.Columns(I)->GetWidth();
+    plat::TRect R = Rows ? FGrid.InternalCellRect(I, 0) : FGrid.InternalCellRect(0, I);
     if (Size > 0 && (Rows ? R.Top : R.Left) < Edge) return I;
   }
   return -1;
@@ -264,40 +265,40 @@ int SizeOf(const TCustomVeltGrid& G, bool Rows, int I) {
 }  // namespace
 
 int TCustomVeltGrid::GetNextRowHeight() const {
-  int I = NextStepIndex(true);
+  int I = FScroll->NextStepIndex(true);
   return I < 0 ? 0 : SizeOf(*this, true, I);
 }
 int TCustomVeltGrid::GetNextColWidth() const {
-  int I = NextStepIndex(false);
+  int I = FScroll->NextStepIndex(false);
   return I < 0 ? 0 : SizeOf(*this, false, I);
 }
 int TCustomVeltGrid::GetUpRowHeight() const {
-  int I = UpStepIndex(true);
+  int I = FScroll->UpStepIndex(true);
   return I < 0 ? 0 : SizeOf(*this, true, I);
 }
 int TCustomVeltGrid::GetUpColWidth() const {
-  int I = UpStepIndex(false);
+  int I = FScroll->UpStepIndex(false);
   return I < 0 ? 0 : SizeOf(*this, false, I);
 }
 
 // Running totals make a block of 18 one subtraction.
 int TCustomVeltGrid::GetNext18RowHeight() const {
-  int I = NextStepIndex(true);
+  int I = FScroll->NextStepIndex(true);
   if (I < 0) return 0;
   return GetRowsH(std::min(I + 17, FRows - 1)) - GetRowsH(I - 1);
 }
 int TCustomVeltGrid::GetNext18ColWidth() const {
-  int I = NextStepIndex(false);
+  int I = FScroll->NextStepIndex(false);
   if (I < 0) return 0;
   return GetColsW(std::min(I + 17, FCols - 1)) - GetColsW(I - 1);
 }
 int TCustomVeltGrid::GetUp18RowHeight() const {
-  int I = UpStepIndex(true);
+  int I = FScroll->UpStepIndex(true);
   if (I < 0) return 0;
   return GetRowsH(I) - GetRowsH(std::max(I - 17, 0) - 1);
 }
 int TCustomVeltGrid::GetUp18ColWidth() const {
-  int I = UpStepIndex(false);
+  int I = FScroll->UpStepIndex(false);
   if (I < 0) return 0;
   return GetColsW(I) - GetColsW(std::max(I - 17, 0) - 1);
 }

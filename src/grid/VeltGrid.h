@@ -1020,10 +1020,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::unique_ptr<TGridPainter> FPainter;
   void ConstructOwnedParts();
   // geometry, scrolling and structure helpers
-  bool UpdateScrollRangeInUpdate();
-  void ResetScrollForFrozen();
-  int NextStepIndex(bool Rows) const;
-  int UpStepIndex(bool Rows) const;
   void PlaceHeadingPanels();
   void ClearAxes(bool Rows, bool Cols);
   // The row and column edits' own steps (StructureEdits.h).
@@ -1102,7 +1098,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int FFilterBeginRow = 0, FFilterEndRow = -1;
   // Formulas read hidden rows and columns too.
   bool FIncludeHiddenData = false;
-  void ScrollToEdge(int Index, bool Vertical);
   // data-aware mode
   bool FExportHiddenRow = true, FExportHiddenCol = true;
   bool FColumnUserDefined = false;
@@ -1255,7 +1250,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat::TPoint MousePos) override;
 
  private:
-  bool WheelScroll(const plat::TPoint& MousePos, bool Down);
   // The steps of every focus move (input/GridNavigation.h).
   friend class TGridNavigation;
   std::unique_ptr<TGridNavigation> FNavigation;

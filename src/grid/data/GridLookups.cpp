@@ -3,6 +3,7 @@
 // view; setting the first scrolls it to the edge of the scrolling area).
 
 #include "grid/VeltGrid.h"
+#include "grid/input/GridScroll.h"
 #include "grid/VeltColumn.h"
 #include "platform/system/SysUtils.h"
 
@@ -34,24 +35,24 @@ int TCustomVeltGrid::GetTopRow() const { return FView.LeftTop().Row; }
 int TCustomVeltGrid::GetRightCol() const { return FView.RightBottom().Col; }
 int TCustomVeltGrid::GetBottomRow() const { return FView.RightBottom().Row; }
 
-void TCustomVeltGrid::ScrollToEdge(int Index, bool Vertical) {
-  if (!HandleAllocated()) return;
-  if (Vertical ? ErrorRow(Index) : ErrorCol(Index)) return;
-  const int Fixed = Vertical ? FView.FixRowCount() : FView.FixColCount();
-  const bool Frozen = Vertical ? CheckFixRowCount() : CheckFixColCount();
+void TGridScroll::ScrollToEdge(int Index, bool Vertical) {
+  if (!FGrid.HandleAllocated()) return;
+  if (Vertical ? FGrid.ErrorRow(Index) : FGrid.ErrorCol(Index)) return;
+  const int Fixed = Vertical ? FGrid.FView.FixRowCount() : FGrid.FView.FixColCount();
+  const bool Frozen = Vertical ? FGrid.CheckFixRowCount() : FGrid.CheckFixColCount();
   if (Frozen && Index < Fixed) return;  // a frozen row or column is always in view
-  RestoreFocus();
-  const plat::TRect R = GetCellRect(Vertical ? Index : 0, Vertical ? 0 : Index);
+  FGrid.RestoreFocus();
+  const plat::TRect R = FGrid.GetCellRect(Vertical ? Index : 0, Vertical ? 0 : Index);
   const int Kind = Vertical ? plat::SB_VERT : plat::SB_HORZ;
-  const int Edge = Vertical ? GetTopFixSpace() : GetLeftFixSpace();
-  const int Old = Position(Kind);
-  SetPosition(Old + (Vertical ? R.Top : R.Left) - Edge, Kind);
-  if (Position(Kind) == Old) return;
+  const int Edge = Vertical ? FGrid.GetTopFixSpace() : FGrid.GetLeftFixSpace();
+  const int Old = FGrid.Position(Kind);
+  FGrid.SetPosition(Old + (Vertical ? R.Top : R.Left) - Edge, Kind);
+  if (FGrid.Position(Kind) == Old) return;
   // The grid's own code: the bar already holds the position, the view follows.
-  plat::SendMessage(GetHandle(), Vertical ? plat::WM_VSCROLL : plat::WM_HSCROLL, 255, 0);
+  plat::SendMessage(FGrid.GetHandle(), Vertical ? plat::WM_VSCROLL : plat::WM_HSCROLL, 255, 0);
 }
 
-void TCustomVeltGrid::SetLeftCol(int ACol) { ScrollToEdge(ACol, false); }
-void TCustomVeltGrid::SetTopRow(int ARow) { ScrollToEdge(ARow, true); }
+void TCustomVeltGrid::SetLeftCol(int ACol) { FScroll->ScrollToEdge(ACol, false); }
+void TCustomVeltGrid::SetTopRow(int ARow) { FScroll->ScrollToEdge(ARow, true); }
 
 }  // namespace velt

@@ -3,6 +3,7 @@
 // unless the editor is open or the application handled it.
 
 #include "grid/GridPainter.h"
+#include "grid/input/GridScroll.h"
 #include "grid/VeltGrid.h"
 #include "grid/edit/CellPopups.h"
 #include "grid/edit/EditSession.h"
@@ -104,23 +105,23 @@ bool TCustomVeltGrid::DoMouseWheel(plat::TShiftState Shift, int WheelDelta, plat
   return plat::TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos);
 }
 
-bool TCustomVeltGrid::WheelScroll(const plat::TPoint& MousePos, bool Down) {
-  if (GetEditorMode() || FPainter->Painting() || !HandleAllocated()) return false;
+bool TGridScroll::WheelScroll(const plat::TPoint& MousePos, bool Down) {
+  if (FGrid.GetEditorMode() || FGrid.FPainter->Painting() || !FGrid.HandleAllocated()) return false;
   const plat::WPARAM Code = Down ? plat::SB_LINEDOWN : plat::SB_LINEUP;
-  plat::TRect HBar = StdScrollBarRect(GetHandle(), 0);
-  plat::SendMessage(GetHandle(), plat::PtInRect(HBar, MousePos) ? plat::WM_HSCROLL : plat::WM_VSCROLL, Code, 0);
+  plat::TRect HBar = StdScrollBarRect(FGrid.GetHandle(), 0);
+  plat::SendMessage(FGrid.GetHandle(), plat::PtInRect(HBar, MousePos) ? plat::WM_HSCROLL : plat::WM_VSCROLL, Code, 0);
   return true;
 }
 
 bool TCustomVeltGrid::DoMouseWheelDown(plat::TShiftState Shift, plat::TPoint MousePos) {
   bool Result = plat::TCustomControl::DoMouseWheelDown(Shift, MousePos);
-  if (!Result && !GetEditorMode() && !FPainter->Painting()) Result = WheelScroll(MousePos, true);
+  if (!Result && !GetEditorMode() && !FPainter->Painting()) Result = FScroll->WheelScroll(MousePos, true);
   return Result;
 }
 
 bool TCustomVeltGrid::DoMouseWheelUp(plat::TShiftState Shift, plat::TPoint MousePos) {
   bool Result = plat::TCustomControl::DoMouseWheelUp(Shift, MousePos);
-  if (!Result && !GetEditorMode() && !FPainter->Painting()) Result = WheelScroll(MousePos, false);
+  if (!Result && !GetEditorMode() && !FPainter->Painting()) Result = FScroll->WheelScroll(MousePos, false);
   return Result;
 }
 

@@ -11,6 +11,7 @@
 
 namespace plat {
 struct TMessage;
+struct TPoint;
 }  // namespace plat
 
 namespace velt {
@@ -33,6 +34,19 @@ class TGridScroll {
   // Pos moved so that a column (row) starts at the scrolling area's edge;
   // with ToEnd so that the last one shows whole.
   int ScrollSnap(int Pos, bool ToEnd);
+  // UpdateScrollRange with the grid's InUpdate set: the scroll messages it
+  // causes leave the focus look alone; false when a handler freed the grid.
+  bool UpdateScrollRangeInUpdate();
+  // Both bars back to the origin after the frozen band changed.
+  void ResetScrollForFrozen();
+  // The row (column) a line step down (up) scrolls by; -1 for none.
+  int NextStepIndex(bool Rows) const;
+  int UpStepIndex(bool Rows) const;
+  // Scrolls row (column) Index to the scrolling area's top (left) edge.
+  void ScrollToEdge(int Index, bool Vertical);
+  // One line of the wheel over the bar under MousePos; false while editing
+  // or painting.
+  bool WheelScroll(const plat::TPoint& MousePos, bool Down);
 
   // Whether the last range showed the horizontal (vertical) bar.
   bool FShowW = false, FShowH = false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "grid/panels/AutoFilter.h"
+#include "grid/input/GridScroll.h"
 
 #include "grid/OperationQueue.h"
 #include "grid/VeltGrid.h"
@@ -140,7 +141,7 @@ bool TAutoFilter::DoFilter() {
   }
   FGrid.CalTotalWH(1, 0);
   FGrid.Geometry().GridHeight = FGrid.GetGridHeight();
-  FGrid.UpdateScrollRangeInUpdate();
+  FGrid.FScroll->UpdateScrollRangeInUpdate();
   FGrid.CalViewRegion();
   FGrid.UpdateControlPos();
   if (FGrid.FShowPagesLine) FGrid.GetPages();
