@@ -4,6 +4,7 @@
 #include "grid/input/GridScroll.h"
 #include "grid/GridPainter.h"
 #include "grid/SheetGeometry.h"
+#include "grid/StructureEdits.h"
 #include "grid/VeltGrid.h"
 #include "grid/data/GridDataBinding.h"
 #include "grid/data/RowOrder.h"
@@ -406,7 +407,7 @@ void TCustomVeltGrid::InterSetRows(int Value) {
   FGeometry->GridHeight =
       GetShadowWidth() + FRows * FGeometry->DefaultRowHeight + FGeometry->TopMargin + FGeometry->BottomMargin;
   if (!FScroll->UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
-  ClearItem();
+  FStructure->ClearItem();
   FGeometry->ResizeCellList();
   FGeometry->FinishCountChange();
 }
@@ -434,11 +435,11 @@ void TCustomVeltGrid::SetCols(int Value) {
   }
   FCols = Value;
   FColumnUserDefined = false;
-  AppendColumns(Value);
+  FStructure->AppendColumns(Value);
   FGeometry->GridWidth =
       GetShadowWidth() + FCols * FGeometry->DefaultColWidth + FGeometry->LeftMargin + FGeometry->RightMargin;
   if (!FScroll->UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
-  ClearItem();
+  FStructure->ClearItem();
   FGeometry->ResizeCellList();
   FGeometry->FinishCountChange();
 }
@@ -477,7 +478,7 @@ void TCustomVeltGrid::InternalSetCols(int Value) {
   FGeometry->GridWidth =
       GetShadowWidth() + FCols * FGeometry->DefaultColWidth + FGeometry->LeftMargin + FGeometry->RightMargin;
   InUpdate = false;
-  AppendColumns(Value);
+  FStructure->AppendColumns(Value);
   FGeometry->PrintSizesChanged();
   UpdateControlPos();
 }
@@ -579,7 +580,7 @@ void TCustomVeltGrid::ChangeTitleWH() {
   FTopOff = FGeometry->TopSpace;
   SetPosition(0, plat::SB_HORZ);
   SetPosition(0, plat::SB_VERT);
-  PlaceHeadingPanels();
+  FGeometry->PlaceHeadingPanels();
   if (!FScroll->UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
   UpdateTitlePanelSize();
   CalViewRegion();

@@ -80,7 +80,7 @@ class TGridInternals {
     Grid.FStructure->InsertRowsAt(At, Count, CopyStyle, Append);
   }
   static void MoveRowsOrCols(G& Grid, bool Rows, int From, int Count, int To) {
-    Grid.MoveRowsOrCols(Rows, From, Count, To);
+    Grid.FStructure->MoveRowsOrCols(Rows, From, Count, To);
   }
   static void DropRows(G& Grid, int ARow, int Count) { Grid.FStructure->DropRows(ARow, Count); }
   // Grid.RowOrder().SetSorted(Value), for the services that do not see

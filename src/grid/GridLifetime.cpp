@@ -54,7 +54,7 @@ using plat::UnicodeString;
 TCustomVeltGrid::TCustomVeltGrid(plat::TComponent* AOwner) : plat::TCustomControl(AOwner) {
   StartLibrary();
   ConstructOwnedParts();
-  BuildInitialSheet();
+  FStructure->BuildInitialSheet();
 }
 
 // Steps in the order of the grid's construction; objects of later work
@@ -141,40 +141,43 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   SetColor(plat::clWhite);
 }
 
-void TCustomVeltGrid::BuildInitialSheet() {
-  FCols = 4;
-  FRows = 4;
-  FRowAxis = std::make_unique<TRowAxis>();
-  FRowAxis->Reset(FRows, FGeometry->DefaultRowHeight, TUnitConverter{utPixel});
-  AppendColumns(FCols);
-  SetBounds(GetLeft(), GetTop(),
-            FCols * FGeometry->DefaultColWidth + 4 + FGeometry->LeftMargin + FGeometry->RightMargin + GetShadowWidth() +
-                FGeometry->LeftSpace + FGeometry->RightSpace,
-            FRows * FGeometry->DefaultRowHeight + 20 + FGeometry->TopMargin + FGeometry->BottomMargin +
-                GetShadowWidth() + FGeometry->TopSpace + FGeometry->BottomSpace);
-  RecalcGridSize();
-  FCellList->SetSize(FRows, FCols);
-  UpdateTitlePanelSize();
-  ClipFormat = static_cast<plat::WORD>(plat::RegisterClipboardFormat(u"VeltGridFormat"));
-  CF_CSV = static_cast<plat::WORD>(plat::RegisterClipboardFormat(u"CSV"));
+void TStructureEdits::BuildInitialSheet() {
+  FGrid.FCols = 4;
+  FGrid.FRows = 4;
+  FGrid.FRowAxis = std::make_unique<TRowAxis>();
+  FGrid.FRowAxis->Reset(FGrid.FRows, FGrid.FGeometry->DefaultRowHeight, TUnitConverter{utPixel});
+  AppendColumns(FGrid.FCols);
+  FGrid.SetBounds(FGrid.GetLeft(), FGrid.GetTop(),
+                  FGrid.FCols * FGrid.FGeometry->DefaultColWidth + 4 + FGrid.FGeometry->LeftMargin +
+                      FGrid.FGeometry->RightMargin + FGrid.GetShadowWidth() + FGrid.FGeometry->LeftSpace +
+                      FGrid.FGeometry->RightSpace,
+                  FGrid.FRows * FGrid.FGeometry->DefaultRowHeight + 20 + FGrid.FGeometry->TopMargin +
+                      FGrid.FGeometry->BottomMargin + FGrid.GetShadowWidth() + FGrid.FGeometry->TopSpace +
+                      FGrid.FGeometry->BottomSpace);
+  FGrid.FGeometry->RecalcGridSize();
+  FGrid.FCellList->SetSize(FGrid.FRows, FGrid.FCols);
+  FGrid.UpdateTitlePanelSize();
+  FGrid.ClipFormat = static_cast<plat::WORD>(plat::RegisterClipboardFormat(u"VeltGridFormat"));
+  FGrid.CF_CSV = static_cast<plat::WORD>(plat::RegisterClipboardFormat(u"CSV"));
 }
 
-void TCustomVeltGrid::AppendColumns(int Count) {
-  FGeometry->EnsureColTotals();
-  ColumnsAskingChanged();
-  int Total = FColumns->GetCount() > 0 ? Columns(FColumns->GetCount() - 1)->TotalWidth : 0;
+void TStructureEdits::AppendColumns(int Count) {
+  FGrid.FGeometry->EnsureColTotals();
+  FGrid.ColumnsAskingChanged();
+  int Total = FGrid.FColumns->GetCount() > 0 ? FGrid.Columns(FGrid.FColumns->GetCount() - 1)->TotalWidth : 0;
   for (int I = 0; I < Count; ++I) {
-    auto* Column = new TVeltColumn(this);
-    Column->FIndex = FColumns->GetCount();
-    Column->FWidth = Column->CloneWidth = FGeometry->DefaultColWidth;
-    Column->FPhyWidth = FGeometry->UnitType == utPixel        ? FGeometry->DefaultColWidth
-                        : FGeometry->UnitType == utMillimeter ? PixelToXmm(FGeometry->DefaultColWidth)
-                                                              : PixelToXInch(FGeometry->DefaultColWidth);
+    auto* Column = new TVeltColumn(&FGrid);
+    Column->FIndex = FGrid.FColumns->GetCount();
+    Column->FWidth = Column->CloneWidth = FGrid.FGeometry->DefaultColWidth;
+    Column->FPhyWidth = FGrid.FGeometry->UnitType == utPixel ? FGrid.FGeometry->DefaultColWidth
+                        : FGrid.FGeometry->UnitType == utMillimeter
+                            ? FGrid.PixelToXmm(FGrid.FGeometry->DefaultColWidth)
+                            : FGrid.PixelToXInch(FGrid.FGeometry->DefaultColWidth);
     Column->FPhyCloneWidth = Column->FPhyWidth;
     Column->FVisible = true;
     Total += Column->FWidth;
     Column->TotalWidth = Total;
-    FColumns->Add(Column);
+    FGrid.FColumns->Add(Column);
   }
 }
 
@@ -221,7 +224,7 @@ TCustomVeltGrid::~TCustomVeltGrid() {
   FImageChangeLink.reset();
   FObjects->Clear();
   FObjects.reset();
-  ClearItem();
+  FStructure->ClearItem();
   FRefList.reset();
   FRowAxis->Clear();
   FCellList.reset();

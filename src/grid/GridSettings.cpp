@@ -51,7 +51,7 @@ void TCustomVeltGrid::SetGridType(TGridType Value) {
       FTopPanel = new TInnerPanel(this, 0);
       FTopPanel->SetParent(this);
     }
-    PlaceHeadingPanels();
+    FGeometry->PlaceHeadingPanels();
   } else {
     if (Old != gtInvoice) {
       FBackColor = plat::clAppWorkSpace;

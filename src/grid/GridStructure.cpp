@@ -120,50 +120,51 @@ void TCustomVeltGrid::DeleteItem2(int Index) {
 
 // ---- Clearing ----
 
-void TCustomVeltGrid::ClearItem() {
-  FView.ShowNothing();
-  if (!FCellList) return;
-  FStructure->FreeCellsOfRows(0, FCellList->GetRowCount() - 1);
-  FCellList->Clear();
-  ClearOleObject();
-  ClearChart();
+void TStructureEdits::ClearItem() {
+  FGrid.FView.ShowNothing();
+  if (!FGrid.FCellList) return;
+  FreeCellsOfRows(0, FGrid.FCellList->GetRowCount() - 1);
+  FGrid.FCellList->Clear();
+  FGrid.ClearOleObject();
+  FGrid.ClearChart();
 }
 
-void TCustomVeltGrid::ClearAxes(bool Rows, bool Cols) {
-  if (Queue().DeferRebuild([this, Rows, Cols] { ClearAxes(Rows, Cols); })) return;
-  if (GetEditorMode()) HideEditor();
-  if (Rows) FRows = 0;
-  if (Cols) FCols = 0;
-  FView.Leave();
-  FView.SetFocusLookIndex(-1);
-  FView.ShowNothing();
-  FTopOff = FGeometry->TopSpace;
-  FLeftOff = FGeometry->LeftSpace;
-  SetPosition(0, plat::SB_HORZ);
-  SetPosition(0, plat::SB_VERT);
+void TStructureEdits::ClearAxes(bool Rows, bool Cols) {
+  if (FGrid.Queue().DeferRebuild([&G = FGrid, Rows, Cols] { G.FStructure->ClearAxes(Rows, Cols); })) return;
+  if (FGrid.GetEditorMode()) FGrid.HideEditor();
+  if (Rows) FGrid.FRows = 0;
+  if (Cols) FGrid.FCols = 0;
+  FGrid.FView.Leave();
+  FGrid.FView.SetFocusLookIndex(-1);
+  FGrid.FView.ShowNothing();
+  FGrid.FTopOff = FGrid.FGeometry->TopSpace;
+  FGrid.FLeftOff = FGrid.FGeometry->LeftSpace;
+  FGrid.SetPosition(0, plat::SB_HORZ);
+  FGrid.SetPosition(0, plat::SB_VERT);
   ClearItem();
-  if (Rows) FRowAxis->Clear();
-  if (Cols) ClearColumnObj();
-  CalTotalWH(Rows && Cols ? 0 : Rows ? 1 : 2, 0);
-  if (Cols || (Rows && Cols)) FColumnUserDefined = false;
-  FView.SetFocusIndex(-1);
-  FPointer->FPtIndex = FPointer->FMovingCol = FPointer->FMovingRow = -1;
-  FPointer->FPtInRect = false;
-  FPointer->OldMaxMoveSelRowCol = FPointer->OldMinMoveSelRowCol = FPointer->MoveDownRowCol = TRowCol{-1, -1};
-  FPointer->FDownPoint = plat::TPoint(-1, -1);
-  FPointer->State = gsNormal;
-  UpdateTitlePanelSize();
-  if (FSortCol != -1) {
-    FSortCol = -1;
-    UpdatePanel(2);
+  if (Rows) FGrid.FRowAxis->Clear();
+  if (Cols) FGrid.ClearColumnObj();
+  FGrid.CalTotalWH(Rows && Cols ? 0 : Rows ? 1 : 2, 0);
+  if (Cols || (Rows && Cols)) FGrid.FColumnUserDefined = false;
+  FGrid.FView.SetFocusIndex(-1);
+  FGrid.FPointer->FPtIndex = FGrid.FPointer->FMovingCol = FGrid.FPointer->FMovingRow = -1;
+  FGrid.FPointer->FPtInRect = false;
+  FGrid.FPointer->OldMaxMoveSelRowCol = FGrid.FPointer->OldMinMoveSelRowCol = FGrid.FPointer->MoveDownRowCol =
+      TRowCol{-1, -1};
+  FGrid.FPointer->FDownPoint = plat::TPoint(-1, -1);
+  FGrid.FPointer->State = gsNormal;
+  FGrid.UpdateTitlePanelSize();
+  if (FGrid.FSortCol != -1) {
+    FGrid.FSortCol = -1;
+    FGrid.UpdatePanel(2);
   }
-  if (FShowPagesLine) GetPages();
-  if (FUpdateCount == 0) Invalidate();
+  if (FGrid.FShowPagesLine) FGrid.GetPages();
+  if (FGrid.FUpdateCount == 0) FGrid.Invalidate();
 }
 
-void TCustomVeltGrid::ClearRow() { ClearAxes(true, false); }
-void TCustomVeltGrid::ClearCol() { ClearAxes(false, true); }
-void TCustomVeltGrid::Clear() { ClearAxes(true, true); }
+void TCustomVeltGrid::ClearRow() { FStructure->ClearAxes(true, false); }
+void TCustomVeltGrid::ClearCol() { FStructure->ClearAxes(false, true); }
+void TCustomVeltGrid::Clear() { FStructure->ClearAxes(true, true); }
 
 void TCustomVeltGrid::InternalSetRow(bool Redraw) {
   if (FView.Col() < 0) return;
@@ -181,14 +182,14 @@ void TCustomVeltGrid::InternalSetRow(bool Redraw) {
 
 // An empty grid gets Count fresh rows (columns) of the default size.
 void TStructureEdits::EmptyAxis(bool Rows, int Count) {
-  FGrid.ClearItem();
+  ClearItem();
   if (Rows) {
     FGrid.FRows = Count;
     FGrid.FRowAxis->Reset(Count, FGrid.Geometry().DefaultRowHeight, TUnitConverter{FGrid.Geometry().UnitType});
   } else {
     FGrid.ClearColumnObj();
     FGrid.FCols = Count;
-    FGrid.AppendColumns(Count);
+    AppendColumns(Count);
   }
   FGrid.FGeometry->ResizeCellList();
   if (!FGrid.SetWidthHeight()) return;

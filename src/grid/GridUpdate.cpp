@@ -63,7 +63,7 @@ void TCustomVeltGrid::EndUpdate() {
       }))
     return;
   UpdateCrossFlag();
-  RunDeferredWork(nullptr, true);
+  FGeometry->RunDeferredWork(nullptr, true);
 }
 
 void TCustomVeltGrid::EndUpdate(const plat::TRect& Rect) {
@@ -80,40 +80,41 @@ void TCustomVeltGrid::EndUpdate(const plat::TRect& Rect) {
       }))
     return;
   UpdateCrossFlag();
-  RunDeferredWork(&Rect, false);
+  FGeometry->RunDeferredWork(&Rect, false);
 }
 
 void TCustomVeltGrid::InternalEndUpdate() {
   if (FUpdateCount > 0) --FUpdateCount;
   if (FUpdateCount < 0) FUpdateCount = 0;
   if (FUpdateCount != 0) return;
-  RunDeferredWork(nullptr, true);
+  FGeometry->RunDeferredWork(nullptr, true);
 }
 
 // Steps 4 to 6 of the outermost end: layout when a row height changed,
 // heading panels, then redraw on and the repaint.
-void TCustomVeltGrid::RunDeferredWork(const plat::TRect* Rect, bool EndObjects) {
-  ++FDeferredRuns;
-  if (FGeometry->IsHeightPending() || FGeometry->IsWidthPending()) {
-    if (FGeometry->IsHeightPending()) {
-      CalTotalWH(1, 0);
-      FGeometry->GridHeight = GetRowsH(FRows - 1) + FGeometry->TopMargin + FGeometry->BottomMargin + GetShadowWidth();
+void TSheetGeometry::RunDeferredWork(const plat::TRect* Rect, bool EndObjects) {
+  ++FGrid.FDeferredRuns;
+  if (IsHeightPending() || IsWidthPending()) {
+    if (IsHeightPending()) {
+      FGrid.CalTotalWH(1, 0);
+      GridHeight = FGrid.GetRowsH(FGrid.FRows - 1) + TopMargin + BottomMargin + FGrid.GetShadowWidth();
     }
-    if (FGeometry->IsWidthPending()) FGeometry->GridWidth = GetGridWidth();
-    const bool Pages = FGeometry->IsWidthPending() && FShowPagesLine;
-    FGeometry->ClearPending();
-    if (!FScroll->UpdateScrollRangeInUpdate() || !CalViewRegion()) return;  // OnLeftTopChange deleted the grid
-    if (Pages) GetPages();
-    UpdateControlPos();
+    if (IsWidthPending()) GridWidth = FGrid.GetGridWidth();
+    const bool Pages = IsWidthPending() && FGrid.FShowPagesLine;
+    ClearPending();
+    // OnLeftTopChange deleted the grid
+    if (!FGrid.FScroll->UpdateScrollRangeInUpdate() || !FGrid.CalViewRegion()) return;
+    if (Pages) FGrid.GetPages();
+    FGrid.UpdateControlPos();
   }
-  UpdateTitlePanelSize();
-  if (!GetVisible()) return;
-  if (HandleAllocated()) plat::SendMessage(GetHandle(), plat::WM_SETREDRAW, 1, 0);
-  FObjects->EndUpdate(EndObjects);
+  FGrid.UpdateTitlePanelSize();
+  if (!FGrid.GetVisible()) return;
+  if (FGrid.HandleAllocated()) plat::SendMessage(FGrid.GetHandle(), plat::WM_SETREDRAW, 1, 0);
+  FGrid.FObjects->EndUpdate(EndObjects);
   if (Rect && !Rect->IsEmpty())
-    InvalidateRect(*Rect, false);
+    FGrid.InvalidateRect(*Rect, false);
   else
-    Invalidate();
+    FGrid.Invalidate();
 }
 
 void TCustomVeltGrid::InvalidateRect(const plat::TRect& Rect, bool Flag) {

@@ -596,11 +596,10 @@ void TCustomVeltGrid::UpdateTitlePanelSize() {
   FollowEditorCell();
 }
 
-void TCustomVeltGrid::PlaceHeadingPanels() {
-  if (FLeftPanel)
-    FLeftPanel->SetBounds(0, FGeometry->TitleHeight, FGeometry->TitleWidth + 1,
-                          std::max(GetClientHeight() - FGeometry->TitleHeight, 0));
-  if (FTopPanel) FTopPanel->SetBounds(0, 0, GetClientWidth(), FGeometry->TitleHeight + 1);
+void TSheetGeometry::PlaceHeadingPanels() {
+  if (FGrid.FLeftPanel)
+    FGrid.FLeftPanel->SetBounds(0, TitleHeight, TitleWidth + 1, std::max(FGrid.GetClientHeight() - TitleHeight, 0));
+  if (FGrid.FTopPanel) FGrid.FTopPanel->SetBounds(0, 0, FGrid.GetClientWidth(), TitleHeight + 1);
 }
 
 void TCustomVeltGrid::UpdatePanel(int Kind) {

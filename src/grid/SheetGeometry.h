@@ -99,6 +99,13 @@ class TSheetGeometry {
   // side Side (left, top, right, bottom) and lays the sheet out again.
   void SetMargin(int Side, int Value, bool Physical, double Phy);
   void SetSpace(int Side, int Value);
+  // The sheet's size from the sizes, and the heading panels' places.
+  void RecalcGridSize();
+  void PlaceHeadingPanels();
+  // What the outermost end of an update block does (GridUpdate.cpp):
+  // the pending layout, the heading panels, redraw on and the repaint of
+  // Rect (the whole window for nil or empty).
+  void RunDeferredWork(const plat::TRect* Rect, bool EndObjects);
 
  private:
   TCustomVeltGrid& FGrid;

@@ -68,6 +68,21 @@ class TStructureEdits {
   bool DeferNamedMerge(int Row1, int Col1, int Row2, int Col2);
   bool DeferNamedItem(int Index);
 
+  // Builds the grid's first sheet of 4 x 4 cells at construction.
+  void BuildInitialSheet();
+  // Frees every cell object (the slots stay, empty).
+  void ClearItem();
+  // Empties the rows, the columns or both (Clear, ClearRow, ClearCol).
+  void ClearAxes(bool Rows, bool Cols);
+  // Creates Count columns of the default width.
+  void AppendColumns(int Count);
+  // The move of Count rows (columns) from FromIndex to ToIndex behind
+  // MoveRow and MoveCol, with the frames at its edges and the formula
+  // references that name the moved positions (input/MoveRowsCols.cpp).
+  void MoveRowsOrCols(bool Rows, int FromIndex, int Count, int ToIndex);
+  void RewriteMovedFormulas(bool Rows, int FromIndex, int Count, int ToIndex);
+  void ResetFramesAfterMove(bool Rows, int First, int Last, int Edge);
+
  private:
   TCustomVeltGrid& FGrid;
 };

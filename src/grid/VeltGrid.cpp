@@ -47,9 +47,9 @@ void RivaZarovFinalize() {
 // loads; the units start with the library.
 const bool RivaZarovRegistered = RegisterUnit("RivaZarov", &RivaZarovInitialize, &RivaZarovFinalize);
 
-void TCustomVeltGrid::RecalcGridSize() {
-  FGeometry->GridWidth = GetGridWidth();
-  FGeometry->GridHeight = GetGridHeight();
+void TSheetGeometry::RecalcGridSize() {
+  GridWidth = FGrid.GetGridWidth();
+  GridHeight = FGrid.GetGridHeight();
 }
 
 TCellInfo* TCustomVeltGrid::Cells(int ARow, int ACol) {

@@ -1020,8 +1020,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::unique_ptr<TGridPainter> FPainter;
   void ConstructOwnedParts();
   // geometry, scrolling and structure helpers
-  void PlaceHeadingPanels();
-  void ClearAxes(bool Rows, bool Cols);
   // The row and column edits' own steps (StructureEdits.h).
   friend class TStructureEdits;
   std::unique_ptr<TStructureEdits> FStructure;
@@ -1033,13 +1031,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void CMColorChanged(plat::TMessage& Message);
   void CMFontChanged(plat::TMessage& Message);
   void WMPosChanged(plat::TMessage& Message);
-  void BuildInitialSheet();
-  // Frees every cell object (the slots stay, empty).
-  void ClearItem();
-  // Creates Count columns and row records of the default sizes.
-  void AppendColumns(int Count);
-  void RecalcGridSize();
-  void RunDeferredWork(const plat::TRect* Rect, bool EndObjects);
   void DoFind(plat::TObject* Sender);
   void ImageListChange(plat::TObject* Sender);
   void DoEvaluate(plat::TObject* Sender, const plat::UnicodeString& Eval, const std::vector<plat::Variant>& Args,
@@ -1274,9 +1265,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetDesigning(bool Value) { FDesigning = Value; }
 
  private:
-  void MoveRowsOrCols(bool Rows, int FromIndex, int Count, int ToIndex);
-  void RewriteMovedFormulas(bool Rows, int FromIndex, int Count, int ToIndex);
-  void ResetFramesAfterMove(bool Rows, int First, int Last, int Edge);
   bool FDesigning = false;
 
   // ==== The mouse on the cells: presses, border sizing, the cursor and cell hints (input/GridPointer.h, which

@@ -8,6 +8,7 @@
 #include "grid/RecordFields.h"
 #include "grid/GridPainter.h"
 #include "grid/SheetGeometry.h"
+#include "grid/StructureEdits.h"
 #include "grid/GridAxis.h"
 #include "grid/GridInternals.h"
 #include "grid/LeftTopHold.h"
@@ -401,12 +402,12 @@ void TGridInternals::Reshape(G& Grid, int Rows, int Cols) {
   Grid.Geometry().UnitType = utPixel;
   Grid.InternalSetRows(Rows);
   Grid.InternalSetCols(Cols);
-  Grid.ClearItem();
+  Grid.FStructure->ClearItem();
   Grid.Geometry().ResizeCellList();
 }
 
 void TGridInternals::FinishLoad(G& Grid) {
-  Grid.RecalcGridSize();
+  Grid.FGeometry->RecalcGridSize();
   Grid.FLeftOff = Grid.Geometry().LeftSpace;
   Grid.FTopOff = Grid.Geometry().TopSpace;
   Grid.InUpdate = false;

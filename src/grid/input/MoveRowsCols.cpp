@@ -125,7 +125,7 @@ bool TCustomVeltGrid::MoveCol(int FromIndex, int Count, int ToIndex) {
   TOperationScope Scope(*this);
   int Verdict = MoveVerdict(FromIndex, Count, ToIndex, FRows < 1 ? 0 : FCols);
   if (Verdict <= 0) return Verdict < 0;
-  MoveRowsOrCols(false, FromIndex, Count, ToIndex);
+  FStructure->MoveRowsOrCols(false, FromIndex, Count, ToIndex);
   if (!Scope.GridAlive()) return true;
   if (OnColMoved) OnColMoved(this, FromIndex);
   if (!Scope.GridAlive()) return true;  // the handler deleted the grid
@@ -139,7 +139,7 @@ bool TCustomVeltGrid::MoveRow(int FromIndex, int Count, int ToIndex) {
   TOperationScope Scope(*this);
   int Verdict = MoveVerdict(FromIndex, Count, ToIndex, FCols < 1 ? 0 : FRows);
   if (Verdict <= 0) return Verdict < 0;
-  MoveRowsOrCols(true, FromIndex, Count, ToIndex);
+  FStructure->MoveRowsOrCols(true, FromIndex, Count, ToIndex);
   if (!Scope.GridAlive()) return true;
   if (OnRowMoved) OnRowMoved(this, FromIndex);
   return true;
@@ -155,104 +155,107 @@ static int IndexAfterMove(int Index, int FromIndex, int Count, int ToIndex) {
   return FromIndex > ToIndex ? Index + Count : Index - Count;
 }
 
-void TCustomVeltGrid::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int ToIndex) {
+void TStructureEdits::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int ToIndex) {
   // An open editor is committed; the current cell then follows its row or
   // column, so that what is typed next goes on in the cell typed into.
-  const bool Editing = FEditing->CurrentFollowsItsRow();
-  if (GetEditorMode()) {
-    const TEventToken Token = EventToken();
-    HideEditor();  // the commit's handlers may free the grid
+  const bool Editing = FGrid.FEditing->CurrentFollowsItsRow();
+  if (FGrid.GetEditorMode()) {
+    const TEventToken Token = FGrid.EventToken();
+    FGrid.HideEditor();  // the commit's handlers may free the grid
     if (!Token.GridAlive()) return;
   }
   const TMoveSpan S = SpanOf(FromIndex, Count, ToIndex);
-  BeginUpdate();
+  FGrid.BeginUpdate();
   try {
     if (Rows) {
       // Data-aware body rows keep their records: number them once.
-      plat::TDataSet* DataSet = GetDataSource() ? GetDataSource()->GetDataSet() : nullptr;
+      plat::TDataSet* DataSet = FGrid.GetDataSource() ? FGrid.GetDataSource()->GetDataSet() : nullptr;
       if (DataSet && DataSet->GetActive() && DataSet->GetRecordCount() > 0) {
-        if (!GetSorted()) {
-          for (int R = FTitleRows; R < FRows - FFooterRows; ++R)
-            FRowAxis->SetDBRecNo(R, R - FTitleRows + 1);
-          FRowOrder->SetSorted(true);
+        if (!FGrid.GetSorted()) {
+          for (int R = FGrid.FTitleRows; R < FGrid.FRows - FGrid.FFooterRows; ++R)
+            FGrid.FRowAxis->SetDBRecNo(R, R - FGrid.FTitleRows + 1);
+          FGrid.FRowOrder->SetSorted(true);
         }
-        if (FTitleRows > FromIndex || FTitleRows > ToIndex) FTitleRows = 0;
-        if (FRows - FFooterRows <= FromIndex || FRows - FFooterRows <= ToIndex) FFooterRows = 0;
+        if (FGrid.FTitleRows > FromIndex || FGrid.FTitleRows > ToIndex) FGrid.FTitleRows = 0;
+        if (FGrid.FRows - FGrid.FFooterRows <= FromIndex || FGrid.FRows - FGrid.FFooterRows <= ToIndex)
+          FGrid.FFooterRows = 0;
       }
     }
     // No merged block may cross a seam of the move: the ends of the touched
     // range and the border between the block and the columns it passes.
-    const int Limit = Rows ? FRows : FCols;
+    const int Limit = Rows ? FGrid.FRows : FGrid.FCols;
     for (int Border : {S.Lo, S.Hi + 1, FromIndex > ToIndex ? FromIndex : FromIndex + Count}) {
       if (Border <= 0 || Border >= Limit) continue;
       if (Rows)
-        DelRowOfMergeCell(Border, Limit - Border);
+        FGrid.DelRowOfMergeCell(Border, Limit - Border);
       else
-        DelColOfMergeCell(Border, Limit - Border);
+        FGrid.DelColOfMergeCell(Border, Limit - Border);
     }
     if (Rows) {
-      FCellList->MoveRows(FromIndex, Count, ToIndex);
-      FRowAxis->Move(FromIndex, Count, ToIndex);
+      FGrid.FCellList->MoveRows(FromIndex, Count, ToIndex);
+      FGrid.FRowAxis->Move(FromIndex, Count, ToIndex);
       for (int R = S.Lo; R <= S.Hi; ++R)
-        for (int C = 0; C < FCols; ++C)
-          if (TCellInfo* Cell = PeekCell(R, C)) Cell->SetRow(R);
+        for (int C = 0; C < FGrid.FCols; ++C)
+          if (TCellInfo* Cell = FGrid.PeekCell(R, C)) Cell->SetRow(R);
     } else {
-      FCellList->MoveCols(FromIndex, Count, ToIndex);
-      for (int R = 0; R < FRows; ++R) {
-        if (!FCellList->RowHasBlock(R)) continue;
+      FGrid.FCellList->MoveCols(FromIndex, Count, ToIndex);
+      for (int R = 0; R < FGrid.FRows; ++R) {
+        if (!FGrid.FCellList->RowHasBlock(R)) continue;
         for (int C = S.Lo; C <= S.Hi; ++C)
-          if (TCellInfo* Cell = PeekCell(R, C)) Cell->SetCol(C);
+          if (TCellInfo* Cell = FGrid.PeekCell(R, C)) Cell->SetCol(C);
       }
-      RotateBlock(FColumns->GetList(), FromIndex, Count, ToIndex, 1);
+      RotateBlock(FGrid.FColumns->GetList(), FromIndex, Count, ToIndex, 1);
     }
-    FMergeCells->Moved();
-    CalTotalWH(Rows ? 1 : 2, S.Lo);
+    FGrid.FMergeCells->Moved();
+    FGrid.CalTotalWH(Rows ? 1 : 2, S.Lo);
     if (Rows) {
-      SetPosition(0, plat::SB_VERT);
-      FTopOff = FGeometry->TopSpace;
+      FGrid.SetPosition(0, plat::SB_VERT);
+      FGrid.FTopOff = FGrid.FGeometry->TopSpace;
     } else {
-      SetPosition(0, plat::SB_HORZ);
-      FLeftOff = FGeometry->LeftSpace;
+      FGrid.SetPosition(0, plat::SB_HORZ);
+      FGrid.FLeftOff = FGrid.FGeometry->LeftSpace;
     }
-    CalViewRegion();
-    if (FShowPagesLine) GetPages();
-    if (!Rows) GetToNewCol(FromIndex, Count, ToIndex, FSortCol);
+    FGrid.CalViewRegion();
+    if (FGrid.FShowPagesLine) FGrid.GetPages();
+    if (!Rows) FGrid.GetToNewCol(FromIndex, Count, ToIndex, FGrid.FSortCol);
     ResetFramesAfterMove(Rows, S.Lo, S.Hi, S.Edge);
-    CalMergeCell();
+    FGrid.CalMergeCell();
     // The current cell stays where it was (with an editor open: with its
     // cell); a selection grows over blocks that now reach into it.
-    if (Editing && !ErrorRowCol(FView.Row(), FView.Col())) {
+    if (Editing && !FGrid.ErrorRowCol(FGrid.FView.Row(), FGrid.FView.Col())) {
       if (Rows)
-        FView.MoveToRow(IndexAfterMove(FView.Row(), FromIndex, Count, ToIndex));
+        FGrid.FView.MoveToRow(IndexAfterMove(FGrid.FView.Row(), FromIndex, Count, ToIndex));
       else
-        FView.MoveToCol(IndexAfterMove(FView.Col(), FromIndex, Count, ToIndex));
-      FView.FocusCurrent(FCols);
+        FGrid.FView.MoveToCol(IndexAfterMove(FGrid.FView.Col(), FromIndex, Count, ToIndex));
+      FGrid.FView.FocusCurrent(FGrid.FCols);
     }
-    if (FView.FocusIndex() >= 0 && !ErrorRowCol(FView.Row(), FView.Col())) {
-      int R = FView.Row(), C = FView.Col();
-      GetRealRowCol(R, C);
-      FView.MoveTo(R, C);
-      FView.FocusCurrent(FCols);
+    if (FGrid.FView.FocusIndex() >= 0 && !FGrid.ErrorRowCol(FGrid.FView.Row(), FGrid.FView.Col())) {
+      int R = FGrid.FView.Row(), C = FGrid.FView.Col();
+      FGrid.GetRealRowCol(R, C);
+      FGrid.FView.MoveTo(R, C);
+      FGrid.FView.FocusCurrent(FGrid.FCols);
     }
-    if (FView.SelBegin().Row != -1) {
-      TCellArea A = InternalGetSelection(FView.SelBegin().Row, FView.SelBegin().Col, FView.SelEnd().Row, FView.SelEnd().Col);
-      FView.Select(A);
+    if (FGrid.FView.SelBegin().Row != -1) {
+      TCellArea A = FGrid.InternalGetSelection(FGrid.FView.SelBegin().Row, FGrid.FView.SelBegin().Col,
+                                               FGrid.FView.SelEnd().Row, FGrid.FView.SelEnd().Col);
+      FGrid.FView.Select(A);
     }
     RewriteMovedFormulas(Rows, FromIndex, Count, ToIndex);
-    if (Rows) FSortCol = -1;
-    UpdatePanel(2);
+    if (Rows) FGrid.FSortCol = -1;
+    FGrid.UpdatePanel(2);
   } catch (...) {
-    EndUpdate();
+    FGrid.EndUpdate();
     throw;
   }
-  EndUpdate();
+  FGrid.EndUpdate();
 }
 
-void TCustomVeltGrid::ResetFramesAfterMove(bool Rows, int First, int Last, int Edge) {
+void TStructureEdits::ResetFramesAfterMove(bool Rows, int First, int Last, int Edge) {
   auto Reset = [this, Rows](int Index, int Across) {
-    if (TCellInfo* Cell = Rows ? PeekCell(Index, Across) : PeekCell(Across, Index)) ResetCellFrame(Cell);
+    if (TCellInfo* Cell = Rows ? FGrid.PeekCell(Index, Across) : FGrid.PeekCell(Across, Index))
+      FGrid.ResetCellFrame(Cell);
   };
-  const int AcrossCount = Rows ? FCols : FRows;
+  const int AcrossCount = Rows ? FGrid.FCols : FGrid.FRows;
   for (int A = 0; A < AcrossCount; ++A) {
     Reset(First, A);
     Reset(Last, A);
@@ -264,15 +267,16 @@ void TCustomVeltGrid::ResetFramesAfterMove(bool Rows, int First, int Last, int E
   }
 }
 
-void TCustomVeltGrid::RewriteMovedFormulas(bool Rows, int FromIndex, int Count, int ToIndex) {
+void TStructureEdits::RewriteMovedFormulas(bool Rows, int FromIndex, int Count, int ToIndex) {
   // The evaluator's delimiters, and ":" between the ends of a range.
   static constexpr std::u16string_view Delimiters = u"!%&()*+,-/:^";
   auto Map = [&](int Index) {
-    GetToNewCol(FromIndex, Count, ToIndex, Index);
+    FGrid.GetToNewCol(FromIndex, Count, ToIndex, Index);
     return Index;
   };
   std::vector<TCellInfo*> Cells;
-  for (int I = 0; I < FFormulaList->GetCount(); ++I) Cells.push_back(static_cast<TCellInfo*>(FFormulaList->Get(I)));
+  for (int I = 0; I < FGrid.FFormulaList->GetCount(); ++I)
+    Cells.push_back(static_cast<TCellInfo*>(FGrid.FFormulaList->Get(I)));
   for (TCellInfo* Cell : Cells) {
     if (!Cell || !IsFormulaText(Cell->FText) || Cell->GetCellType() == ctRichEdit) continue;
     std::vector<UnicodeString> Tokens = FormulaTokens(Cell->FText, Delimiters);
@@ -320,7 +324,8 @@ void TCustomVeltGrid::RewriteMovedFormulas(bool Rows, int FromIndex, int Count, 
         }
       }
       if (NewPos == Pos[I]) continue;
-      Tokens[I] = RelabelToken(Tokens[I], Rows ? GetCellLabel(NewPos, Across[I]) : GetCellLabel(Across[I], NewPos));
+      Tokens[I] =
+          RelabelToken(Tokens[I], Rows ? FGrid.GetCellLabel(NewPos, Across[I]) : FGrid.GetCellLabel(Across[I], NewPos));
       Changed = true;
     }
     if (!Changed) continue;
@@ -328,7 +333,7 @@ void TCustomVeltGrid::RewriteMovedFormulas(bool Rows, int FromIndex, int Count, 
     for (const UnicodeString& T : Tokens) Text += T;
     Cell->WriteText(Text, TCellInfo::twStore | TCellInfo::twFormulaLists);
   }
-  UpdateFormula(false);
+  FGrid.UpdateFormula(false);
 }
 
 }  // namespace velt
