@@ -99,10 +99,6 @@ class TGridInternals {
   // Whether an update block is open.
   static bool Updating(const G& Grid) { return Grid.GetUpdateCount() != 0; }
 
-  // ---- The editing session (edit/EditSession.cpp) ----
-  // Whether a position without a cell object may open an editor.
-  static bool EmptyPositionEditable(G& Grid, int ARow, int ACol) { return Grid.EmptyPositionEditable(ARow, ACol); }
-
   // ---- The key table (edit/KeyTable.cpp) ----
   // The current cell, the selection and its key corner, changed through
   // their setters by the key table, the mouse, the data binding, sorting

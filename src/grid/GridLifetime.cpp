@@ -93,7 +93,7 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FTempCellData = std::make_unique<TCellData>();
   FColumnNameList = std::make_unique<TNameList>(100, HashKey, FreeColumnNameData);
   FFindDialog = new TVeltFindDialog(this);
-  FFindDialog->OnFind = [this](plat::TObject* Sender) { DoFind(Sender); };
+  FFindDialog->OnFind = [this](plat::TObject* Sender) { FNavigation->DoFind(Sender); };
   GetFont()->SetName(u"Tahoma");
   FBackGround = std::make_unique<plat::TPicture>();
   FSkins = std::make_unique<TScrollSkins>(*this);
@@ -108,14 +108,20 @@ void TCustomVeltGrid::ConstructOwnedParts() {
   FColumns = std::make_unique<TObjList>();
   FEditing = std::make_unique<TEditSession>(*this);
   FImageChangeLink = std::make_unique<plat::TChangeLink>();
-  FImageChangeLink->OnChange = [this](plat::TObject* Sender) { ImageListChange(Sender); };
+  // A change of the image list's images repaints the grid.
+  FImageChangeLink->OnChange = [this](plat::TObject*) {
+    if (FUpdateCount == 0) Invalidate();
+  };
   FFatExp = new TFatExpression(this);
   // A handler that frees the grid ends the evaluation: nothing of the grid
   // is read again (the evaluator outlives it, see HandOverEvaluator).
   FFatExp->OnEvaluate = [this, Alive = FAliveFlag.Alive](plat::TObject* Sender, const UnicodeString& Eval,
                                                          const std::vector<plat::Variant>& Args, int ArgCount,
                                                          plat::Variant& Value, bool& Done) {
-    if (*Alive) DoEvaluate(Sender, Eval, Args, ArgCount, Value, Done);
+    if (*Alive) {
+      Done = false;
+      if (OnEvaluate) OnEvaluate(Sender, Eval, Args, ArgCount, Value, Done);
+    }
     if (!*Alive) throw EEvaluationGridGone();
   };
   FCreating = true;

@@ -143,15 +143,4 @@ void TCustomVeltGrid::SetImages(plat::TImageList* Value) {
   if (!FCreating || HandleAllocated()) Invalidate();
 }
 
-void TCustomVeltGrid::ImageListChange(plat::TObject* /*Sender*/) {
-  if (FUpdateCount == 0) Invalidate();
-}
-
-void TCustomVeltGrid::DoEvaluate(plat::TObject* Sender, const UnicodeString& Eval,
-                                 const std::vector<plat::Variant>& Args, int ArgCount, plat::Variant& Value,
-                                 bool& Done) {
-  Done = false;
-  if (OnEvaluate) OnEvaluate(Sender, Eval, Args, ArgCount, Value, Done);
-}
-
 }  // namespace velt

@@ -1031,10 +1031,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void CMColorChanged(plat::TMessage& Message);
   void CMFontChanged(plat::TMessage& Message);
   void WMPosChanged(plat::TMessage& Message);
-  void DoFind(plat::TObject* Sender);
-  void ImageListChange(plat::TObject* Sender);
-  void DoEvaluate(plat::TObject* Sender, const plat::UnicodeString& Eval, const std::vector<plat::Variant>& Args,
-                  int ArgCount, plat::Variant& Value, bool& Done);
 
   // dimensions and geometry
   int FRows = 0;
@@ -1418,11 +1414,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void CMCancelMode(plat::TMessage& Message);
 
  private:
-  // Whether a position without a cell object may open an editor.
-  bool EmptyPositionEditable(int ARow, int ACol);
-  // The cell object at a position, created when absent, the merge owner
-  // for a covered one; nil for a bad position.
-  TCellInfo* EditCell(int ARow, int ACol);
   // The key table (edit/KeyTable.h).
   std::unique_ptr<TKeyTable> FKeys;
 

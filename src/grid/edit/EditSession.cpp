@@ -76,7 +76,7 @@ void TEditSession::Open(bool Resuming) {
     }
   } Quiet{FResuming, G.EventToken(), FResuming};
   FResuming = FResuming || Resuming;
-  if (!G.PeekCell(R, C) && !TGridInternals::EmptyPositionEditable(G, R, C)) return;
+  if (!G.PeekCell(R, C) && !EmptyPositionEditable(R, C)) return;
   TCellInfo* Cell = G.Cells(R, C);
   if (!Cell || G.CellReadOnly(Cell) || !Scope.GridAlive()) return;
   TCellType T = Cell->GetCellType();

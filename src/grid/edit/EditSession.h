@@ -228,6 +228,12 @@ class TEditSession {
   void EditorTakesFont(int ARow, int ACol, plat::TFont* Font);
   // A cell's new items fill the pick list of the plain editor open on it.
   void EditorTakesItems(TCellInfo* Cell);
+  // Whether a position without a cell object may open an editor
+  // (edit/EditingFlow.cpp).
+  bool EmptyPositionEditable(int ARow, int ACol);
+  // The cell object at a position, created when absent, the merge owner
+  // for a covered one; nil for a bad position.
+  TCellInfo* EditCell(int ARow, int ACol);
 
  private:
   // False when a handler freed the grid meanwhile.

@@ -73,17 +73,17 @@ bool TCustomVeltGrid::GetCellReadOnly(int ARow, int ACol) {
   return ReadOnly;
 }
 
-bool TCustomVeltGrid::EmptyPositionEditable(int ARow, int ACol) {
-  bool ReadOnly = DataCellReadOnly(ARow, ACol) || CellIsReadOnly(ARow, ACol);
-  if (OnGetReadOnly && !FEditing->Resuming()) OnGetReadOnly(this, ARow, ACol, ReadOnly);
-  return FOptions.Contains(vgoEditing) && EditableType(GetCellType(ARow, ACol)) && !ReadOnly;
+bool TEditSession::EmptyPositionEditable(int ARow, int ACol) {
+  bool ReadOnly = FGrid.DataCellReadOnly(ARow, ACol) || FGrid.CellIsReadOnly(ARow, ACol);
+  if (FGrid.OnGetReadOnly && !Resuming()) FGrid.OnGetReadOnly(&FGrid, ARow, ACol, ReadOnly);
+  return FGrid.GetOptions().Contains(vgoEditing) && EditableType(FGrid.GetCellType(ARow, ACol)) && !ReadOnly;
 }
 
-TCellInfo* TCustomVeltGrid::EditCell(int ARow, int ACol) {
-  if (ErrorRowCol(ARow, ACol)) return nullptr;
-  TCellInfo* Cell = Cells(ARow, ACol);
-  if (Cell && !Cell->GetNeedDraw() && !ErrorRowCol(Cell->GetMergeRow(), Cell->GetMergeCol()))
-    Cell = Cells(Cell->GetMergeRow(), Cell->GetMergeCol());
+TCellInfo* TEditSession::EditCell(int ARow, int ACol) {
+  if (FGrid.ErrorRowCol(ARow, ACol)) return nullptr;
+  TCellInfo* Cell = FGrid.Cells(ARow, ACol);
+  if (Cell && !Cell->GetNeedDraw() && !FGrid.ErrorRowCol(Cell->GetMergeRow(), Cell->GetMergeCol()))
+    Cell = FGrid.Cells(Cell->GetMergeRow(), Cell->GetMergeCol());
   return Cell;
 }
 
@@ -91,8 +91,8 @@ TCellInfo* TCustomVeltGrid::EditCell(int ARow, int ACol) {
 
 void TCustomVeltGrid::Edit() {
   if (GetEditorMode() || ErrorRowCol(FView.Row(), FView.Col())) return;
-  if (!PeekCell(FView.Row(), FView.Col()) && !EmptyPositionEditable(FView.Row(), FView.Col())) return;
-  TCellInfo* Cell = EditCell(FView.Row(), FView.Col());
+  if (!PeekCell(FView.Row(), FView.Col()) && !FEditing->EmptyPositionEditable(FView.Row(), FView.Col())) return;
+  TCellInfo* Cell = FEditing->EditCell(FView.Row(), FView.Col());
   if (!Cell || CellReadOnly(Cell)) return;
   TCellType T = Cell->GetCellType();
   if (T == ctCheckBox || T == ctRadioButton) return;

@@ -122,7 +122,7 @@ void TCustomVeltGrid::WMChar(plat::TMessage& Message) {
   const TEventToken Token = EventToken();
   const THeldCurrentRow Held(Token, *FEditing);
   std::optional<TOperationScope> Scope(std::in_place, *this);
-  TCellInfo* Cell = FView.FocusIndex() < 0 ? nullptr : EditCell(R, C);
+  TCellInfo* Cell = FView.FocusIndex() < 0 ? nullptr : FEditing->EditCell(R, C);
   bool Default = !Cell;
   int CellRow = -1, CellCol = -1;
   if (Cell) {

@@ -8,36 +8,37 @@
 #include "controls/VeltDialogs.h"
 #include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
+#include "grid/input/GridNavigation.h"
 #include "platform/system/AnsiStrings.h"
 #include "platform/system/SysUtils.h"
 
 namespace velt {
 
-void TCustomVeltGrid::DoFind(plat::TObject* /*Sender*/) {
-  if (ErrorRowCol(FView.Row(), FView.Col()) || !FFindDialog) return;
-  const TFindOptions Options = FFindDialog->GetOptions();
+void TGridNavigation::DoFind(plat::TObject* /*Sender*/) {
+  if (G.ErrorRowCol(G.FView.Row(), G.FView.Col()) || !G.FFindDialog) return;
+  const TFindOptions Options = G.FFindDialog->GetOptions();
   const bool MatchCase = Options.Contains(frMatchCase);
   const bool WholeWord = Options.Contains(frWholeWord);
   const int Step = Options.Contains(frDown) ? 1 : -1;
-  plat::UnicodeString Text = FFindDialog->GetFindTextW();
+  plat::UnicodeString Text = G.FFindDialog->GetFindTextW();
   if (!MatchCase) Text = plat::AnsiLowerCase(Text);
-  const int Col = FView.Col();
+  const int Col = G.FView.Col();
   // OnGetText runs for each row passed: the rows stay where they are until
   // the find is done (its handler's structure edits wait), and a handler
   // that frees the grid ends the find.
-  TOperationScope Scope(*this);
-  for (int R = FView.Row() + Step; R >= 0 && R < FRows; R += Step) {
-    if (FGeometry->ShownRowHeight(R) == 0) continue;
-    plat::UnicodeString S = GetCellText(R, Col);
-    if (OnGetText) {
-      OnGetText(this, R, Col, S);
+  TOperationScope Scope(G);
+  for (int R = G.FView.Row() + Step; R >= 0 && R < G.FRows; R += Step) {
+    if (G.FGeometry->ShownRowHeight(R) == 0) continue;
+    plat::UnicodeString S = G.GetCellText(R, Col);
+    if (G.OnGetText) {
+      G.OnGetText(&G, R, Col, S);
       if (!Scope.GridAlive()) return;
     }
     if (!MatchCase) S = plat::AnsiLowerCase(S);
     bool Match = WholeWord ? S == Text : !Text.empty() && S.find(Text) != plat::UnicodeString::npos;
     if (!Match) continue;
-    SetRow(R);
-    if (Scope.GridAlive() && FView.Row() == R) ShowCell(R, Col);
+    G.SetRow(R);
+    if (Scope.GridAlive() && G.FView.Row() == R) G.ShowCell(R, Col);
     return;
   }
 }

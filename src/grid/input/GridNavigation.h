@@ -11,6 +11,10 @@
 // Each step raises handlers that may free the grid, and this service with
 // it: the steps answer false (or return) once the grid is gone.
 
+namespace plat {
+class TObject;
+}  // namespace plat
+
 namespace velt {
 
 class TCustomVeltGrid;
@@ -49,6 +53,9 @@ class TGridNavigation {
   // scan the columns of ARow and wrap over the rows; Step is 1 (right,
   // down) or -1 (left, up).
   bool FindEnterCell(int& ARow, int& ACol, bool Vertical, int Step);
+  // The find dialog's find command: the next row of the current column
+  // whose text matches, in the dialog's direction (input/Find.cpp).
+  void DoFind(plat::TObject* Sender);
 
  private:
   TCustomVeltGrid& G;
