@@ -41,6 +41,8 @@ class TAutoHeight {
   // until ColumnsChanged.
   const std::vector<int>& AskingColumns() const;
   void ColumnsChanged() { FAskingColsKnown = false; }
+  // Set while the grid measures rows: a height set then does no layout.
+  bool Updating = false;
   // The application's overrides (OnGetCellData) of the measured attributes:
   // the font on Canvas, the margins (left, top, right, bottom) and the rest.
   void ApplyMeasureOverrides(int ARow, int ACol, plat::TCanvas* Canvas, std::uint16_t* Margins,

@@ -481,9 +481,12 @@ bool TCustomVeltGrid::DrawFocusSelectCell(plat::TCanvas* Canvas, TCellInfo* Cell
   return PaintPosition([&] { return paint::PaintCellObject(*this, Canvas, Cell, J); });
 }
 
+double TCustomVeltGrid::GetRTFLineSpace() const { return FPainter->RTFLineSpace; }
+int TCustomVeltGrid::GetLineSpace() const { return FPainter->LineSpace; }
+
 void TCustomVeltGrid::SetRTFLineSpace(double Value) {
-  FRTFLineSpace = Value;
-  FLineSpace = static_cast<int>(std::nearbyint(Value * 1440 / 25.4));
+  FPainter->RTFLineSpace = Value;
+  FPainter->LineSpace = static_cast<int>(std::nearbyint(Value * 1440 / 25.4));
   // The open rich-text editor takes the spacing at once (its selection
   // kept); a memo edits plain text and has no line spacing.
   if (TInplaceRichEdit* E = GetEditorMode() ? FEditing->RichEditor() : nullptr) E->ApplyLineSpacing();

@@ -82,9 +82,9 @@ int TCustomVeltGrid::GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeStr
       Cell->AssignToRich(Edit);
       // The painter spaces the lines with the grid's line spacing; the row
       // is measured the same way, or the lines it paints would not fit.
-      if (FLineSpace != 0) {
+      if (FPainter->LineSpace != 0) {
         Edit->SelectAll();
-        SetRichLineSpacing(Edit->GetHandle(), FLineSpace);
+        SetRichLineSpacing(Edit->GetHandle(), FPainter->LineSpace);
         Edit->SetSelLength(0);
       }
       Need = ClampRecordSize(std::max(GetRTFHeight(Edit), FGeometry->DefaultRowHeight));
@@ -271,7 +271,7 @@ bool TCustomVeltGrid::CalAutoHeight_Col(int ACol) {
   bool Changed = false;
   int FirstChanged = FRows;
   ++FUpdateCount;
-  FAutoHeightUpdating = true;
+  FAutoHeight->Updating = true;
   // Refits row R when its position in the column asks; false when a
   // handler freed the grid.
   auto Refit = [&](int R) {
@@ -304,12 +304,12 @@ bool TCustomVeltGrid::CalAutoHeight_Col(int ACol) {
   } catch (...) {
     if (Scope.GridAlive()) {
       --FUpdateCount;
-      FAutoHeightUpdating = false;
+      FAutoHeight->Updating = false;
     }
     throw;
   }
   --FUpdateCount;
-  FAutoHeightUpdating = false;
+  FAutoHeight->Updating = false;
   // The totals are recomputed from the first row whose height changed.
   if (Changed) {
     CalTotalWH(1, FirstChanged);
@@ -322,7 +322,7 @@ void TCustomVeltGrid::CalAutoHeight() {
   TPaintScope Scope(*this);
   BeginUpdate();
   ++FUpdateCount;
-  FAutoHeightUpdating = true;
+  FAutoHeight->Updating = true;
   try {
     for (int R = 0; R < FRows; ++R) {
       if (!FRowAxis->Visible(R)) continue;  // filtered rows stay hidden
@@ -333,13 +333,13 @@ void TCustomVeltGrid::CalAutoHeight() {
   } catch (...) {
     if (Scope.GridAlive()) {
       --FUpdateCount;
-      FAutoHeightUpdating = false;
+      FAutoHeight->Updating = false;
       EndUpdate();
     }
     throw;
   }
   --FUpdateCount;
-  FAutoHeightUpdating = false;
+  FAutoHeight->Updating = false;
   CalTotalWH(1, 0);
   FGeometry->GridHeight = GetGridHeight();
   EndUpdate();

@@ -2,6 +2,7 @@
 
 #include "grid/OperationQueue.h"
 #include "grid/input/GridScroll.h"
+#include "grid/AutoHeight.h"
 #include "grid/GridPainter.h"
 #include "grid/SheetGeometry.h"
 #include "grid/StructureEdits.h"
@@ -274,7 +275,7 @@ void TSheetGeometry::InternalSetRowHeight(int ARow, int Value) {
   FGrid.RestoreFocus();
   FGrid.FRowAxis->SetHeight(ARow, Value);
   RowTotalsStaleFrom(ARow);
-  if (FGrid.FAutoHeightUpdating) return;
+  if (FGrid.FAutoHeight->Updating) return;
   if (FGrid.FUpdateCount > 0) {
     HeightPending();
     return;

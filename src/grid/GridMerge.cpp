@@ -16,6 +16,7 @@
 #include "grid/MergeIndex.h"
 #include "grid/StructureEdits.h"
 #include "grid/data/RowOrder.h"
+#include "grid/SheetGeometry.h"
 #include "platform/windows/WinApi.h"
 
 namespace velt {
@@ -111,14 +112,20 @@ void TCustomVeltGrid::CalMergeCell() {
   if (GetVisible()) Invalidate();
 }
 
+bool TCustomVeltGrid::GetCrossFixRow() const { return FGeometry->CrossFixRow; }
+bool TCustomVeltGrid::GetCrossFixCol() const { return FGeometry->CrossFixCol; }
+
 void TCustomVeltGrid::UpdateCrossFlag() {
-  FCrossFixRow = FCrossFixCol = false;
+  FGeometry->CrossFixRow = FGeometry->CrossFixCol = false;
   if ((FView.FixRowCount() == 0 && FView.FixColCount() == 0) || FGridType == gtInvoice) return;
   for (int I = 0; I < FMergeCells->GetCount(); ++I) {
     TCellInfo* Owner = OwnerAt(FMergeCells.get(), I);
-    if (FView.FixRowCount() > 0 && Owner->GetRow() + Owner->GetRows() - 1 > FView.FixRowCount() - 1) FCrossFixRow = true;
-    if (FView.FixColCount() > 0 && Owner->GetCol() + Owner->GetCols() - 1 > FView.FixColCount() - 1) FCrossFixCol = true;
-    if ((FCrossFixRow && FCrossFixCol) || (FCrossFixRow && FView.FixColCount() == 0) || (FCrossFixCol && FView.FixRowCount() == 0))
+    if (FView.FixRowCount() > 0 && Owner->GetRow() + Owner->GetRows() - 1 > FView.FixRowCount() - 1)
+      FGeometry->CrossFixRow = true;
+    if (FView.FixColCount() > 0 && Owner->GetCol() + Owner->GetCols() - 1 > FView.FixColCount() - 1)
+      FGeometry->CrossFixCol = true;
+    if ((FGeometry->CrossFixRow && FGeometry->CrossFixCol) || (FGeometry->CrossFixRow && FView.FixColCount() == 0) ||
+        (FGeometry->CrossFixCol && FView.FixRowCount() == 0))
       return;
   }
 }
@@ -216,8 +223,8 @@ void TCustomVeltGrid::ResetRowOfMergeCell(int First, int Count) { FStructure->Br
 
 bool TCustomVeltGrid::FindErrorMerge() {
   if (FRows < 1 || FCols < 1) return false;
-  int Begin = std::max(FSortBeginRow, 0);
-  int End = FSortEndRow == -1 ? FRows - 1 : std::min(FSortEndRow, FRows - 1);
+  int Begin = std::max(FRowOrder->SortBeginRow, 0);
+  int End = FRowOrder->SortEndRow == -1 ? FRows - 1 : std::min(FRowOrder->SortEndRow, FRows - 1);
   // Over a data set with records only the rows showing them move.
   if (RowOrder().BodyDataActive()) {
     Begin = std::max(Begin, FTitleRows);

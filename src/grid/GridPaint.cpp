@@ -341,7 +341,9 @@ void TCustomVeltGrid::DrawFocusRect(plat::TCanvas* Canvas) {
     return;
   TCellArea B = FocusBlock(*this);
   if (FixRowsApply(*this) && B.Row1 > FView.FixRowCount() - 1 && B.Row2 < FView.LeftTop().Row) return;
-  if (FixColsApply(*this) && B.Col1 > FView.FixColCount() - 1 && B.Col2 < FView.LeftTop().Col && !FInvalidating) return;
+  if (FixColsApply(*this) && B.Col1 > FView.FixColCount() - 1 && B.Col2 < FView.LeftTop().Col &&
+      !FPainter->Invalidating)
+    return;
   if (plat::TCustomForm* Form = GetTopParentForm(this))
     if (plat::TWinControl* Active = Form->GetActiveControl(); Active && Active->GetParent() == this) return;
   // The repaint raises the paint's handlers: one that frees the grid ends
@@ -488,7 +490,7 @@ void TCustomVeltGrid::Paint() {
   DrawTo(C, 0, 0, false);
   if (!Scope.GridAlive()) return;
   FView.SetFocusLookIndex(-1);
-  if (FView.Row() >= 0 && FView.Col() >= 0 && !FInvalidating) {
+  if (FView.Row() >= 0 && FView.Col() >= 0 && !FPainter->Invalidating) {
     TCellArea B = FocusBlock(*this);
     bool UnderRows = FixRowsApply(*this) && B.Row1 > FView.FixRowCount() - 1 && B.Row2 < FView.LeftTop().Row;
     bool UnderCols = FixColsApply(*this) && B.Col1 > FView.FixColCount() - 1 && B.Col2 < FView.LeftTop().Col;

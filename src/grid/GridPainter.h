@@ -103,6 +103,17 @@ class TGridPainter {
   int CurrencyCellWidth = 12;
   int CurrencyDigits = 2;
   plat::UnicodeString CurrencySymbol;
+  // Rich-text cells' line spacing in millimetres, and in twips as the rich
+  // edits take it.
+  double RTFLineSpace = 0;
+  int LineSpace = 0;
+  // The background picture tiled, and locked to the client area.
+  bool TileBackGround = false;
+  bool LockBackGround = true;
+  // Set while the grid invalidates its window (GridUpdate.cpp).
+  bool Invalidating = false;
+  // Set while RestoreFocus repaints the cell that had the focus look.
+  bool RestoringFocus = false;
 
  private:
   TCustomVeltGrid& FGrid;

@@ -4,6 +4,7 @@
 // place, and that work completes it.
 
 #include "grid/VeltGrid.h"
+#include "grid/GridPainter.h"
 #include "grid/input/GridPointer.h"
 #include "grid/VeltColumn.h"
 #include "grid/data/FormulaLists.h"
@@ -23,8 +24,8 @@ namespace velt {
 using plat::UnicodeString;
 
 void TCustomVeltGrid::RestoreFocus() {
-  if (FOptions.Contains(vgoRowSelect) || FRestoreFocused) return;
-  FRestoreFocused = true;
+  if (FOptions.Contains(vgoRowSelect) || FPainter->RestoringFocus) return;
+  FPainter->RestoringFocus = true;
   try {
     const int Look = FView.FocusLookIndex();
     if (Look >= 0 && Look < FCellList->GetCount() && Look != FView.FocusIndex()) {
@@ -41,10 +42,10 @@ void TCustomVeltGrid::RestoreFocus() {
       DrawPagesLine(GetCanvas());
     }
   } catch (...) {
-    FRestoreFocused = false;
+    FPainter->RestoringFocus = false;
     throw;
   }
-  FRestoreFocused = false;
+  FPainter->RestoringFocus = false;
 }
 
 void TCustomVeltGrid::Init() {

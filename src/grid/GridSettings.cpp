@@ -195,15 +195,18 @@ void TCustomVeltGrid::BackGroundChange(plat::TObject* /*Sender*/) {
   Invalidate();
 }
 
+bool TCustomVeltGrid::GetTileBackGround() const { return FPainter->TileBackGround; }
+bool TCustomVeltGrid::GetLockBackGround() const { return FPainter->LockBackGround; }
+
 void TCustomVeltGrid::SetTileBackGround(bool Value) {
-  if (Value == FTileBackGround) return;
-  FTileBackGround = Value;
+  if (Value == FPainter->TileBackGround) return;
+  FPainter->TileBackGround = Value;
   BackGroundChange(this);
 }
 
 void TCustomVeltGrid::SetLockBackGround(bool Value) {
-  if (Value == FLockBackGround) return;
-  FLockBackGround = Value;
+  if (Value == FPainter->LockBackGround) return;
+  FPainter->LockBackGround = Value;
   RepaintUnlocked(*this);
 }
 
@@ -212,7 +215,7 @@ void TCustomVeltGrid::CopyBackGround(plat::TCanvas* Canvas, const plat::TRect& A
   plat::TBitmap* Source = Focused ? FPainter->BackFocusBmp() : FPainter->BackBmp();
   if (!Canvas || Source->GetEmpty()) return;
   plat::TPoint Origin;
-  if (FGridType == gtInvoice || !FLockBackGround) {
+  if (FGridType == gtInvoice || !FPainter->LockBackGround) {
     plat::TRect First = GetCellRect(0, 0);
     Origin = plat::TPoint(First.Left, First.Top);
   } else {
@@ -220,7 +223,7 @@ void TCustomVeltGrid::CopyBackGround(plat::TCanvas* Canvas, const plat::TRect& A
   }
   plat::TRect Area(AreaRect.Left - Origin.X, AreaRect.Top - Origin.Y, AreaRect.Right - Origin.X,
                    AreaRect.Bottom - Origin.Y);
-  DrawTiledGraphic(FTileBackGround, Canvas, Source, Source->GetWidth(), Source->GetHeight(), Area, DestRect);
+  DrawTiledGraphic(FPainter->TileBackGround, Canvas, Source, Source->GetWidth(), Source->GetHeight(), Area, DestRect);
 }
 
 // ---- Currency lines ----

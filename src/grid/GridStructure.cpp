@@ -11,6 +11,7 @@
 #include "foundation/Veltconsts.h"
 #include "grid/GridAxis.h"
 #include "grid/input/GridScroll.h"
+#include "grid/data/RowOrder.h"
 #include "grid/OperationQueue.h"
 #include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
@@ -154,8 +155,8 @@ void TStructureEdits::ClearAxes(bool Rows, bool Cols) {
   FGrid.FPointer->FDownPoint = plat::TPoint(-1, -1);
   FGrid.FPointer->State = gsNormal;
   FGrid.UpdateTitlePanelSize();
-  if (FGrid.FSortCol != -1) {
-    FGrid.FSortCol = -1;
+  if (FGrid.FRowOrder->SortCol != -1) {
+    FGrid.FRowOrder->SortCol = -1;
     FGrid.UpdatePanel(2);
   }
   if (FGrid.FShowPagesLine) FGrid.GetPages();

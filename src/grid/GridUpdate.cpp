@@ -1,6 +1,7 @@
 // Update blocks and the invalidation routines every repaint goes through.
 
 #include "grid/SheetGeometry.h"
+#include "grid/GridPainter.h"
 #include "grid/input/GridScroll.h"
 #include "grid/VeltGrid.h"
 
@@ -93,7 +94,7 @@ void TCustomVeltGrid::InternalEndUpdate() {
 // Steps 4 to 6 of the outermost end: layout when a row height changed,
 // heading panels, then redraw on and the repaint.
 void TSheetGeometry::RunDeferredWork(const plat::TRect* Rect, bool EndObjects) {
-  ++FGrid.FDeferredRuns;
+  ++FDeferredRuns;
   if (IsHeightPending() || IsWidthPending()) {
     if (IsHeightPending()) {
       FGrid.CalTotalWH(1, 0);
@@ -126,7 +127,7 @@ void TCustomVeltGrid::InvalidateRect(const plat::TRect& Rect, bool Flag) {
 
 bool TCustomVeltGrid::InternalUpdate(plat::HWND Handle, const plat::TRect* PRect, bool /*Flag*/) {
   const TEventToken Token = EventToken();
-  FInvalidating = true;
+  FPainter->Invalidating = true;
   bool Result = false;
   try {
     if (!PRect || PRect->IsEmpty()) {
@@ -142,10 +143,10 @@ bool TCustomVeltGrid::InternalUpdate(plat::HWND Handle, const plat::TRect* PRect
     }
     DrawFocusRect(GetCanvas());
   } catch (...) {
-    if (Token.GridAlive()) FInvalidating = false;
+    if (Token.GridAlive()) FPainter->Invalidating = false;
     throw;
   }
-  if (Token.GridAlive()) FInvalidating = false;  // the frame's repaint may free the grid
+  if (Token.GridAlive()) FPainter->Invalidating = false;  // the frame's repaint may free the grid
   return Result;
 }
 

@@ -394,7 +394,7 @@ void TCustomVeltGrid::WMScroll(plat::TMessage& Message, int Kind) {
   try {
     if (FUpdateCount == 0 && (V || GetVisible())) {
       bool Embedded = FObjects->Any();
-      bool Crossing = V ? FCrossFixRow : FCrossFixCol;
+      bool Crossing = V ? FGeometry->CrossFixRow : FGeometry->CrossFixCol;
       if (!Crossing && (FGridType == gtInvoice || !Embedded)) {
         // Only the scrolling part moves; the frozen band stays as painted.
         plat::TRect R(0, 0, GetClientWidth(), GetClientHeight());

@@ -73,6 +73,8 @@ class TSheetGeometry {
   int DefaultColWidth = 60;
   int DefaultRowHeight = 18;
   TUnitType UnitType = utPixel;
+  // Whether a merged area reaches past the frozen rows (columns).
+  bool CrossFixRow = false, CrossFixCol = false;
   int GridWidth = 0;
   int GridHeight = 0;
 
@@ -106,9 +108,12 @@ class TSheetGeometry {
   // the pending layout, the heading panels, redraw on and the repaint of
   // Rect (the whole window for nil or empty).
   void RunDeferredWork(const plat::TRect* Rect, bool EndObjects);
+  // How often the outermost end did its deferred work (for tests).
+  int DeferredRuns() const { return FDeferredRuns; }
 
  private:
   TCustomVeltGrid& FGrid;
+  int FDeferredRuns = 0;
   // The first row whose running total is stale (a size changed inside an
   // update block), or -1; the grid's GetRowsH brings the totals up to date.
   int FRowTotalsFrom = -1;

@@ -322,8 +322,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void InternalInvalidateRect(plat::HWND Handle, const plat::TRect& Rect, bool Flag);
   // Re-marks every merge owner's span (RestoreNeedDraw), last first.
   void RestoreDraw();
-  // How often the outermost end did its deferred work (for tests).
-  int GetDeferredRuns() const { return FDeferredRuns; }
 
   // ---- View (GridView.cpp) ----
   // Both scroll ranges from the sheet and client sizes (the client width
@@ -417,10 +415,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void ResetRowOfMergeCell(int First, int Count);
   // True when reordering the rows of the sort range would break an area.
   bool FindErrorMerge();
-  bool GetCrossFixRow() const { return FCrossFixRow; }
-  bool GetCrossFixCol() const { return FCrossFixCol; }
-  int GetSortBeginRow() const { return FSortBeginRow; }
-  int GetSortEndRow() const { return FSortEndRow; }
+  bool GetCrossFixRow() const;
+  bool GetCrossFixCol() const;
+  int GetSortBeginRow() const;
+  int GetSortEndRow() const;
   // The sort range: the begin row clamped into the rows; the end row -1 (the
   // last row) for a negative value, else at most the last row.
   void SetSortBeginRow(int Value);
@@ -567,10 +565,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // the cell left (UpdateBoldText) and of the cell entered (DrawBoldText).
   void DrawBoldText();
   void UpdateBoldText() { DrawBoldText(); }
-  double GetRTFLineSpace() const { return FRTFLineSpace; }
+  double GetRTFLineSpace() const;
   // Line spacing of rich-text cells in millimetres.
   void SetRTFLineSpace(double Value);
-  int GetLineSpace() const { return FLineSpace; }
+  int GetLineSpace() const;
 
   // ---- Display text (GridDisplayText.cpp) ----
   // Replaces Text by the display form of Cell's value type (CellData: the
@@ -754,9 +752,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetBackGround(plat::TPicture* Value);
   // Rebuilds the plain and tinted background bitmaps from the picture.
   void BackGroundChange(plat::TObject* Sender);
-  bool GetTileBackGround() const { return FTileBackGround; }
+  bool GetTileBackGround() const;
   void SetTileBackGround(bool Value);
-  bool GetLockBackGround() const { return FLockBackGround; }
+  bool GetLockBackGround() const;
   void SetLockBackGround(bool Value);
   // Draws the part AreaRect (client coordinates) of the background into
   // DestRect of Canvas, tinted when Focused.
@@ -875,8 +873,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetGridType(TGridType Value);
   bool GetAssigning() const { return Assigning; }
   void SetAssigning(bool Value) { Assigning = Value; }
-  int GetSortCol() const { return FSortCol; }
-  void SetSortCol(int Value) { FSortCol = Value; }
+  int GetSortCol() const;
+  void SetSortCol(int Value);
   bool GetDestroying() const { return FDestroying; }
   bool GetCreating() const { return FCreating; }
   plat::TImageList* GetImages() const { return FImages; }
@@ -1019,7 +1017,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   friend class TGridPainter;
   std::unique_ptr<TGridPainter> FPainter;
   void ConstructOwnedParts();
-  // geometry, scrolling and structure helpers
   // The row and column edits' own steps (StructureEdits.h).
   friend class TStructureEdits;
   std::unique_ptr<TStructureEdits> FStructure;
@@ -1041,12 +1038,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // the sizes at print zoom and the shown sizes (SheetGeometry.h).
   friend class TSheetGeometry;
   std::unique_ptr<TSheetGeometry> FGeometry;
-  bool FAutoHeightUpdating = false;
   // the scroll-bar state and the steps of a scroll message (input/GridScroll.h)
   friend class TGridScroll;
   std::unique_ptr<TGridScroll> FScroll;
-  // merged areas reaching past the frozen rows / columns
-  bool FCrossFixRow = false, FCrossFixCol = false;
   // cells and columns
   std::unique_ptr<TCellList> FCellList;
   std::unique_ptr<TObjList> FColumns;
@@ -1058,7 +1052,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::unique_ptr<TObjList> FAutoHeightRows;
   std::unique_ptr<TCellData> FCellDataGet, FCellData, FTempCellData;
   // update locking
-  bool FInvalidating = false;
   bool FCreating = false;
   bool FDestroying = false;
   // Users' events: retired editors, operation scopes and the structure
@@ -1067,10 +1060,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   friend class TOperationScope;
   friend class TEditorCall;
   friend class TKeyStep;
-  int FDeferredRuns = 0;
   // (the current cell and the focused slot: GridViewState.h; the press,
   // sizing and drag state: input/GridPointer.h)
-  bool FRestoreFocused = false;
   // editing (the editors and their texts: edit/EditSession.h)
   bool FPasteReadOnly = true;
   TMoveDirectory FMoveDirEnter = mdBottom;
@@ -1079,10 +1070,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   std::unique_ptr<TObjList> FFormulaList, FRefList;
   std::unique_ptr<TNameList> FFormulaUpdatedList, FRefFormulaCell, FNameList;
   std::unique_ptr<TFormulaLists> FFormulas;
-  // sorting, filtering, grouping
-  int FSortCol = -1;
-  int FSortBeginRow = 0, FSortEndRow = -1;
-  int FFilterBeginRow = 0, FFilterEndRow = -1;
   // Formulas read hidden rows and columns too.
   bool FIncludeHiddenData = false;
   // data-aware mode
@@ -1097,13 +1084,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // appearance
   TColor FBackColor = plat::clAppWorkSpace;
   std::unique_ptr<plat::TPicture> FBackGround;
-  bool FLockBackGround = true;
-  bool FTileBackGround = false;
   plat::TImageList* FImages = nullptr;
   std::unique_ptr<plat::TChangeLink> FImageChangeLink;
-  // (the bitmaps, pens, cursor, tint, colours and currency look the painters use: GridPainter.h)
-  double FRTFLineSpace = 0;
-  int FLineSpace = 0;
+  // (the bitmaps, pens, cursor, tint, colours, currency look, line spacing
+  // and background flags the painters use: GridPainter.h)
   TVeltGridOptions FOptions;
   TGridType FGridType = gtInvoice;
   plat::TScrollStyle FScrollBars = plat::ssBoth;
@@ -1257,11 +1241,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TChangeEvent OnRowMoved;
   // The grid's design mode (the Cell Designer works on it): sizes show their
   // hint and fixed cells take the focus.
-  bool GetDesigning() const { return FDesigning; }
-  void SetDesigning(bool Value) { FDesigning = Value; }
-
- private:
-  bool FDesigning = false;
+  bool GetDesigning() const;
+  void SetDesigning(bool Value);
 
   // ==== The mouse on the cells: presses, border sizing, the cursor and cell hints (input/GridPointer.h, which
   // says what each does; forwarded in input/PointerForwarding.cpp) ====
@@ -1472,9 +1453,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The rows that filtering touches: FilterBeginRow .. FilterEndRow, -1 for
   // the last row. The setters clamp: the begin into 0 .. Rows - 1, the end
   // to at most Rows - 1 and any negative value to -1.
-  int GetFilterBeginRow() const { return FFilterBeginRow; }
+  int GetFilterBeginRow() const;
   void SetFilterBeginRow(int Value);
-  int GetFilterEndRow() const { return FFilterEndRow; }
+  int GetFilterEndRow() const;
   void SetFilterEndRow(int Value);
   // Filtering and clearing the filters (panels/AutoFilter.h says what each
   // does).
@@ -1574,7 +1555,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int Compare(const TSortData* Item1, const TSortData* Item2, const std::vector<bool>& IsNumeric);
   bool GetSortData(int ACol, bool ASC, TObjList* List);
   bool CanShowHidden() const;
-  int GetSortingColIndex() const { return FSortCol; }
+  int GetSortingColIndex() const;
   bool GetSortingColASC() const;
   TOnCompareFunc OnSortCompareFunc;
   TChangeEvent OnSorted;

@@ -1,4 +1,5 @@
 #include "grid/GridFixture.h"
+#include "grid/SheetGeometry.h"
 #include "grid/GridInternals.h"
 #include "grid/VeltColumn.h"
 
@@ -120,11 +121,11 @@ TEST_F(GridAddressingTest, HooksOfTheHigherLibraries) {
 }
 
 TEST_F(GridAddressingTest, InternalEndUpdateAsksNoRecalculation) {
-  int Runs = Grid->GetDeferredRuns();
+  int Runs = Grid->Geometry().DeferredRuns();
   Grid->BeginUpdate();
   Grid->InternalEndUpdate();
   EXPECT_EQ(Grid->GetUpdateCount(), 0);
-  EXPECT_EQ(Grid->GetDeferredRuns(), Runs + 1);
+  EXPECT_EQ(Grid->Geometry().DeferredRuns(), Runs + 1);
   Grid->InternalEndUpdate();
   EXPECT_EQ(Grid->GetUpdateCount(), 0);
 }

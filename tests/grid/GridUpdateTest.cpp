@@ -1,6 +1,7 @@
 #include <stdexcept>
 
 #include "grid/GridFixture.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltColumn.h"
 
 using namespace velt;
@@ -10,24 +11,24 @@ using GridUpdateTest = GridFixture;
 
 TEST_F(GridUpdateTest, NestedBlocksDoTheDeferredWorkOnce) {
   Show();
-  int Runs = Grid->GetDeferredRuns();
+  int Runs = Grid->Geometry().DeferredRuns();
   EXPECT_FALSE(Grid->GetLocking());
   Grid->BeginUpdate();
   Grid->BeginUpdate();
   EXPECT_TRUE(Grid->GetLocking());
   Grid->EndUpdate();
   EXPECT_TRUE(Grid->GetLocking());
-  EXPECT_EQ(Grid->GetDeferredRuns(), Runs);
+  EXPECT_EQ(Grid->Geometry().DeferredRuns(), Runs);
   Grid->EndUpdate();
   EXPECT_FALSE(Grid->GetLocking());
-  EXPECT_EQ(Grid->GetDeferredRuns(), Runs + 1);
+  EXPECT_EQ(Grid->Geometry().DeferredRuns(), Runs + 1);
 }
 
 TEST_F(GridUpdateTest, UnbalancedEndsLeaveTheCountAtZero) {
-  int Runs = Grid->GetDeferredRuns();
+  int Runs = Grid->Geometry().DeferredRuns();
   Grid->EndUpdate();
   EXPECT_EQ(Grid->GetUpdateCount(), 0);
-  EXPECT_EQ(Grid->GetDeferredRuns(), Runs + 1) << "the work is still done";
+  EXPECT_EQ(Grid->Geometry().DeferredRuns(), Runs + 1) << "the work is still done";
   for (int I = 0; I < 3; ++I) Grid->EndUpdate(plat::TRect());
   EXPECT_EQ(Grid->GetUpdateCount(), 0);
   Grid->BeginUpdate();

@@ -145,6 +145,12 @@ class TRowOrder {
   // In data-aware mode the data set moves to the record of the current row.
   void FollowCurrentRecord();
 
+  // The column the rows were last sorted by (-1: none), and the rows a
+  // sort reorders (SortBeginRow .. SortEndRow, -1 for the last row), as the
+  // grid's setters clamp them and documents store them.
+  int SortCol = -1;
+  int SortBeginRow = 0, SortEndRow = -1;
+
  private:
   // The cells of the rows about to move that need more than the move:
   // formula cells with their places before it (formulas are registered by

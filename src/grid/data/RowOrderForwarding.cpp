@@ -34,13 +34,19 @@ bool TCustomVeltGrid::CanShowHidden() const { return FRowOrder->CanShowHidden();
 // While a form file is read the rows are not all there yet (a bound grid's
 // records come with Loaded, after the document): the value waits for Loaded,
 // which fits it to the rows then.
+int TCustomVeltGrid::GetSortBeginRow() const { return FRowOrder->SortBeginRow; }
+int TCustomVeltGrid::GetSortEndRow() const { return FRowOrder->SortEndRow; }
+int TCustomVeltGrid::GetSortCol() const { return FRowOrder->SortCol; }
+void TCustomVeltGrid::SetSortCol(int Value) { FRowOrder->SortCol = Value; }
+int TCustomVeltGrid::GetSortingColIndex() const { return FRowOrder->SortCol; }
+
 void TCustomVeltGrid::SetSortBeginRow(int Value) {
   if (ComponentState().Contains(plat::csLoading)) {
     TGridInternals::State(*this).FormSortBeginRow = std::max(0, Value);
     return;
   }
-  if (Value == FSortBeginRow) return;
-  FSortBeginRow = std::max(0, std::min(Value, FRows - 1));
+  if (Value == FRowOrder->SortBeginRow) return;
+  FRowOrder->SortBeginRow = std::max(0, std::min(Value, FRows - 1));
 }
 
 void TCustomVeltGrid::SetSortEndRow(int Value) {
@@ -48,8 +54,8 @@ void TCustomVeltGrid::SetSortEndRow(int Value) {
     TGridInternals::State(*this).FormSortEndRow = Value < 0 ? -1 : Value;
     return;
   }
-  if (Value == FSortEndRow) return;
-  FSortEndRow = Value < 0 ? -1 : std::min(Value, FRows - 1);
+  if (Value == FRowOrder->SortEndRow) return;
+  FRowOrder->SortEndRow = Value < 0 ? -1 : std::min(Value, FRows - 1);
 }
 
 // ---- Grouping ----

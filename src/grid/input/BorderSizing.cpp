@@ -103,7 +103,7 @@ void TGridPointer::BeginSizing(bool IsCol, int Index, const TPoint& P) {
   FMovingRow = IsCol ? -1 : Index;
   FDownPoint = OldPoint = P;
   SizingLine(IsCol ? P.X : P.Y);
-  if (G.FOptions.Contains(vgoShowSizeInfo) || G.FDesigning)
+  if (G.FOptions.Contains(vgoShowSizeInfo) || FDesigning)
     ShowSizeHint(P, IsCol ? WidthInfo(SizingBase()) : HeightInfo(SizingBase()));
 }
 
@@ -113,7 +113,7 @@ void TGridPointer::TrackSizing(int X, int Y) {
   SizingLine(IsCol ? OldPoint.X : OldPoint.Y);
   SizingLine(IsCol ? X : Y);
   OldPoint = TPoint(X, Y);
-  if (FHintPanel && (G.FOptions.Contains(vgoShowSizeInfo) || G.FDesigning)) {
+  if (FHintPanel && (G.FOptions.Contains(vgoShowSizeInfo) || FDesigning)) {
     int Size = std::max(0, SizingBase() + (IsCol ? X - FDownPoint.X : Y - FDownPoint.Y));
     FHintPanel->SetHintPanelText(IsCol ? WidthInfo(Size) : HeightInfo(Size));
   }

@@ -177,6 +177,9 @@ class TGridPointer {
   // The press landed in a cell (FPtIndex, its index in the cell list).
   bool FPtInRect = false;
   int FPtIndex = -1;
+  // The grid's design mode (GetDesigning): sizes show their hint and fixed
+  // cells take the focus.
+  bool FDesigning = false;
 
  private:
   // The one search behind the point operations, and the offsets of the

@@ -216,7 +216,7 @@ bool TGridPointer::PositionFixed(int ARow, int ACol) {
 // A press on a fixed cell outside design mode only selects its row.
 bool TGridPointer::PressFixedCell(int ARow, int ACol, plat::TMouseButton Button, TShiftState Shift,
                                      const TPoint& P) {
-  if (!PositionFixed(ARow, ACol) || G.FDesigning) return false;
+  if (!PositionFixed(ARow, ACol) || FDesigning) return false;
   const std::shared_ptr<bool> Alive = G.FAliveFlag.Alive;
   G.plat::TCustomControl::MouseDown(Button, Shift, P.X, P.Y);
   if (*Alive) G.SelectRow();

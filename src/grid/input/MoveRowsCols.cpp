@@ -129,7 +129,7 @@ bool TCustomVeltGrid::MoveCol(int FromIndex, int Count, int ToIndex) {
   if (!Scope.GridAlive()) return true;
   if (OnColMoved) OnColMoved(this, FromIndex);
   if (!Scope.GridAlive()) return true;  // the handler deleted the grid
-  if (FDesigning && GetDataSource() && GetDataSource()->GetDataSet()) FColumnUserDefined = true;
+  if (FPointer->FDesigning && GetDataSource() && GetDataSource()->GetDataSet()) FColumnUserDefined = true;
   return true;
 }
 
@@ -217,7 +217,7 @@ void TStructureEdits::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int To
     }
     FGrid.CalViewRegion();
     if (FGrid.FShowPagesLine) FGrid.GetPages();
-    if (!Rows) FGrid.GetToNewCol(FromIndex, Count, ToIndex, FGrid.FSortCol);
+    if (!Rows) FGrid.GetToNewCol(FromIndex, Count, ToIndex, FGrid.FRowOrder->SortCol);
     ResetFramesAfterMove(Rows, S.Lo, S.Hi, S.Edge);
     FGrid.CalMergeCell();
     // The current cell stays where it was (with an editor open: with its
@@ -241,7 +241,7 @@ void TStructureEdits::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int To
       FGrid.FView.Select(A);
     }
     RewriteMovedFormulas(Rows, FromIndex, Count, ToIndex);
-    if (Rows) FGrid.FSortCol = -1;
+    if (Rows) FGrid.FRowOrder->SortCol = -1;
     FGrid.UpdatePanel(2);
   } catch (...) {
     FGrid.EndUpdate();

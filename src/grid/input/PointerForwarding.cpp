@@ -16,6 +16,9 @@ void TCustomVeltGrid::MouseUp(plat::TMouseButton Button, plat::TShiftState Shift
   FPointer->MouseUp(Button, Shift, X, Y);
 }
 
+bool TCustomVeltGrid::GetDesigning() const { return FPointer->FDesigning; }
+void TCustomVeltGrid::SetDesigning(bool Value) { FPointer->FDesigning = Value; }
+
 void TCustomVeltGrid::Click() { FPointer->Click(); }
 
 void TCustomVeltGrid::DblClick() { FPointer->DblClick(); }

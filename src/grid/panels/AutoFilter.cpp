@@ -20,19 +20,22 @@ namespace velt {
 
 using plat::UnicodeString;
 
+int TCustomVeltGrid::GetFilterBeginRow() const { return FFilter->BeginRow; }
+int TCustomVeltGrid::GetFilterEndRow() const { return FFilter->EndRow; }
+
 void TCustomVeltGrid::SetFilterBeginRow(int Value) {
-  if (Value == FFilterBeginRow) return;
-  FFilterBeginRow = std::max(0, std::min(Value, FRows - 1));
+  if (Value == FFilter->BeginRow) return;
+  FFilter->BeginRow = std::max(0, std::min(Value, FRows - 1));
 }
 
 void TCustomVeltGrid::SetFilterEndRow(int Value) {
-  if (Value == FFilterEndRow) return;
-  FFilterEndRow = Value < 0 ? -1 : std::min(Value, FRows - 1);
+  if (Value == FFilter->EndRow) return;
+  FFilter->EndRow = Value < 0 ? -1 : std::min(Value, FRows - 1);
 }
 
 void TAutoFilter::GetFilterRange(int& First, int& Last) const {
-  First = std::max(FGrid.FFilterBeginRow, 0);
-  Last = FGrid.FFilterEndRow < 0 ? FGrid.FRows - 1 : std::min(FGrid.FFilterEndRow, FGrid.FRows - 1);
+  First = std::max(BeginRow, 0);
+  Last = EndRow < 0 ? FGrid.FRows - 1 : std::min(EndRow, FGrid.FRows - 1);
 }
 
 UnicodeString TAutoFilter::GetFilterText(int ARow, int ACol) {

@@ -2,10 +2,10 @@
 // TAutoFilter: the grid's automatic filter. A pass hides the rows of the
 // filter range that fail a column's filter and shows those that pass; the
 // service answers the text a row is filtered by. The grid owns one and
-// forwards DoFilter and ResetFilter here (panels/AutoFilter.cpp); the filter
-// range itself (FilterBeginRow, FilterEndRow) is the grid's, as documents
-// store it. A pass raises OnBeforeFilter, OnGetText, OnSortCompareFunc and
-// OnFiltered: each may free the grid, and nothing of it is touched then.
+// forwards DoFilter and ResetFilter here (panels/AutoFilter.cpp), and its
+// FilterBeginRow and FilterEndRow to the range kept here. A pass raises
+// OnBeforeFilter, OnGetText, OnSortCompareFunc and OnFiltered: each may free
+// the grid, and nothing of it is touched then.
 
 #include "platform/system/UString.h"
 
@@ -40,6 +40,9 @@ class TAutoFilter {
   bool ResetFilter();
   // How many times DoFilter ran to its end (for tests).
   int Runs() const { return FRuns; }
+  // The stored filter range (FilterBeginRow, FilterEndRow; -1: the last
+  // row), as the grid's setters clamp it and documents store it.
+  int BeginRow = 0, EndRow = -1;
 
  private:
   // Fills a top-ten column's sort list for one filter pass.

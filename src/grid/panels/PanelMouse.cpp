@@ -30,11 +30,11 @@ void TInnerPanel::SortCol(int ACol, bool Asc) {
     TRect R = G.GetCellRect(0, Col);
     G.UpdatePanelRect(2, TRect(R.Left, 0, R.Right + 2, G.Geometry().TitleHeight));
   };
-  if (ACol != G.FSortCol) {
-    int Old = G.FSortCol;
-    G.FSortCol = -1;
+  if (ACol != G.RowOrder().SortCol) {
+    int Old = G.RowOrder().SortCol;
+    G.RowOrder().SortCol = -1;
     if (Old >= 0 && Old < G.FCols) Repaint(Old);
-    G.FSortCol = ACol;
+    G.RowOrder().SortCol = ACol;
     G.RowOrder().SetSortASC(Asc);
     Repaint(ACol);
   } else if (G.GetSortingColASC() != Asc) {
@@ -45,7 +45,7 @@ void TInnerPanel::SortCol(int ACol, bool Asc) {
 
 plat::TBitmap* TInnerPanel::GetSortBmp(int ACol) const {
   const TCustomVeltGrid& G = *FGrid;
-  if (!G.FOptions.Contains(vgoSorting) || ACol != G.FSortCol) return nullptr;
+  if (!G.FOptions.Contains(vgoSorting) || ACol != G.RowOrder().SortCol) return nullptr;
   return G.GetSortingColASC() ? G.Painter().SortUpBmp() : G.Painter().SortDownBmp();
 }
 
@@ -348,8 +348,10 @@ void TInnerPanel::MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, in
     if (FKind == 0 && Button == plat::mbLeft && FDownCol != -1) {
       G.UpdatePanelRect(2, G.GetCellRect(0, FDownCol));
       if (SortRequest) {
-        bool Asc = G.FSortCol == -1 ? true : FDownCol == G.FSortCol ? !G.GetSortingColASC() : G.GetSortingColASC();
-        int Old = G.FSortCol;
+        bool Asc = G.RowOrder().SortCol == -1         ? true
+                   : FDownCol == G.RowOrder().SortCol ? !G.GetSortingColASC()
+                                                      : G.GetSortingColASC();
+        int Old = G.RowOrder().SortCol;
         G.Sort(FDownCol, Asc);
         if (!*Alive) return;
         // The old and the new headings change their glyphs.
