@@ -9,10 +9,6 @@ namespace velt {
 
 using plat::UnicodeString;
 
-UnicodeString TCustomVeltGrid::ShiftFormulaReferences(const UnicodeString& Text, int Index, int Count, int Kind) const {
-  return FFormulas->ShiftReferences(Text, Index, Count, Kind);
-}
-
 void TCustomVeltGrid::ResetFormula(int Index, int Count, int Kind, bool Clamp, bool Recalculate) {
   if (!Clamp) {
     FFormulas->ResetFormula(Index, Count, Kind, Recalculate);

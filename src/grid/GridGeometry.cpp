@@ -699,7 +699,5 @@ int TCustomVeltGrid::GetLeftSpace() const { return FGeometry->LeftSpace; }
 int TCustomVeltGrid::GetTopSpace() const { return FGeometry->TopSpace; }
 int TCustomVeltGrid::GetTitleWidth() const { return FGeometry->TitleWidth; }
 int TCustomVeltGrid::GetTitleHeight() const { return FGeometry->TitleHeight; }
-int TCustomVeltGrid::GetLaidOutWidth() const { return FGeometry->GridWidth; }
-int TCustomVeltGrid::GetLaidOutHeight() const { return FGeometry->GridHeight; }
 
 }  // namespace velt

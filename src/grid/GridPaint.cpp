@@ -12,6 +12,7 @@
 #include "foundation/GridRoutines.h"
 #include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
+#include "grid/edit/EditSession.h"
 #include "grid/input/GridPointer.h"
 #include "grid/GridAxis.h"
 #include "grid/CellPaintGuard.h"
@@ -498,7 +499,7 @@ void TCustomVeltGrid::Paint() {
   }
   DrawPagesLine(C);
   FPainter->SetCellPaintCount(Painted);  // only repaints outside Paint are counted
-  FollowEditorCell();
+  FEditing->FollowEditorCell();
 }
 
 void TCustomVeltGrid::DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool PlainColors) {

@@ -11,6 +11,7 @@
 #include "grid/GridPainter.h"
 #include "grid/SheetGeometry.h"
 #include "grid/VeltGrid.h"
+#include "grid/edit/EditSession.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
 #include "grid/input/GridPointer.h"
@@ -398,7 +399,7 @@ void TCustomVeltGrid::WMPosChanged(plat::TMessage& Message) {
   plat::TCustomControl::Dispatch(Message);
   if (!Token.GridAlive()) return;  // OnLeftTopChange, raised by the new size, freed the grid
   // An open editor follows its cell.
-  FollowEditorCell();
+  FEditing->FollowEditorCell();
 }
 
 void TCustomVeltGrid::CancelMode() {

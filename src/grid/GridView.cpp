@@ -14,6 +14,7 @@
 #include "grid/GridPainter.h"
 #include "grid/LeftTopHold.h"
 #include "grid/VeltGrid.h"
+#include "grid/edit/EditSession.h"
 #include "grid/SheetGeometry.h"
 #include "grid/input/GridPointer.h"
 #include "grid/input/GridScroll.h"
@@ -593,7 +594,7 @@ void TCustomVeltGrid::UpdateTitlePanelSize() {
   if (FTopPanel)
     FTopPanel->SetBounds(0, 0, GetClientWidth() + 3, FGeometry->TitleHeight == 0 ? 0 : FGeometry->TitleHeight + 1);
   // An open editor is re-placed over its cell.
-  FollowEditorCell();
+  FEditing->FollowEditorCell();
 }
 
 void TSheetGeometry::PlaceHeadingPanels() {

@@ -63,7 +63,8 @@ class TSheetGeometry {
   // that is physical; the spaces between the client edges and the sheet;
   // the heading bands' sizes; the sizes new rows and columns take; the
   // unit sizes are set in; and the sheet's size (cells, margins and
-  // shadow) as last laid out. The grid's setters change them and lay the
+  // shadow) as last laid out (GetGridWidth and GetGridHeight compute it
+  // afresh). The grid's setters change them and lay the
   // sheet out again; the painters, hit test and document read them here.
   int LeftMargin = 30, TopMargin = 30, RightMargin = 30, BottomMargin = 30;
   double PhyLeftMargin = 30, PhyTopMargin = 30, PhyRightMargin = 30, PhyBottomMargin = 30;

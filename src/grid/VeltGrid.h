@@ -461,7 +461,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // TFormulaLists::ResetFormula says; with Clamp the data-aware body band
   // that ended before row Index now ends Count rows later (MoveBand there).
   void ResetFormula(int Index, int Count, int Kind, bool Clamp = false, bool Recalculate = true);
-  plat::UnicodeString ShiftFormulaReferences(const plat::UnicodeString& Text, int Index, int Count, int Kind) const;
   // Clears the multiple selection and repaints where it was; in row-select
   // mode selects the current row.
   void ClearSelection();
@@ -965,10 +964,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Where the sheet starts in the client area, in pixels.
   int GetLeftOff() const { return FLeftOff; }
   int GetTopOff() const { return FTopOff; }
-  // The sheet's size (cells, margins and shadow) as last laid out; GetGridWidth
-  // and GetGridHeight compute it afresh.
-  int GetLaidOutWidth() const;
-  int GetLaidOutHeight() const;
 
  private:
   // ---- The update block (GridUpdate.cpp) and the sheet's geometry (GridGeometry.cpp) ----
@@ -1332,9 +1327,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The single-line (or spin) editor (the memo editor, the kind in use and
   // the editor of that kind: EditSession()).
   TInplaceEditor* GetEditor() const;
-  // The open editor follows its cell to where sizes, merges or the end of an
-  // update block have moved it (the grid runs it after each paint).
-  void FollowEditorCell();
   void SetColumnTitleFont(plat::TFont* Value);
   plat::TFont* GetColumnTitleFont() const { return FColumnTitleFont.get(); }
   void ColumnTitleFontChange(plat::TObject*) {}

@@ -1,6 +1,7 @@
 #include <stdexcept>
 
 #include "grid/GridFixture.h"
+#include "grid/SheetGeometry.h"
 #include "grid/InnerPanel.h"
 #include "grid/VeltColumn.h"
 
@@ -129,7 +130,7 @@ TEST_F(ColumnModelTest, WidthAndVisibility) {
   EXPECT_EQ(C->GetWidth(), 80);
   EXPECT_DOUBLE_EQ(C->GetPhyWidth(), 80);
   EXPECT_EQ(Grid->GetColsW(3), 60 + 80 + 60 + 60);
-  EXPECT_EQ(Grid->GetLaidOutWidth(), 260 + 60);
+  EXPECT_EQ(Grid->Geometry().GridWidth, 260 + 60);
   C->SetVisible(false);
   EXPECT_EQ(C->GetWidth(), 0);
   EXPECT_EQ(Grid->GetColsW(1), 60);

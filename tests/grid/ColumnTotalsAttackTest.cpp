@@ -12,6 +12,7 @@
 
 #include "grid/CellInfo.h"
 #include "grid/TwinGridsFixture.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltColumn.h"
 #include "platform/classes/Streams.h"
 #include "platform/windows/Forms.h"
@@ -29,8 +30,8 @@ namespace {
     if (G.GetColsW(C) != Running)
       return ::testing::AssertionFailure() << "column " << C << ": total " << G.GetColsW(C) << ", widths " << Running;
   }
-  if (G.GetUpdateCount() == 0 && G.GetLaidOutWidth() != G.GetGridWidth())
-    return ::testing::AssertionFailure() << "laid out " << G.GetLaidOutWidth() << ", sheet " << G.GetGridWidth();
+  if (G.GetUpdateCount() == 0 && G.Geometry().GridWidth != G.GetGridWidth())
+    return ::testing::AssertionFailure() << "laid out " << G.Geometry().GridWidth << ", sheet " << G.GetGridWidth();
   return ::testing::AssertionSuccess();
 }
 
@@ -120,7 +121,7 @@ TEST_F(ColumnTotalsAttackTest, RandomEditsInBlocksWithReadsBetweenEndAsOutside) 
   plat::HeadlessHost::RunUntilIdle();
   ASSERT_EQ(Grid->GetCols(), Peer->GetCols());
   for (int C = 0; C < Grid->GetCols(); ++C) ASSERT_EQ(Grid->GetColsW(C), Peer->GetColsW(C)) << C;
-  EXPECT_EQ(Grid->GetLaidOutWidth(), Peer->GetLaidOutWidth());
+  EXPECT_EQ(Grid->Geometry().GridWidth, Peer->Geometry().GridWidth);
   EXPECT_TRUE(SavedBytes(*Grid) == SavedBytes(*Peer));
 }
 

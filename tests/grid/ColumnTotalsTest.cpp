@@ -9,6 +9,7 @@
 
 #include "grid/CellInfo.h"
 #include "grid/TwinGridsFixture.h"
+#include "grid/SheetGeometry.h"
 #include "grid/VeltColumn.h"
 #include "platform/classes/Streams.h"
 #include "platform/windows/Messages.h"
@@ -97,7 +98,7 @@ TEST_F(ColumnTotalsTest, EditsInsideABlockEndAsEditsOutsideOne) {
       EXPECT_EQ(Peer->GetCellRect(0, C), Grid->GetCellRect(0, C)) << C;
     }
     EXPECT_EQ(Grid->GetGridWidth(), Peer->GetGridWidth());
-    EXPECT_EQ(Grid->GetLaidOutWidth(), Grid->GetGridWidth()) << "the block's end laid the sheet out";
+    EXPECT_EQ(Grid->Geometry().GridWidth, Grid->GetGridWidth()) << "the block's end laid the sheet out";
     EXPECT_EQ(HorzScroll(*Grid).nMax, HorzScroll(*Peer).nMax);
     EXPECT_EQ(HorzScroll(*Grid).nPage, HorzScroll(*Peer).nPage);
     EXPECT_TRUE(SavedBytes(*Grid) == SavedBytes(*Peer)) << "the saved documents differ";

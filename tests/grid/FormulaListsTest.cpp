@@ -247,7 +247,7 @@ TEST_F(FormulaListsTest, StructureEditsMoveReferencesAndRecalculate) {
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(plat::UnicodeToAnsi(C.Formula) + " kind " + std::to_string(C.Kind));
-    EXPECT_EQ(Grid->ShiftFormulaReferences(C.Formula, C.Index, C.Count, C.Kind), C.After);
+    EXPECT_EQ(Grid->GetFormulaLists().ShiftReferences(C.Formula, C.Index, C.Count, C.Kind), C.After);
   }
   Show();
   // Through the grid: a deleted row inside a summed range changes the total

@@ -1,4 +1,5 @@
 #include "grid/GridFixture.h"
+#include "grid/SheetGeometry.h"
 
 #include <memory>
 #include <stdexcept>
@@ -21,8 +22,8 @@ TEST_F(GridObjectTest, NewGridHasTheConstructorState) {
   EXPECT_EQ(Grid->GetCols(), 4);
   EXPECT_EQ(Grid->GetWidth(), 324);
   EXPECT_EQ(Grid->GetHeight(), 172);
-  EXPECT_EQ(Grid->GetLaidOutWidth(), 300);
-  EXPECT_EQ(Grid->GetLaidOutHeight(), 132);
+  EXPECT_EQ(Grid->Geometry().GridWidth, 300);
+  EXPECT_EQ(Grid->Geometry().GridHeight, 132);
   EXPECT_EQ(Grid->GetGridType(), gtInvoice);
   for (int I = 0; I < 16; ++I) EXPECT_EQ(Grid->PeekCell(I), nullptr);
   EXPECT_EQ(Grid->GetCellList()->GetCount(), 16);

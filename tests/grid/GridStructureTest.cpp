@@ -1,4 +1,5 @@
 #include "grid/GridFixture.h"
+#include "grid/data/FormulaLists.h"
 #include "grid/VeltColumn.h"
 
 using namespace velt;
@@ -265,5 +266,5 @@ TEST_F(GridStructureTest, FormulaReferencesFollowTheCells) {
   EXPECT_EQ(Formula->GetText(), u"=#REF!+C4*D7-SUM(A1:C5)") << "A1 named the deleted row";
   Grid->DeleteCol(0);
   EXPECT_EQ(Formula->GetText(), u"=#REF!+B4*C7-SUM(A1:B5)");
-  EXPECT_EQ(Grid->ShiftFormulaReferences(u"plain A1", 0, 1, 1), u"plain A1");
+  EXPECT_EQ(Grid->GetFormulaLists().ShiftReferences(u"plain A1", 0, 1, 1), u"plain A1");
 }

@@ -228,6 +228,9 @@ class TEditSession {
   void EditorTakesFont(int ARow, int ACol, plat::TFont* Font);
   // A cell's new items fill the pick list of the plain editor open on it.
   void EditorTakesItems(TCellInfo* Cell);
+  // The open editor follows its cell to where sizes, merges or the end of an
+  // update block have moved it (the grid runs it after each paint).
+  void FollowEditorCell();
   // Whether a position without a cell object may open an editor
   // (edit/EditingFlow.cpp).
   bool EmptyPositionEditable(int ARow, int ACol);

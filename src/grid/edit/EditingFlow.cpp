@@ -187,16 +187,15 @@ void TCustomVeltGrid::ShowEditorChar(plat::WideChar Ch, const std::function<void
   }
 }
 
-
-void TCustomVeltGrid::FollowEditorCell() {
-  if (!CanEditShow()) return;
+void TEditSession::FollowEditorCell() {
+  if (!FGrid.CanEditShow()) return;
   auto Follow = [this](auto* E) {
-    if (E && !ErrorRowCol(E->FRow, E->FCol)) E->UpdatePos(CellEditRect(E->FCol, E->FRow));
+    if (E && !FGrid.ErrorRowCol(E->FRow, E->FCol)) E->UpdatePos(FGrid.CellEditRect(E->FCol, E->FRow));
   };
-  switch (FEditing->EditType()) {
-    case ectRichEdit: Follow(FEditing->RichEditor()); break;
-    case ectMemo: Follow(FEditing->MemoEditor()); break;
-    default: Follow(FEditing->Editor()); break;
+  switch (EditType()) {
+    case ectRichEdit: Follow(RichEditor()); break;
+    case ectMemo: Follow(MemoEditor()); break;
+    default: Follow(Editor()); break;
   }
 }
 

@@ -78,10 +78,10 @@ void TGridPointer::SizingLine(int Pos) {
   if (!G.HandleAllocated() || Pos == -1) return;
   if (State == gsColSizing)
     G.DrawMovingLine(TPoint(Pos, G.GetTopMargin() + G.GetTopOff()),
-                   TPoint(Pos, G.GetLaidOutHeight() - G.GetShadowWidth() - G.GetBottomMargin() + G.GetTopOff()));
+                     TPoint(Pos, G.Geometry().GridHeight - G.GetShadowWidth() - G.GetBottomMargin() + G.GetTopOff()));
   else if (State == gsRowSizing)
     G.DrawMovingLine(TPoint(G.GetLeftMargin() + G.GetLeftOff(), Pos),
-                   TPoint(G.GetLaidOutWidth() - G.GetShadowWidth() - G.GetRightMargin() + G.GetLeftOff(), Pos));
+                     TPoint(G.Geometry().GridWidth - G.GetShadowWidth() - G.GetRightMargin() + G.GetLeftOff(), Pos));
 }
 
 void TGridPointer::ShowSizeHint(const TPoint& ClientPoint, const UnicodeString& Text) {
