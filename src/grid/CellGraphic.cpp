@@ -25,6 +25,8 @@ plat::BYTE BlendChannel(plat::BYTE Channel, std::uint8_t Focus) {
 
 }  // namespace
 
+// Blends a 24-bit bitmap in place with the focus colour (each channel 40 %
+// its own, 60 % the focus colour's); other formats are left alone.
 void TCustomVeltGrid::AlphaBlendColor(plat::TBitmap* Bitmap) {
   if (Bitmap == nullptr || Bitmap->GetEmpty() || Bitmap->GetPixelFormat() != plat::pf24bit) return;
   const int Width = Bitmap->GetWidth();
@@ -289,6 +291,9 @@ bool ImageFrom(plat::TImageList* Images, int Index, TPictureJob& Job) {
 
 }  // namespace
 
+// Draws the check box, radio items or picture of Cell in R; Out receives
+// what was drawn relative to R. True when the picture came from a bound
+// data field.
 bool TCustomVeltGrid::DrawGraphic(plat::TCanvas* Canvas, TCellInfo* Cell, const TRect& R, TRect& Out, int, int) {
   Out = TRect();
   if (!Canvas || !Cell || R.Left >= R.Right || R.Top >= R.Bottom) return false;

@@ -456,6 +456,8 @@ void paint::DrawRichText(TCustomVeltGrid& G, plat::TCanvas* Canvas, TCellInfo* C
 
 // ---- The cell painter ----
 
+// Paints one cell object completely (the merge owner for a covered cell).
+// True when a row height changed (the caller stops; a repaint follows).
 bool TCustomVeltGrid::DrawCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool PlainColors,
                                bool) {
   if (!Canvas || !Cell) return false;

@@ -9,6 +9,10 @@ namespace velt {
 
 using plat::UnicodeString;
 
+// Rewrites every formula's references after Count rows (Kind 1) or
+// columns (2) were inserted at Index, or deleted there (3, 4), as
+// TFormulaLists::ResetFormula says; with Clamp the data-aware body band
+// that ended before row Index now ends Count rows later (MoveBand there).
 void TCustomVeltGrid::ResetFormula(int Index, int Count, int Kind, bool Clamp, bool Recalculate) {
   if (!Clamp) {
     FFormulas->ResetFormula(Index, Count, Kind, Recalculate);

@@ -47,6 +47,8 @@ bool TurnedInVerticalText(char16_t C) {
 
 }  // namespace
 
+// The height a rich edit's content needs at its width (word wrap on); the
+// default row height when it cannot be read.
 int TCustomVeltGrid::GetRTFHeight(TVeltRichEdit* RichEdit) {
   if (!RichEdit) return FGeometry->DefaultRowHeight;
   RichEdit->SetWordWrap(true);
@@ -62,6 +64,8 @@ int TCustomVeltGrid::GetRTFHeight(TVeltRichEdit* RichEdit) {
   return Info.nMax + RichEdit->GetFont()->GetSize();
 }
 
+// The height in pixels Text needs at (ARow, ACol); never below the default
+// row height.
 // OnGetCellData runs while the cell and its column are held: what it changes
 // of the structure waits (the scope); when it frees the grid the answer is 0
 // and nothing more of the grid is read.

@@ -14,6 +14,11 @@ TCustomVeltGrid::TDesignCellsHook& DesignHook() {
 
 void TCustomVeltGrid::SetDesignCellsHook(TDesignCellsHook Hook) { DesignHook() = std::move(Hook); }
 
+// The Cell Designer on this grid: InternalDesign edits a copy and writes
+// it back when the user confirms; otherwise the designer edits the
+// document FileName (a missing file starts from a copy of this grid).
+// True when the user confirmed. The designer reaches the grid through the
+// hook its unit installs; without one EInvalidOperation is raised.
 bool TCustomVeltGrid::DesignCells(bool InternalDesign, const plat::UnicodeString& FileName) {
   if (!DesignHook()) throw plat::EInvalidOperation(u"No Cell Designer is installed");
   // Asked for by a handler of a running operation (typing, a commit, a

@@ -41,12 +41,16 @@ bool TCustomVeltGrid::GroupBlank(int ARow, int ACol) const {
   return Info.RowType == 2 && ACol < Info.GroupedCol;
 }
 
+// The stored text of a cell as painted: the formula value for a formula,
+// else the text without its apostrophe shield.
 UnicodeString TCustomVeltGrid::CellPaintText(TCellInfo* Cell) {
   UnicodeString Text = Cell->GetText();
   if (velt::IsFormulaText(Text)) return plat::VarToStr(Cell->GetFormulaValue());
   return ConvertCellText(Text);
 }
 
+// Replaces Text by the display form of Cell's value type (CellData: the
+// caller's filled override, or nil to ask OnGetCellData here).
 void TCustomVeltGrid::AddThousandSept(TCellInfo* Cell, UnicodeString& Text, TCellData* CellData) {
   if (!Cell) return;
   TValueType T = Cell->GetValueType();

@@ -321,6 +321,8 @@ static TColor NeighbourColor(TCustomVeltGrid& G, int R, int C, TCellInfo* Own) {
   return Color;
 }
 
+// Draws the four sides of the cell or merged block whose owner has slot
+// CellIndex, and of a position without a cell object.
 void TCustomVeltGrid::Rectangle(plat::TCanvas* Canvas, const plat::TRect& Bounds, int CellIndex, int XOff, int YOff,
                                 bool, bool PlainColors, bool ASelected, bool Focused, TColor BackColor) {
   if (Bounds.Left >= Bounds.Right || Bounds.Top >= Bounds.Bottom) return;
@@ -533,6 +535,8 @@ bool TCustomVeltGrid::PrecedingRow3D(int ARow, int ACol) {
   return Raised(*this, ARow - 1, ACol);
 }
 
+// Re-applies the cell's missing lines and present frames through their
+// setters, so the neighbours agree with it.
 void TCustomVeltGrid::ResetCellFrame(TCellInfo* Cell) {
   if (!Cell) return;
   ++FUpdateCount;

@@ -34,10 +34,14 @@ TRowInfo TCustomVeltGrid::GetRowInfo(int ARow) const {
   return ErrorRow(ARow) ? TRowInfo{} : FRowHeights[static_cast<std::size_t>(ARow)];
 }
 
+// The kind of a row (0 ordinary, 1 group header, 2 group footer, 3 grand
+// total); 0 out of range.
 int TCustomVeltGrid::RowType(int ARow) const {
   return ARow >= 0 && ARow < FRowAxis->Count() ? FRowAxis->RowType(ARow) : 0;
 }
 
+// Running totals: the bottom (right) sheet edge of a row (column); 0
+// outside the grid, so GetRowsH(-1) is 0.
 int TCustomVeltGrid::GetRowsH(int ARow) const {
   if (ARow < 0 || ARow >= FRows || ARow >= FRowAxis->Count()) return 0;
   return FRowAxis->Total(ARow);
@@ -50,6 +54,8 @@ int TCustomVeltGrid::GetColsW(int ACol) const {
   return Column->TotalWidth;
 }
 
+// A row's (column's) height (width), the kept one while hidden; 0 for a
+// bad index. The Phy forms are in the grid's unit.
 int TCustomVeltGrid::GetRowHeight(int ARow) const {
   if (ErrorRow(ARow)) return 0;
   return FRowAxis->KeptHeight(ARow);
@@ -61,6 +67,8 @@ int TCustomVeltGrid::GetColWidth(int ACol) const {
   return Column->FVisible ? Column->FWidth : Column->CloneWidth;
 }
 
+// Sheet edge from which a change of the column (row) is repainted: merged
+// areas in view that reach into it from the left (top) move it.
 int TCustomVeltGrid::GetMinColsW(int ACol) {
   int M = ACol;
   auto Scan = [&](int FromRow, int ToRow) {
@@ -89,6 +97,8 @@ int TCustomVeltGrid::GetMinRowsH(int ARow) {
   return GetRowsH(M - 1);
 }
 
+// Recomputes the running totals from From on: Kind 0 rows and columns, 1
+// rows, 2 columns (also renumbering the columns).
 void TCustomVeltGrid::CalTotalWH(int Kind, int From) {
   FGeometry->PrintSizesChanged();
   if (From < 0) From = 0;
@@ -124,6 +134,8 @@ int TCustomVeltGrid::GetGridHeight() const {
   return GetRowsH(FRows - 1) + FGeometry->TopMargin + FGeometry->BottomMargin + GetShadowWidth();
 }
 
+// Applies a column width change: sheet width, scroll range, view region,
+// repaint from the column on.
 void TCustomVeltGrid::CalWidth(int ACol) {
   FGeometry->GridWidth = GetGridWidth();
   if (!FScroll->UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
@@ -158,6 +170,8 @@ void TCustomVeltGrid::CalHeight(int ARow) {
 
 namespace velt {
 
+// Row and column of the focused slot; -1 when there is none or it lies
+// outside the grid (GetRow then also clears the view state's current row).
 int TCustomVeltGrid::GetRow() {
   if (FView.FocusIndex() < 0 || FCols == 0 || FView.FocusIndex() / FCols >= FRows) {
     FView.MoveToRow(-1);
@@ -168,6 +182,8 @@ int TCustomVeltGrid::GetRow() {
 
 int TCustomVeltGrid::GetCol() const { return FView.FocusIndex() < 0 || FCols == 0 ? -1 : FView.FocusIndex() % FCols; }
 
+// The current row and column (Row, Col); -1 (and the field reset) when
+// out of range.
 int TCustomVeltGrid::GetRealRow() {
   if (FView.Row() < 0 || FView.Row() >= FRows) FView.MoveToRow(-1);
   return FView.Row();
@@ -178,6 +194,8 @@ int TCustomVeltGrid::GetRealCol() {
   return FView.Col();
 }
 
+// The current cell, created when its slot is empty; the owner of its
+// merged area when it is covered; nil outside the grid.
 TCellInfo* TCustomVeltGrid::GetSelCell() {
   if (ErrorRowCol(FView.Row(), FView.Col())) return nullptr;
   TCellInfo* Cell = Cells(FView.Row(), FView.Col());
@@ -228,6 +246,8 @@ bool TGridScroll::UpdateScrollRangeInUpdate() {
   return Hold.Raise();
 }
 
+// The sheet size caches and the scroll range; false when an
+// OnLeftTopChange handler freed the grid.
 bool TCustomVeltGrid::SetWidthHeight() {
   FGeometry->GridWidth = GetGridWidth();
   FGeometry->GridHeight = GetGridHeight();
@@ -247,6 +267,9 @@ void RepaintFrom(TCustomVeltGrid& G, const plat::TRect& R, TInnerPanel* Panel) {
 
 // ---- Row heights and visibility ----
 
+// Row and column sizes. The setters need the window handle and a row
+// (column) in range; otherwise they do nothing. A negative size stores 0;
+// a positive one shows a hidden row.
 void TCustomVeltGrid::SetRowHeight(int ARow, int Value) {
   if (!HandleAllocated() || ErrorRow(ARow)) return;
   Value = ClampRecordSize(Value);
@@ -382,6 +405,11 @@ void TCustomVeltGrid::CheckCellCount(long long Rows, long long Cols) {
                           plat::IntToStr(static_cast<std::int64_t>(TCellList::MaxSlots)) + u" cells");
 }
 
+// Rebuild the sheet with Value rows (columns): every cell object is freed;
+// setting Cols also discards every column's style. Negative or equal
+// values do nothing. Counts whose product passes the cell store's limit
+// (TCellList::MaxSlots) raise ERangeError and change nothing; so do the
+// insert and append routines and the reader's setters.
 void TCustomVeltGrid::SetRows(int Value) {
   if (Queue().Defer([this, Value] { SetRows(Value); })) return;
   if (Value < 0) return;
@@ -456,6 +484,8 @@ void TSheetGeometry::FinishCountChange() {
   FGrid.UpdateControlPos();
 }
 
+// The document reader's count setters: sizes and records only, no
+// totals (the reader recomputes them), no cells freed.
 void TCustomVeltGrid::InternalSetRows(int Value) {
   if (Value < 0) return;
   CheckCellCount(Value, FCols);

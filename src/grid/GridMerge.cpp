@@ -42,6 +42,8 @@ bool TStructureEdits::DeferNamedMerge(int Row1, int Col1, int Row2, int Col2) {
   });
 }
 
+// Merges the rectangle into one cell owned by its top-left; nothing for a
+// single cell, reversed corners or corners outside the grid.
 void TCustomVeltGrid::MergeCells(int Row1, int Col1, int Row2, int Col2) {
   if (FStructure->DeferNamedMerge(Row1, Col1, Row2, Col2)) return;
   if (Queue().Defer([=, this] { MergeCells(Row1, Col1, Row2, Col2); })) return;
@@ -190,6 +192,8 @@ void TStructureEdits::SplitMergesForBlock(bool Columns, int First, int Count) {
   }
 }
 
+// Splits the areas crossing Count columns (rows) from First, about to be
+// deleted or moved.
 void TCustomVeltGrid::DelColOfMergeCell(int First, int Count) { FStructure->SplitMergesForBlock(true, First, Count); }
 void TCustomVeltGrid::DelRowOfMergeCell(int First, int Count) { FStructure->SplitMergesForBlock(false, First, Count); }
 
@@ -256,6 +260,8 @@ bool TCustomVeltGrid::FindErrorMerge() {
   return false;
 }
 
+// The merge owners in list order: a copy made at each call, so changing
+// it changes nothing of the grid's index.
 TObjList* TCustomVeltGrid::GetMergeCells() const { return FMergeCells->View(); }
 
 }  // namespace velt

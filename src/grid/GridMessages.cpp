@@ -88,6 +88,9 @@ void TCustomVeltGrid::Dispatch(plat::TMessage& Message) {
   }
 }
 
+// The editing messages: WM_CHAR, WM_GETDLGCODE, WM_COMMAND (EN_CHANGE of
+// the editors), CM_CANCELMODE, WM_LBUTTONDOWN and 1134/1135. True when
+// the message was handled here (GridMessages.cpp).
 bool TCustomVeltGrid::DispatchEditing(plat::TMessage& Message) {
   switch (Message.Msg) {
     case plat::WM_CHAR:

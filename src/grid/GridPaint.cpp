@@ -84,6 +84,8 @@ TRect TCustomVeltGrid::GetCellPrintRect(int ARow, int ACol) const {
                ARow >= FRows ? LastH : std::min(H(ARow), LastH));
 }
 
+// The client rectangle of a position: its object's GetRect, else
+// GetCellRect; empty outside the grid.
 TRect TCustomVeltGrid::CellRect(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return TRect();
   TCellInfo* Cell = PeekCell(ARow, ACol);
@@ -108,6 +110,8 @@ TRect TCustomVeltGrid::GetDrawRect(const TRect& Bounds, int Width, int Height, T
   return TRect(X, Y, X + Width, Y + Height);
 }
 
+// The box a multi-line text occupies inside Bounds, and a Width x Height
+// box aligned inside Bounds.
 TRect TCustomVeltGrid::GetTextRect(plat::TCanvas* Canvas, const plat::UnicodeString& Text, const TRect& Bounds,
                                    TAlignment Alignment, TVerAlignment VerAlignment, int Angle) {
   return FPainter->TextBox(Canvas, Text, Bounds, Alignment, VerAlignment, Angle, true);
@@ -168,6 +172,9 @@ void TCustomVeltGrid::FillExcludeRect(plat::TCanvas* Canvas, const TRect& R, con
 
 // ---- Lines ----
 
+// One frame line of the side code Side (1 left, 2 top, 3 right, 4
+// bottom) in the canvas pen's width, colour and style, with square ends
+// pulled in so that wide lines look flat-ended.
 void TCustomVeltGrid::LineTo(plat::TCanvas* Canvas, const plat::TPoint& P1, const plat::TPoint& P2, int Side) {
   if (!Canvas) return;
   plat::TPen* Pen = Canvas->GetPen();
@@ -243,6 +250,9 @@ void TCustomVeltGrid::DrawMovingLine(const plat::TPoint& P1, const plat::TPoint&
 static bool FixRowsApply(const TCustomVeltGrid& G) { return G.CheckFixRowCount(); }
 static bool FixColsApply(const TCustomVeltGrid& G) { return G.CheckFixColCount(); }
 
+// For callers that keep the clip across calls: limits Canvas's clip to
+// the cell's scrolling area (TGridPainter::ScrollingAreaOf), the previous
+// clip kept in Rgn, and puts it back (Rgn freed).
 bool TCustomVeltGrid::SaveUpdateRegion(plat::TCanvas* Canvas, int ARow, int ACol, int& HasClip, TRect& Rect,
                                        plat::HRGN& Rgn) {
   if (!FPainter->ScrollingAreaOf(ARow, ACol, Rect)) return false;
@@ -274,6 +284,10 @@ static bool ClippedRepaint(TCustomVeltGrid& G, plat::TCanvas* Canvas, int ARow, 
   return Painter();
 }
 
+// Paint one cell object / one position without an object on Canvas now,
+// limited to the scrolling area when it lies there. True when nothing of
+// it is in the client area, else the painter's result (a row height
+// changed).
 bool TCustomVeltGrid::UpdateCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool PlainColors,
                                  bool Reserved) {
   if (!Canvas || !Cell || !HandleAllocated()) return false;
@@ -362,6 +376,8 @@ void TCustomVeltGrid::DrawFocusRect(plat::TCanvas* Canvas) {
 
 // ---- Drag selection ----
 
+// The drag selection from its anchor to (Row, Col) (to Cell's far corner
+// when given); repaints only the positions whose state changes.
 void TCustomVeltGrid::DrawSelection(TCellInfo* Cell, int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return;
   const bool Ctrl = plat::GetKeyState(plat::VK_CONTROL) < 0;
@@ -502,6 +518,8 @@ void TCustomVeltGrid::Paint() {
   FEditing->FollowEditorCell();
 }
 
+// Draws every visible cell of the frozen and scrolling areas on Canvas,
+// shifted by (XOff, YOff); PlainColors draws black lines on white.
 void TCustomVeltGrid::DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool PlainColors) {
   if (FCellList->GetCount() == 0) return;
   const bool OwnCanvas = Canvas == GetCanvas();
@@ -554,6 +572,9 @@ void TCustomVeltGrid::DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool Pla
   }
 }
 
+// Draws a Width x Height window of the grid block whose top-left is
+// (X, Y) pixels into the block, onto a foreign canvas, the anchored
+// controls, charts and OLE objects included.
 void TCustomVeltGrid::DrawPrn(plat::TCanvas* Canvas, int Width, int Height, int X, int Y, bool PlainColors) {
   if (FUpdateCount > 0 && Canvas == GetCanvas()) return;
   const int X0 = X + FLeftOff, Y0 = Y + FTopOff;

@@ -48,6 +48,8 @@ void TCustomVeltGrid::RestoreFocus() {
   FPainter->RestoringFocus = false;
 }
 
+// Resets the interaction state: current cell, focus, move and drag state
+// to none; closes an open editor.
 void TCustomVeltGrid::Init() {
   FView.Leave();
   FView.SetFocusIndex(-1);
@@ -86,6 +88,8 @@ plat::TRect TCustomVeltGrid::CellEditRect(int ACol, int ARow) {
   return R;
 }
 
+// Whether the position of slot Index is large enough to take the focus;
+// with Ask, OnBeforeEnterCell may refuse.
 bool TCustomVeltGrid::CellCanSetFocus(int Index, bool Ask) {
   if (Index < 0 || Index >= FCellList->GetCount()) return false;
   TCellInfo* Cell = PeekCell(Index);
@@ -135,6 +139,9 @@ TCellType TCustomVeltGrid::GetDefaultCellType(int ARow, int ACol) const {
   return Column->GetCellType();
 }
 
+// The field bound to the position cannot be written from the cell: a
+// field that cannot be modified, or a blob other than a memo; never a
+// lookup field.
 bool TCustomVeltGrid::DataCellReadOnly(int ARow, int ACol) {
   if (FData->RecordsReadOnly() &&
       (FData->EmptyBandRow(ARow, ACol) || MasterDBField(ARow, ACol) || IsBodyDBCell(ARow, ACol)))
@@ -155,6 +162,9 @@ TCellType TCustomVeltGrid::GetCellType(int ARow, int ACol) {
   return GetDefaultCellType(ARow, ACol);
 }
 
+// The horizontal alignment of a position: its cell's own, else its
+// column's (GetDefaultAlignment), or, for a column at the default (left)
+// in data-aware mode, the bound field's; left outside the grid.
 TAlignment TCustomVeltGrid::GetCellAlignment(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return plat::taLeftJustify;
   const TAlignment Own = GetDefaultAlignment(ARow, ACol);

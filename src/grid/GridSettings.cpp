@@ -147,6 +147,8 @@ void TCustomVeltGrid::SetTitleColor(TColor Value) {
   RepaintUnlocked(*this);
 }
 
+// Stores the focus colour (system colours converted to red, green and
+// blue first) and re-tints the selected-cells copy of the background.
 void TCustomVeltGrid::SetFocusColor(TColor Value) {
   FPainter->FocusColor = Value;
   // A system colour's low bytes are its index, not a colour: mix the colour
@@ -211,6 +213,8 @@ void TCustomVeltGrid::SetLockBackGround(bool Value) {
   RepaintUnlocked(*this);
 }
 
+// Draws the part AreaRect (client coordinates) of the background into
+// DestRect of Canvas, tinted when Focused.
 void TCustomVeltGrid::CopyBackGround(plat::TCanvas* Canvas, const plat::TRect& AreaRect, const plat::TRect& DestRect,
                                      bool Focused) {
   plat::TBitmap* Source = Focused ? FPainter->BackFocusBmp() : FPainter->BackBmp();

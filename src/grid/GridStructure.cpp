@@ -60,6 +60,8 @@ bool TStructureEdits::RefuseOnGroupedGrid(const char16_t* Text) {
 
 // ---- Selection ----
 
+// Clears the multiple selection and repaints where it was; in row-select
+// mode selects the current row.
 void TCustomVeltGrid::ClearSelection() {
   if (FView.SelBegin().Row == -1) return;
   plat::TRect R = GetSelRect();
@@ -197,6 +199,9 @@ void TStructureEdits::EmptyAxis(bool Rows, int Count) {
   FGrid.FGeometry->FinishCountChange();
 }
 
+// The row and column edits need the window handle; a count below 1 does
+// nothing. Positions are clamped into the grid. Inserting and deleting are
+// refused with a message on a grouped grid.
 void TCustomVeltGrid::AppendRow(int Count, bool CopyStyle) {
   if (Queue().Defer([this, Count, CopyStyle] { AppendRow(Count, CopyStyle); })) return;
   if (!HandleAllocated() || Count < 1) return;
@@ -494,6 +499,12 @@ void TCustomVeltGrid::DeleteCol(int ACol) {
 
 void TCustomVeltGrid::DeleteRow(int ARow) { DeleteRows(ARow, 1); }
 
+// Deletes rows ARow..ARow+Count-1 (ARow clamped like DeleteRow's, the run
+// cut at the last row) in one pass: what single deletes of those rows
+// leave, with one repaint and one OnAfterEnterCell at most (none when the
+// current cell goes with its row). Over an open body data set the rows
+// showing records stay (a record goes through the data set); title and
+// footer rows go, and their counts with them.
 void TCustomVeltGrid::DeleteRows(int ARow, int Count) {
   if (FStructure->DeferNamedRowDeletion(ARow, Count)) return;
   if (Queue().Defer([this, ARow, Count] { DeleteRows(ARow, Count); })) return;

@@ -84,6 +84,8 @@ void TCustomVeltGrid::EndUpdate(const plat::TRect& Rect) {
   FGeometry->RunDeferredWork(&Rect, false);
 }
 
+// Closes a block like EndUpdate but requests no formula recalculation and
+// leaves the merge-crossing flags alone (document readers).
 void TCustomVeltGrid::InternalEndUpdate() {
   if (FUpdateCount > 0) --FUpdateCount;
   if (FUpdateCount < 0) FUpdateCount = 0;

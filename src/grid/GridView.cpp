@@ -143,6 +143,9 @@ void TCustomVeltGrid::SetScrollPageSize(int Bar, int Size) {
   plat::SetScrollInfo(GetHandle(), Bar, &Info, true);
 }
 
+// Both scroll ranges from the sheet and client sizes (the client width
+// shrinks when the vertical bar appears); a bar that loses its range
+// returns to the origin; false when OnLeftTopChange freed the grid.
 // OnLeftTopChange waits for the end: the scroll message that puts the view
 // where its bar is, or the view laid out again when a bar lost its range,
 // would raise it in the middle.
@@ -306,6 +309,8 @@ int TCustomVeltGrid::GetUp18ColWidth() const {
 
 // ---- Positions and offsets ----
 
+// Clamps the position implied by the offset into the bar's range; true
+// when it had to.
 bool TCustomVeltGrid::CalPosition(int Kind) {
   bool V = Vertical(Kind);
   int Space = V ? FGeometry->TopSpace : FGeometry->LeftSpace;
@@ -323,6 +328,8 @@ bool TCustomVeltGrid::CalPosition(int Kind) {
   return Clamped;
 }
 
+// Binary search for the column (row) whose span holds Pos: unscrolled
+// rectangles / scrolled ones; -1 when none.
 int TCustomVeltGrid::InternalFirstCell(int Pos, bool Horizontal, int First, int Last) const {
   if (Last < 0) Last = (Horizontal ? FCols : FRows) - 1;
   if (Horizontal)
@@ -502,6 +509,11 @@ void TCustomVeltGrid::GetToNewRow(int From, int Count, int To, int& Index) { Ind
 
 // ---- View regions ----
 
+// The view regions: the first and last scrolling and frozen rows and
+// columns in view, by binary search over the running totals.
+// Places the view after a size or position change and raises
+// OnLeftTopChange when its first row or column moved; false when that
+// handler deleted the grid (the caller ends without touching it).
 bool TCustomVeltGrid::CalViewRegion() {
   if (FRows < 1 || FCols < 1) {
     FView.ShowNothing();
@@ -558,6 +570,8 @@ void TCustomVeltGrid::CalFixViewRegion() {
   FView.ShowFrozen(LeftTop, RightBottom);
 }
 
+// The cells on a page of Width x Height with the sheet shifted by (-OffX,
+// -OffY).
 TCellArea TCustomVeltGrid::CalPrintViewRegion(int Width, int Height, int OffX, int OffY) const {
   TCellArea A{0, 0, FRows - 1, FCols - 1};
   if (FRows < 1 || FCols < 1) return A;
@@ -570,6 +584,8 @@ TCellArea TCustomVeltGrid::CalPrintViewRegion(int Width, int Height, int OffX, i
   return A;
 }
 
+// From the top-left of the first cell to the bottom-right of the second
+// (object rectangles for cell objects); empty for any index -1.
 plat::TRect TCustomVeltGrid::RegionRect(int Row1, int Col1, int Row2, int Col2) {
   if (Row1 == -1 || Col1 == -1 || Row2 == -1 || Col2 == -1) return plat::TRect(0, 0, 0, 0);
   auto RectOf = [this](int R, int C) {
@@ -603,12 +619,16 @@ void TSheetGeometry::PlaceHeadingPanels() {
   if (FGrid.FTopPanel) FGrid.FTopPanel->SetBounds(0, 0, FGrid.GetClientWidth(), TitleHeight + 1);
 }
 
+// Repaints a heading panel whole (Kind 1 rows, 2 columns), or the band of
+// it that Rect (grid client coordinates) covers.
 void TCustomVeltGrid::UpdatePanel(int Kind) {
   if (FGridType == gtInvoice) return;
   if (Kind == 1 && FLeftPanel) FLeftPanel->Invalidate();
   if (Kind == 2 && FTopPanel) FTopPanel->Invalidate();
 }
 
+// Repaint the headings whose emphasis follows the current cell: those of
+// the cell left (UpdateBoldText) and of the cell entered (DrawBoldText).
 void TCustomVeltGrid::DrawBoldText() {
   if (FGridType == gtInvoice) return;
   if (FLeftPanel) FLeftPanel->RepaintEmphasis();
@@ -636,6 +656,8 @@ void TCustomVeltGrid::WMTimer(plat::TMessage& Message) {
   Timer();
 }
 
+// One step of the automatic scrolling while the mouse selects past an
+// edge (every WM_TIMER).
 void TCustomVeltGrid::Timer() { FPointer->AutoScroll(); }
 
 }  // namespace velt

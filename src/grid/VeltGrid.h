@@ -126,16 +126,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TVeltStrings* GetColumnTitles();
   TNameList* GetNameList() const { return FNameList.get(); }
   TNameList* GetColumnNameList() const { return FColumnNameList.get(); }
-  // The cell or column of that name (letter case ignored), nil for none
-  // (data/GridLookups.cpp).
   TCellInfo* CellByName(const plat::UnicodeString& Name) const;
   TVeltColumn* ColumnByName(const plat::UnicodeString& Name) const;
   // Whether formulas count hidden rows and columns; a change recalculates.
   bool GetIncludeHiddenData() const { return FIncludeHiddenData; }
   void SetIncludeHiddenData(bool Value);
-  // The first and last scrolling column and row in view. Setting the first
-  // scrolls that column (row) to the left (top) edge of the scrolling area,
-  // as far as the scroll range allows; frozen ones stay where they are.
   int GetLeftCol() const;
   int GetTopRow() const;
   int GetRightCol() const;
@@ -146,52 +141,29 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // ---- Addressing and sizes (GridGeometry.cpp) ----
   int GetRows() const { return FRows; }
   int GetCols() const { return FCols; }
-  // The kind of a row (0 ordinary, 1 group header, 2 group footer, 3 grand
-  // total); 0 out of range.
   int RowType(int ARow) const;
-  // Rebuild the sheet with Value rows (columns): every cell object is freed;
-  // setting Cols also discards every column's style. Negative or equal
-  // values do nothing. Counts whose product passes the cell store's limit
-  // (TCellList::MaxSlots) raise ERangeError and change nothing; so do the
-  // insert and append routines and the reader's setters.
   void SetRows(int Value);
   void SetCols(int Value);
   static void CheckCellCount(long long Rows, long long Cols);
   int GetRowByIndex(int Index) const;
   int GetColByIndex(int Index) const;
-  // Row and column of the focused slot; -1 when there is none or it lies
-  // outside the grid (GetRow then also clears the view state's current row).
   int GetRow();
   int GetCol() const;
-  // The current row and column (Row, Col); -1 (and the field reset) when
-  // out of range.
   int GetRealRow();
   int GetRealCol();
-  // The current cell, created when its slot is empty; the owner of its
-  // merged area when it is covered; nil outside the grid.
   TCellInfo* GetSelCell();
   // Whether two slots occupy the same rectangle on the sheet.
   bool EqualCellRect(int Index1, int Index2);
   bool ErrorRow(int ARow) const { return FRows < 1 || FCols < 1 || ARow < 0 || ARow > FRows - 1; }
   bool ErrorCol(int ACol) const { return FRows < 1 || FCols < 1 || ACol < 0 || ACol > FCols - 1; }
   bool ErrorRowCol(int ARow, int ACol) const { return ErrorRow(ARow) || ErrorCol(ACol); }
-  // Running totals: the bottom (right) sheet edge of a row (column); 0
-  // outside the grid, so GetRowsH(-1) is 0.
   int GetRowsH(int ARow) const;
   int GetColsW(int ACol) const;
-  // Sheet edge from which a change of the column (row) is repainted: merged
-  // areas in view that reach into it from the left (top) move it.
   int GetMinColsW(int ACol);
   int GetMinRowsH(int ARow);
-  // Recomputes the running totals from From on: Kind 0 rows and columns, 1
-  // rows, 2 columns (also renumbering the columns).
   void CalTotalWH(int Kind, int From);
-  // Applies a column width change: sheet width, scroll range, view region,
-  // repaint from the column on.
   void CalWidth(int ACol);
   void CalHeight(int ARow);
-  // A row's (column's) height (width), the kept one while hidden; 0 for a
-  // bad index. The Phy forms are in the grid's unit.
   int GetRowHeight(int ARow) const;
   int GetColWidth(int ACol) const;
   double GetPhyRowHeight(int ARow) const;
@@ -219,9 +191,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Rounds to the nearest integer, halves to even.
   static int RoundToInt(double Value) { return velt::RoundToInt(Value); }
 
-  // Row and column sizes. The setters need the window handle and a row
-  // (column) in range; otherwise they do nothing. A negative size stores 0;
-  // a positive one shows a hidden row.
   void SetRowHeight(int ARow, int Value);
   void SetPhyRowHeight(int ARow, double Value);
   void SetColWidth(int ACol, int Value);
@@ -233,12 +202,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetColVisible(int ACol, bool Value);
   // Converts every kept size into the new unit; no pixel size changes.
   void SetUnitType(TUnitType Value);
-  // The document reader's count setters: sizes and records only, no
-  // totals (the reader recomputes them), no cells freed.
   void InternalSetRows(int Value);
   void InternalSetCols(int Value);
-  // The sheet size caches and the scroll range; false when an
-  // OnLeftTopChange handler freed the grid.
   bool SetWidthHeight();
   // Margins (invoice grids only; pixels or the unit) and spaces.
   int GetRightMargin() const;
@@ -307,8 +272,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Lowers the count; at 0 requests the formula recalculation only.
   void DecUpdateCount();
   void ResetUpdate() { FUpdateCount = 0; }
-  // Closes a block like EndUpdate but requests no formula recalculation and
-  // leaves the merge-crossing flags alone (document readers).
   void InternalEndUpdate();
   bool GetLocking() const { return FUpdateCount > 0; }
   int GetUpdateCount() const { return FUpdateCount; }
@@ -324,26 +287,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void RestoreDraw();
 
   // ---- View (GridView.cpp) ----
-  // Both scroll ranges from the sheet and client sizes (the client width
-  // shrinks when the vertical bar appears); a bar that loses its range
-  // returns to the origin; false when OnLeftTopChange freed the grid.
   bool UpdateScrollRange();
-  // The view regions: the first and last scrolling and frozen rows and
-  // columns in view, by binary search over the running totals.
-  // Places the view after a size or position change and raises
-  // OnLeftTopChange when its first row or column moved; false when that
-  // handler deleted the grid (the caller ends without touching it).
   bool CalViewRegion();
   void CalFixViewRegion();
-  // The cells on a page of Width x Height with the sheet shifted by (-OffX,
-  // -OffY).
   TCellArea CalPrintViewRegion(int Width, int Height, int OffX, int OffY) const;
-  // From the top-left of the first cell to the bottom-right of the second
-  // (object rectangles for cell objects); empty for any index -1.
   plat::TRect RegionRect(int Row1, int Col1, int Row2, int Col2);
   void UpdateTitlePanelSize();
-  // Repaints a heading panel whole (Kind 1 rows, 2 columns), or the band of
-  // it that Rect (grid client coordinates) covers.
   void UpdatePanel(int Kind);
   void UpdatePanelRect(int Kind, const plat::TRect& Rect);
   // The first scrolling cell in view (the rest of the view: ViewState()).
@@ -377,21 +326,13 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetNext18ColWidth() const;
   int GetUp18RowHeight() const;
   int GetUp18ColWidth() const;
-  // Clamps the position implied by the offset into the bar's range; true
-  // when it had to.
   bool CalPosition(int Kind);
   void CheckScroll();
-  // Binary search for the column (row) whose span holds Pos: unscrolled
-  // rectangles / scrolled ones; -1 when none.
   int InternalFirstCell(int Pos, bool Horizontal, int First, int Last) const;
   int GetFirstCell(int Pos, bool Horizontal, int First, int Last) const;
   // Scrolls (ARow, ACol) into view; true when it scrolled.
   bool ShowCell(int ARow, int ACol);
-  // Turns a scroll message of the bar in the scroll state's FKind into a new position; false
-  // when nothing is to be done. Code 255 keeps the position already set.
   bool ScrollMessage(plat::TMessage& Message);
-  // One step of the automatic scrolling while the mouse selects past an
-  // edge (every WM_TIMER).
   void Timer();
   void SaveBookmark();
   void RestoreBookmark();
@@ -400,14 +341,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   plat::TNotifyEvent OnLeftTopChange;
 
   // ---- Merged cells (GridMerge.cpp) ----
-  // Merges the rectangle into one cell owned by its top-left; nothing for a
-  // single cell, reversed corners or corners outside the grid.
   void MergeCells(int Row1, int Col1, int Row2, int Col2);
   void MergeSelection();
   // Re-applies every merged area in the current layout; drops 1 x 1 owners.
   void CalMergeCell();
-  // Splits the areas crossing Count columns (rows) from First, about to be
-  // deleted or moved.
   void DelColOfMergeCell(int First, int Count);
   void DelRowOfMergeCell(int First, int Count);
   // Breaks off the part of an area that a moved block cuts off.
@@ -419,8 +356,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool GetCrossFixCol() const;
   int GetSortBeginRow() const;
   int GetSortEndRow() const;
-  // The sort range: the begin row clamped into the rows; the end row -1 (the
-  // last row) for a negative value, else at most the last row.
   void SetSortBeginRow(int Value);
   void SetSortEndRow(int Value);
   // Forwards of the row order's state (data/RowOrder.h).
@@ -428,9 +363,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool GetSorted() const;
 
   // ---- Row and column structure (GridStructure.cpp) ----
-  // Need the window handle; a count below 1 does nothing. Positions are
-  // clamped into the grid. Inserting and deleting are refused with a
-  // message on a grouped grid.
   void AppendRow(int Count, bool CopyStyle);
   void AppendRow() { AppendRow(1, false); }
   void AppendCol(int Count, bool CopyStyle);
@@ -439,12 +371,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Always copies the styles of the column before (column 0: after).
   void InsertCol(int ACol, int Count);
   void DeleteRow(int ARow);
-  // Deletes rows ARow..ARow+Count-1 (ARow clamped like DeleteRow's, the run
-  // cut at the last row) in one pass: what single deletes of those rows
-  // leave, with one repaint and one OnAfterEnterCell at most (none when the
-  // current cell goes with its row). Over an open body data set the rows
-  // showing records stay (a record goes through the data set); title and
-  // footer rows go, and their counts with them.
   void DeleteRows(int ARow, int Count);
   void DeleteCol(int ACol);
   // Frees the cell in slot Index; the slot stays, empty.
@@ -456,26 +382,16 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void InternalSetRow(bool Redraw);
   // Row count change that ignores the data set (SetRows asks it first).
   void InterSetRows(int Value);
-  // Rewrites every formula's references after Count rows (Kind 1) or
-  // columns (2) were inserted at Index, or deleted there (3, 4), as
-  // TFormulaLists::ResetFormula says; with Clamp the data-aware body band
-  // that ended before row Index now ends Count rows later (MoveBand there).
   void ResetFormula(int Index, int Count, int Kind, bool Clamp = false, bool Recalculate = true);
-  // Clears the multiple selection and repaints where it was; in row-select
-  // mode selects the current row.
   void ClearSelection();
   void SelectRow();
 
   // ---- Automatic row height (GridAutoHeight.cpp) ----
-  // The height in pixels Text needs at (ARow, ACol); never below the default
-  // row height.
   int GetRowAutoHeight(int ARow, int ACol, const plat::UnicodeString& Text);
   bool CalAutoHeight_Row(int ARow);
   bool CalAutoHeight_Col(int ACol);
   void CalAutoHeight();
   int GetMaxRowAutoHeightIndex(int ARow);
-  // The height a rich edit's content needs at its width (word wrap on); the
-  // default row height when it cannot be read.
   int GetRTFHeight(TVeltRichEdit* RichEdit);
 
   // ---- Rectangles and repaints (GridPaint.cpp) ----
@@ -485,13 +401,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   plat::TRect InternalCellRect(int ARow, int ACol) const;
   // The rectangle of a position on the printed sheet (margins, no offsets).
   plat::TRect GetCellPrintRect(int ARow, int ACol) const;
-  // The client rectangle of a position: its object's GetRect, else
-  // GetCellRect; empty outside the grid.
   plat::TRect CellRect(int ARow, int ACol);
-  // Paint one cell object / one position without an object on Canvas now,
-  // limited to the scrolling area when it lies there. True when nothing of
-  // it is in the client area, else the painter's result (a row height
-  // changed).
   bool UpdateCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool PlainColors, bool OwnCanvas);
   bool UpdateEmptyCell(plat::TCanvas* Canvas, int ARow, int ACol, bool ASelected, int XOffset, int YOffset,
                        bool PlainColors);
@@ -500,21 +410,11 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Repaints one position (one cell object) now, with its focus look.
   void RefreshCell(int ARow, int ACol);
   void RefreshCell(TCellInfo* Cell);
-  // The drag selection from its anchor to (Row, Col) (to Cell's far corner
-  // when given); repaints only the positions whose state changes.
   void DrawSelection(TCellInfo* Cell, int ARow, int ACol);
   // The dotted XOR line of row and column moving; drawn twice it is gone.
   void DrawMovingLine(const plat::TPoint& P1, const plat::TPoint& P2);
-  // One frame line of the side code Side (1 left, 2 top, 3 right, 4
-  // bottom) in the canvas pen's width, colour and style, with square ends
-  // pulled in so that wide lines look flat-ended.
   void LineTo(plat::TCanvas* Canvas, const plat::TPoint& P1, const plat::TPoint& P2, int Side);
-  // Draws every visible cell of the frozen and scrolling areas on Canvas,
-  // shifted by (XOff, YOff); PlainColors draws black lines on white.
   void DrawTo(plat::TCanvas* Canvas, int XOff, int YOff, bool PlainColors);
-  // Draws a Width x Height window of the grid block whose top-left is
-  // (X, Y) pixels into the block, onto a foreign canvas, the anchored
-  // controls, charts and OLE objects included.
   void DrawPrn(plat::TCanvas* Canvas, int Width, int Height, int X, int Y, bool PlainColors);
   // Fills R with the canvas brush except Excl.
   static void FillExcludeRect(plat::TCanvas* Canvas, const plat::TRect& R, const plat::TRect& Excl);
@@ -522,17 +422,12 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TColor BrushColor(TColor Color, bool ASelected);
   // The tint: the two colours mixed and lightened, with contrast.
   static TColor LightenColor(TColor C1, TColor C2, bool Contrast);
-  // The box a multi-line text occupies inside Bounds, and a Width x Height
-  // box aligned inside Bounds.
   plat::TRect GetTextRect(plat::TCanvas* Canvas, const plat::UnicodeString& Text, const plat::TRect& Bounds,
                           TAlignment Alignment, TVerAlignment VerAlignment, int Angle);
   static plat::TRect GetDrawRect(const plat::TRect& Bounds, int Width, int Height, TAlignment Alignment,
                                  TVerAlignment VerAlignment);
   // The background colour a cell is painted with, events included.
   TColor GetCellDrawColor(TCellInfo* Cell);
-  // For callers that keep the clip across calls: limits Canvas's clip to
-  // the cell's scrolling area (TGridPainter::ScrollingAreaOf), the previous
-  // clip kept in Rgn, and puts it back (Rgn freed).
   bool SaveUpdateRegion(plat::TCanvas* Canvas, int ARow, int ACol, int& HasClip, plat::TRect& Rect, plat::HRGN& Rgn);
   void RestoreUpdateRegion(plat::TCanvas* Canvas, plat::HRGN Rgn, int HasClip);
   // Bands, scrolling areas, text boxes, objects over a drawn window, the
@@ -540,8 +435,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TGridPainter& Painter() const { return *FPainter; }
 
   // ---- Cell painting (CellPaint.cpp, EmptyCellPaint.cpp) ----
-  // Paints one cell object completely (the merge owner for a covered cell).
-  // True when a row height changed (the caller stops; a repaint follows).
   virtual bool DrawCell(plat::TCanvas* Canvas, TCellInfo* Cell, int XOffset, int YOffset, bool PlainColors,
                         bool Reserved);
   // The same with the selected state given by the caller.
@@ -560,8 +453,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Text stacked top to bottom in columns inside R.
   void DrawVerticalText(int Space, plat::TCanvas* Canvas, const plat::TRect& R, const plat::UnicodeString& Text,
                         TAlignment Alignment, TVerAlignment VerAlignment);
-  // Repaint the headings whose emphasis follows the current cell: those of
-  // the cell left (UpdateBoldText) and of the cell entered (DrawBoldText).
   void DrawBoldText();
   void UpdateBoldText() { DrawBoldText(); }
   double GetRTFLineSpace() const;
@@ -570,8 +461,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int GetLineSpace() const;
 
   // ---- Display text (GridDisplayText.cpp) ----
-  // Replaces Text by the display form of Cell's value type (CellData: the
-  // caller's filled override, or nil to ask OnGetCellData here).
   void AddThousandSept(TCellInfo* Cell, plat::UnicodeString& Text, TCellData* CellData);
   // Removes the thousands separators from a numeric cell's text.
   void DeleteThousandSept(TCellInfo* Cell, plat::UnicodeString& Text);
@@ -581,8 +470,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   static void AddEmptyCellPassWord(TVeltColumn* Column, plat::UnicodeString& Text);
   // Whether grouping leaves the position without text.
   bool GroupBlank(int ARow, int ACol) const;
-  // The stored text of a cell as painted: the formula value for a formula,
-  // else the text without its apostrophe shield.
   plat::UnicodeString CellPaintText(TCellInfo* Cell);
 
   // ---- Frames and grid lines (GridFrames.cpp) ----
@@ -607,8 +494,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   int RightLine_BottomOff(int ARow, int ACol, TCellData* CellData);
   int BottomLine_LeftOff(int ARow, int ACol, TCellData* CellData);
   int BottomLine_RightOff(int ARow, int ACol, TCellData* CellData);
-  // Draws the four sides of the cell or merged block whose owner has slot
-  // CellIndex, and of a position without a cell object.
   void Rectangle(plat::TCanvas* Canvas, const plat::TRect& Bounds, int CellIndex, int XOff, int YOff, bool Reserved,
                  bool PlainColors, bool ASelected, bool Focused, TColor BackColor);
   void RectangleEmptyCell(plat::TCanvas* Canvas, const plat::TRect& Bounds, int ARow, int ACol, bool DrawBottomLine,
@@ -620,14 +505,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Whether the cell left of (above) the position is drawn raised.
   bool PrecedingCol3D(int ARow, int ACol);
   bool PrecedingRow3D(int ARow, int ACol);
-  // Re-applies the cell's missing lines and present frames through their
-  // setters, so the neighbours agree with it.
   void ResetCellFrame(TCellInfo* Cell);
 
   // ---- Pictures, check boxes and radio items (CellGraphic.cpp) ----
-  // Draws the check box, radio items or picture of Cell in R; Out receives
-  // what was drawn relative to R. True when the picture came from a bound
-  // data field.
   bool DrawGraphic(plat::TCanvas* Canvas, TCellInfo* Cell, const plat::TRect& R, plat::TRect& Out, int XOffset,
                    int YOffset);
   // The same for a position without a cell object; returns its kind.
@@ -652,14 +532,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TDrawTitleEvent OnDrawTitle;
 
   // ---- Pictures in cells (CellGraphic.cpp) ----
-  // Blends a 24-bit bitmap in place with the focus colour (each channel 40 %
-  // its own, 60 % the focus colour's); other formats are left alone.
   void AlphaBlendColor(plat::TBitmap* Bitmap);
 
   // ---- Services the cell and column model calls (GridServices.cpp) ----
   void RestoreFocus();
-  // Resets the interaction state: current cell, focus, move and drag state
-  // to none; closes an open editor.
   void Init();
   void HideEditor();
   bool GetEditorMode() const;
@@ -673,8 +549,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void GetRealRowCol(int& ARow, int& ACol);
   // The rectangle an in-place editor gets over a position.
   plat::TRect CellEditRect(int ACol, int ARow);
-  // Whether the position of slot Index is large enough to take the focus;
-  // with Ask, OnBeforeEnterCell may refuse.
   bool CellCanSetFocus(int Index, bool Ask);
   plat::UnicodeString CellDisplayText(int ARow, int ACol);
   TAlignment GetDefaultAlignment(int ARow, int ACol) const;
@@ -701,16 +575,9 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // block).
   void RefreshFormula() { UpdateFormula(true); }
   TFormulaLists& GetFormulaLists() const { return *FFormulas; }
-  // An expression (no leading "=") with its ranges and cell labels replaced
-  // by the cells' values, computed by the grid's evaluator; its exceptions
-  // pass to the caller. 0 for a malformed range or an empty call.
   plat::Variant Evaluate(const plat::UnicodeString& Text);
-  // The column widths kept in an INI file section or under a registry key
-  // (TColumnLayout).
   void SaveLayout(const plat::UnicodeString& Path, const plat::UnicodeString& Section, TLocation Location);
   void LoadLayout(const plat::UnicodeString& Path, const plat::UnicodeString& Section, TLocation Location);
-  // Cell blocks (TCellBlocks): a rectangle's records in streams and files;
-  // a block that is not whole and well formed loads nothing.
   void SaveCellsToStream(int ARow, int ACol, int RowCount, int ColCount, plat::TStream* Stream);
   void SaveSelectionToStream(plat::TStream* Stream);
   void LoadCellsFromStream(plat::TStream* Stream, int ARow, int ACol, bool ApplySizes, bool SkipHidden);
@@ -725,8 +592,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void AddMergeCell(TCellInfo* Cell);
   void DeleteMergeCell(TCellInfo* Cell);
   void UpdateCrossFlag();
-  // The merge owners in list order: a copy made at each call, so changing
-  // it changes nothing of the grid's index.
   TObjList* GetMergeCells() const;
   void UpdateControlPos();
   void ReGroup();
@@ -744,8 +609,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TColor GetFocusColor() const;
   // Color blended 40 % itself, 60 % the focus colour.
   TColor GetTransColor(TColor Color) const;
-  // Stores the focus colour (system colours converted to red, green and
-  // blue first) and re-tints the selected-cells copy of the background.
   void SetFocusColor(TColor Value);
   plat::TPicture* GetBackGround() const { return FBackGround.get(); }
   void SetBackGround(plat::TPicture* Value);
@@ -755,8 +618,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetTileBackGround(bool Value);
   bool GetLockBackGround() const;
   void SetLockBackGround(bool Value);
-  // Draws the part AreaRect (client coordinates) of the background into
-  // DestRect of Canvas, tinted when Focused.
   void CopyBackGround(plat::TCanvas* Canvas, const plat::TRect& AreaRect, const plat::TRect& DestRect, bool Focused);
   void SetCurrencySymbol(const plat::UnicodeString& Value);
   int GetCurrencyDigits() const;
@@ -803,28 +664,17 @@ class TCustomVeltGrid : public plat::TCustomControl {
   static bool IsWmfImage(plat::TStream* Stream);
   static bool IsIconImage(plat::TStream* Stream);
 
-  // The blob of a database graphic field with the 8-byte header of another
-  // desktop database ($0001, $0100, then the data size): true when Field is
-  // a blob field of more than 8 bytes whose header holds; never changes it.
   static bool IsParadoxGraphic(plat::TField* Field);
 
   // ---- Documents (grid/data/GridDocument.h) ----
   // Replaces the whole of Stream by the grid's document, compressed or
   // plain; without AllRows only the title and footer rows are written.
   void SaveToStream(plat::TStream* Stream, bool Compress, bool AllRows);
-  // Reads a document of any version from the whole of Stream and replaces
-  // the grid's contents; a damaged document raises EReadError (or
-  // EZlibError) and changes nothing.
   void LoadFromStream(plat::TStream* Stream);
   // Document files: always compressed; the old file is replaced only once
   // the new one is complete. A missing file does not load and is no error.
   void SaveToFile(const plat::UnicodeString& FileName, bool AllRows);
   void LoadFromFile(const plat::UnicodeString& FileName);
-  // The Cell Designer on this grid: InternalDesign edits a copy and writes
-  // it back when the user confirms; otherwise the designer edits the
-  // document FileName (a missing file starts from a copy of this grid).
-  // True when the user confirmed. The designer reaches the grid through the
-  // hook its unit installs; without one EInvalidOperation is raised.
   bool DesignCells(bool InternalDesign, const plat::UnicodeString& FileName);
   using TDesignCellsHook = std::function<bool(TCustomVeltGrid* Grid, bool InternalDesign,
                                               const plat::UnicodeString& FileName)>;
@@ -911,17 +761,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   static const std::vector<TPublishedDefault>& PublishedDefaults();
 
   // ---- Spreadsheet exchange (data/SpreadsheetExport.cpp, SpreadsheetImport.cpp) ----
-  // Writes the grid into sheet SheetIndex (below 1: the first) of the
-  // workbook FileName (opened when it exists, else created) through the
-  // spreadsheet application; false when any step failed (the file then
-  // stays as it was), also for an export started inside another exchange.
   bool ExportToExcel(const plat::UnicodeString& FileName, const plat::UnicodeString& Title, plat::TFont* TitleFont,
                      bool ExportGridLines, plat::TProgressBar* ProgressBar, bool ExportPictures, int SheetIndex,
                      const plat::UnicodeString& SheetName);
   bool ExportToExcel(const plat::UnicodeString& FileName, plat::TProgressBar* ProgressBar);
-  // Replaces the grid's content with rows StartRow..EndRow and columns
-  // StartCol..EndCol (zero-based; -1 for the used area's edges) of sheet
-  // SheetIndex; false when any step failed, and then the grid is as it was.
   bool ImportFromExcel(const plat::UnicodeString& FileName, int StartRow, int StartCol, int EndRow, int EndCol,
                        int SheetIndex, plat::TProgressBar* ProgressBar);
   bool ImportFromExcel(const plat::UnicodeString& FileName, plat::TProgressBar* ProgressBar);
@@ -1136,27 +979,13 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool GetUpdateShowCell() const;
 
   // ---- Selection and find (input/Selection.cpp, input/Find.cpp) ----
-  // The selected area: the drag area while a drag extends it, else the
-  // view state's selection corners (ViewState().SelBegin(), SelEnd()); Row1
-  // is -1 when no area is selected.
   TCellArea GetSelectionArea() const;
-  // The client rectangle of the selected area, or of the current cell when
-  // none; an area partly scrolled under the frozen band starts at the
-  // first scrolling row (column).
   plat::TRect GetSelRect();
   // Invalidates GetSelRect without erasing.
   void UpdateSelection();
   // The same as ClearSelection.
   void InternalClearSelection();
-  // Selects the rectangle spanned by the two corners, widened over merged
-  // areas (whole rows under vgoRowSelect); the current cell moves to its
-  // top-left when outside it, without cell events. Nothing for a corner
-  // outside the grid or the area already selected.
   void SelectCells(int Row1, int Col1, int Row2, int Col2);
-  // Under vgoEditing: empties the texts of the selected cell objects (of
-  // the current cell when no area is selected and no editor is open) that
-  // are not read-only, each with OnChange; positions without a cell object
-  // are skipped.
   void DeleteSelection();
   // True when the keyboard focus is in the grid's window.
   bool IsSelectionActive();
@@ -1164,30 +993,17 @@ class TCustomVeltGrid : public plat::TCustomControl {
   bool ShowFindDialog();
 
   // ---- Focus moves (input/Navigation.cpp) ----
-  // The current row (column): ignored for a grid without rows or columns,
-  // a value below -1 or past the last one, and the current value; -1
-  // clears the current cell. Fires OnLeaveCell, OnBeforeEnterCell (which
-  // may refuse) and OnAfterEnterCell, and closes the editor first.
   void SetRow(int Value);
   void SetCol(int Value);
   // Moves the current cell off a hidden row (column) to the next shown one
   // below (right); with Flag the focus index follows.
   void GetNearSelectCell(bool Flag);
-  // The next cell from (ARow, ACol) to the left (right, up, down) that may
-  // take the focus: fixed cells, the start's own merged area and cells
-  // that cannot take the focus (OnBeforeEnterCell is asked) are passed
-  // over; under vgoAutoNextRowCol the search wraps into the rows (columns)
-  // before or after. On success the position holds the cell; false for a
-  // bad start.
   bool FindLeftEnterCell(int& ARow, int& ACol);
   bool FindRightEnterCell(int& ARow, int& ACol);
   bool FindTopEnterCell(int& ARow, int& ACol);
   bool FindBottomEnterCell(int& ARow, int& ACol);
   // The FixCell of the cell's merge owner (of the cell itself).
   bool CellFixed(TCellInfo* Cell);
-  // True when Tab goes no further from the position: the last cell (a
-  // merged area by its last row and column), or only hidden rows below and
-  // hidden columns to the right; never for a cell with its own Tab target.
   bool IsLastTabCell(int ARow, int ACol);
   // Focuses the next cell to the right (Right, Tab, the Enter direction
   // right).
@@ -1222,12 +1038,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
 
   // ==== Moving rows and columns (input/MoveRowsCols.cpp) ====
  public:
-  // Moves Count columns from FromIndex so that the block lands at ToIndex
-  // (left of the column there when moving left, ending on it when moving
-  // right), with their cells, column objects, merged blocks, sort mark and
-  // the formula references that name them. True at once for FromIndex =
-  // ToIndex; false, changing nothing, for Count below 1, a ToIndex inside
-  // the block, or an end out of range.
   bool MoveCol(int FromIndex, int Count, int ToIndex);
   // The row twin; the sort mark is dropped, and data-aware body rows keep
   // their records.
@@ -1309,11 +1119,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Repaints a cell and the neighbours across its frame lines of 2 pixels
   // or more (diagonal ones too).
   void UpdateRoundCell(plat::TCanvas* Canvas, int ARow, int ACol);
-  // Read-only tests: of a cell object; of a position where a position
-  // without a cell object takes its column's ReadOnly (pasting, cell-block
-  // loading); of a position for navigation and structure changes (true for
-  // a bad position, the column not consulted). OnGetReadOnly has the last
-  // word in each.
   bool CellReadOnly(TCellInfo* Cell);
   bool InternalCellReadOnly(int ARow, int ACol);
   bool GetCellReadOnly(int ARow, int ACol);
@@ -1337,24 +1142,13 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetMoveDirEnter(TMoveDirectory Value) { FMoveDirEnter = Value; }
 
   // ---- Data services of editing (GridServices.cpp) ----
-  // The field bound to the position cannot be written from the cell: a
-  // field that cannot be modified, or a blob other than a memo; never a
-  // lookup field.
   bool DataCellReadOnly(int ARow, int ACol);
   // Outline rows (group header, footer and summary) are read-only.
   bool CellIsReadOnly(int ARow, int ACol) const;
   // The cell type of a position as the grid shows it: the cell's own, else
   // its column's default with the data-aware rules.
   TCellType GetCellType(int ARow, int ACol);
-  // The horizontal alignment of a position: its cell's own, else its
-  // column's (GetDefaultAlignment), or, for a column at the default (left)
-  // in data-aware mode, the bound field's; left outside the grid.
   TAlignment GetCellAlignment(int ARow, int ACol);
-  // The clipboard keys (GridClipboard.cpp): the selection, or the current
-  // cell, as Unicode text with a tab between cells and a line break between
-  // rows. Pasting writes from the selection's top-left (the current cell)
-  // and leaves read-only and covered cells alone; cutting empties the cells
-  // it copied that are not read-only.
   void CopyToClipBoard();
   void CutToClipBoard();
   void PasteFromClipBoard(bool Flag);
@@ -1377,9 +1171,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Commits the open editor when the focus leaves the grid and its editors,
   // unless vgoAlwaysShowEditor keeps it open.
   void DoExit() override;
-  // The editing messages: WM_CHAR, WM_GETDLGCODE, WM_COMMAND (EN_CHANGE of
-  // the editors), CM_CANCELMODE, WM_LBUTTONDOWN and 1134/1135. True when
-  // the message was handled here (GridMessages.cpp).
   bool DispatchEditing(plat::TMessage& Message);
   void WMChar(plat::TMessage& Message);
   void WMGetDlgCode(plat::TMessage& Message);
@@ -1419,9 +1210,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void DoDropDownKeys(plat::WORD& Key, plat::TShiftState Shift);
   void DoPopupListKeyDown(plat::WORD& Key, plat::TShiftState Shift);
   void DoPopupListKeyUp(plat::WORD& Key, plat::TShiftState Shift);
-  // Whether the cell may be edited at all: a valid position that is not
-  // read-only and whose type takes an editor (a position without a cell
-  // object also needs vgoEditing; it is created when it passes).
   bool CellCanEdit(int ARow, int ACol);
   // The buttons and popups service (edit/CellPopups.h).
   TCellPopups& Popups() const { return *FPopups; }
@@ -1442,9 +1230,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
 
   // ==== The automatic filter (panels/AutoFilter.cpp; the heading panels in grid/InnerPanel.h) ====
  public:
-  // The rows that filtering touches: FilterBeginRow .. FilterEndRow, -1 for
-  // the last row. The setters clamp: the begin into 0 .. Rows - 1, the end
-  // to at most Rows - 1 and any negative value to -1.
   int GetFilterBeginRow() const;
   void SetFilterBeginRow(int Value);
   int GetFilterEndRow() const;
@@ -1625,10 +1410,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void SetAutoShowBlobField(bool Value);
   bool IsGraphiField(plat::TField* Field, plat::TGraphic*& Graphic);
   plat::TGraphic* GetDBCellGraphic(int ARow, int ACol);
-  // The picture (check box, radio items, image or bound blob) the grid
-  // draws in a cell, copied into Bitmap sized to it; the ratios are its
-  // left and top offsets over the cell's width and height. False, Bitmap
-  // untouched, when the cell draws no picture.
   bool GetDrawBmpOfCell(int ARow, int ACol, plat::TBitmap* Bitmap, double& XRatio, double& YRatio);
   // The data-aware service (data/GridDataBinding.h).
   TGridDataBinding& DataBinding() const { return *FData; }

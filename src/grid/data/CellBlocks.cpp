@@ -299,6 +299,8 @@ void TCellBlocks::CopyStructure(int SrcRow, int SrcCol, int RowCount, int ColCou
 
 // ---- The grid's members.
 
+// Cell blocks (TCellBlocks): a rectangle's records in streams and files;
+// a block that is not whole and well formed loads nothing.
 void TCustomVeltGrid::SaveCellsToStream(int ARow, int ACol, int RowCount, int ColCount, plat::TStream* Stream) {
   TCellBlocks(*this).SaveCellsToStream(ARow, ACol, RowCount, ColCount, Stream);
 }

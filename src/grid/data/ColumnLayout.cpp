@@ -52,6 +52,8 @@ void TColumnLayout::Load(const UnicodeString& Path, const UnicodeString& Section
   G.EndUpdate();
 }
 
+// The column widths kept in an INI file section or under a registry key
+// (TColumnLayout).
 void TCustomVeltGrid::SaveLayout(const UnicodeString& Path, const UnicodeString& Section, TLocation Location) {
   TColumnLayout(*this).Save(Path, Section, Location);
 }

@@ -614,6 +614,11 @@ void TGridClipboard::Paste(bool OnlyText) {
 // ---- The grid's members.
 
 TCellArea TCustomVeltGrid::ClipboardArea() { return TCellBlocks(*this).SelectionArea(); }
+// The clipboard keys (GridClipboard.cpp): the selection, or the current
+// cell, as Unicode text with a tab between cells and a line break between
+// rows. Pasting writes from the selection's top-left (the current cell)
+// and leaves read-only and covered cells alone; cutting empties the cells
+// it copied that are not read-only.
 void TCustomVeltGrid::CopyToClipBoard() { TGridClipboard(*this).Copy(false); }
 void TCustomVeltGrid::CutToClipBoard() { TGridClipboard(*this).Copy(true); }
 void TCustomVeltGrid::PasteFromClipBoard(bool OnlyText) { TGridClipboard(*this).Paste(OnlyText); }

@@ -737,6 +737,10 @@ void TGridDataBinding::SetSelectedField(plat::TField* Field) {
 
 // ---- The picture of a cell --------------------------------------------------------
 
+// The picture (check box, radio items, image or bound blob) the grid
+// draws in a cell, copied into Bitmap sized to it; the ratios are its
+// left and top offsets over the cell's width and height. False, Bitmap
+// untouched, when the cell draws no picture.
 bool TCustomVeltGrid::GetDrawBmpOfCell(int ARow, int ACol, plat::TBitmap* Bitmap, double& XRatio, double& YRatio) {
   if (!Bitmap || ErrorRowCol(ARow, ACol)) return false;
   // The cell's size: a cell object's own area, merged cells included.

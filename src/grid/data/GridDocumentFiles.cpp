@@ -168,6 +168,9 @@ void TCustomVeltGrid::Loaded() {
   TGridDocumentFiles::Loaded(*this);
 }
 
+// The blob of a database graphic field with the 8-byte header of another
+// desktop database ($0001, $0100, then the data size): true when Field is
+// a blob field of more than 8 bytes whose header holds; never changes it.
 bool TCustomVeltGrid::IsParadoxGraphic(plat::TField* Field) {
   auto* Blob = dynamic_cast<plat::TBlobField*>(Field);
   if (!Blob || Blob->GetBlobSize() <= 0) return false;

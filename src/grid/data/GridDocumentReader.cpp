@@ -807,6 +807,9 @@ void TGridDocumentReader::Refuse(const UnicodeString& Text) {
   FGrid.MessageBox(Text, SErrorCaption(), plat::MB_ICONINFORMATION);
 }
 
+// Reads a document of any version from the whole of Stream and replaces
+// the grid's contents; a damaged document raises EReadError (or
+// EZlibError) and changes nothing.
 void TCustomVeltGrid::LoadFromStream(TStream* Stream) { TGridDocumentReader(*this).Read(Stream); }
 
 IGridReportSettings* TCustomVeltGrid::GetReportSettings() const {

@@ -482,6 +482,9 @@ void TCellFormula::Run() {
   if (G.GetUpdateCount() == 0) G.UpdateCell(G.GetCanvas(), C, 0, 0, false, true);
 }
 
+// An expression (no leading "=") with its ranges and cell labels replaced
+// by the cells' values, computed by the grid's evaluator; its exceptions
+// pass to the caller. 0 for a malformed range or an empty call.
 plat::Variant TCustomVeltGrid::Evaluate(const UnicodeString& Text) { return TCellFormula(*this).RunText(Text); }
 
 bool TCustomVeltGrid::IsStringValue(const plat::Variant& Value) {

@@ -11,6 +11,8 @@ namespace velt {
 
 using plat::UnicodeString;
 
+// The cell or column of that name (letter case ignored), nil for none
+// (data/GridLookups.cpp).
 TCellInfo* TCustomVeltGrid::CellByName(const UnicodeString& Name) const {
   void* Data = nullptr;
   if (Name.empty() || !FNameList || !FNameList->Find(plat::AnsiUpperCase(Name), Data) || !Data) return nullptr;
@@ -30,6 +32,9 @@ void TCustomVeltGrid::SetIncludeHiddenData(bool Value) {
   UpdateFormula(false);
 }
 
+// The first and last scrolling column and row in view. Setting the first
+// scrolls that column (row) to the left (top) edge of the scrolling area,
+// as far as the scroll range allows; frozen ones stay where they are.
 int TCustomVeltGrid::GetLeftCol() const { return FView.LeftTop().Col; }
 int TCustomVeltGrid::GetTopRow() const { return FView.LeftTop().Row; }
 int TCustomVeltGrid::GetRightCol() const { return FView.RightBottom().Col; }

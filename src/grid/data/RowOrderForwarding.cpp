@@ -40,6 +40,8 @@ int TCustomVeltGrid::GetSortCol() const { return FRowOrder->SortCol; }
 void TCustomVeltGrid::SetSortCol(int Value) { FRowOrder->SortCol = Value; }
 int TCustomVeltGrid::GetSortingColIndex() const { return FRowOrder->SortCol; }
 
+// The sort range: the begin row clamped into the rows; the end row -1 (the
+// last row) for a negative value, else at most the last row.
 void TCustomVeltGrid::SetSortBeginRow(int Value) {
   if (ComponentState().Contains(plat::csLoading)) {
     TGridInternals::State(*this).FormSortBeginRow = std::max(0, Value);

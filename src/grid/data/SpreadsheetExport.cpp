@@ -691,6 +691,10 @@ void TGridExport::Run() {
 
 }  // namespace
 
+// Writes the grid into sheet SheetIndex (below 1: the first) of the
+// workbook FileName (opened when it exists, else created) through the
+// spreadsheet application; false when any step failed (the file then
+// stays as it was), also for an export started inside another exchange.
 bool TCustomVeltGrid::ExportToExcel(const UnicodeString& FileName, const UnicodeString& Title, TFont* TitleFont,
                                     bool ExportGridLines, TProgressBar* ProgressBar, bool ExportPictures,
                                     int SheetIndex, const UnicodeString& SheetName) {

@@ -699,6 +699,9 @@ bool TGridImport::Apply() {
 
 }  // namespace
 
+// Replaces the grid's content with rows StartRow..EndRow and columns
+// StartCol..EndCol (zero-based; -1 for the used area's edges) of sheet
+// SheetIndex; false when any step failed, and then the grid is as it was.
 bool TCustomVeltGrid::ImportFromExcel(const UnicodeString& FileName, int StartRow, int StartCol, int EndRow,
                                       int EndCol, int SheetIndex, TProgressBar* ProgressBar) {
   TExchangeGuard guard(this);

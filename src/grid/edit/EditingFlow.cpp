@@ -46,6 +46,11 @@ bool WindowShown(plat::TWinControl* Control) {
 
 // ---- Read-only rules ----
 
+// Read-only tests: of a cell object; of a position where a position
+// without a cell object takes its column's ReadOnly (pasting, cell-block
+// loading); of a position for navigation and structure changes (true for
+// a bad position, the column not consulted). OnGetReadOnly has the last
+// word in each.
 bool TCustomVeltGrid::CellReadOnly(TCellInfo* Cell) {
   if (!Cell) return true;
   int R = Cell->GetRow(), C = Cell->GetCol();
@@ -352,6 +357,9 @@ void TCustomVeltGrid::DoExit() {
 
 // ---- Whether a cell may be edited, and its editor's button kind ----
 
+// Whether the cell may be edited at all: a valid position that is not
+// read-only and whose type takes an editor (a position without a cell
+// object also needs vgoEditing; it is created when it passes).
 bool TCustomVeltGrid::CellCanEdit(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return false;
   GetRealRowCol(ARow, ACol);

@@ -117,6 +117,12 @@ bool TStructureEdits::DeferNamedMove(bool Rows, int FromIndex, int Count, int To
   });
 }
 
+// Moves Count columns from FromIndex so that the block lands at ToIndex
+// (left of the column there when moving left, ending on it when moving
+// right), with their cells, column objects, merged blocks, sort mark and
+// the formula references that name them. True at once for FromIndex =
+// ToIndex; false, changing nothing, for Count below 1, a ToIndex inside
+// the block, or an end out of range.
 bool TCustomVeltGrid::MoveCol(int FromIndex, int Count, int ToIndex) {
   if (FStructure->DeferNamedMove(false, FromIndex, Count, ToIndex)) return true;
   if (Queue().Defer([=, this] { MoveCol(FromIndex, Count, ToIndex); })) return true;

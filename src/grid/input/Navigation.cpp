@@ -183,6 +183,10 @@ void TCustomVeltGrid::GetNearSelectCell(bool Flag) {
   if (Flag) FView.FocusCurrent(FCols);
 }
 
+// The current row (column): ignored for a grid without rows or columns,
+// a value below -1 or past the last one, and the current value; -1
+// clears the current cell. Fires OnLeaveCell, OnBeforeEnterCell (which
+// may refuse) and OnAfterEnterCell, and closes the editor first.
 void TCustomVeltGrid::SetRow(int Value) {
   // Values below -1 are ignored like those past the last row.
   if (FRows < 1 || FCols < 1 || Value > FRows - 1 || Value < -1 || Value == FView.Row()) return;
@@ -253,6 +257,12 @@ bool TCustomVeltGrid::CellFixed(TCellInfo* Cell) {
   return Cell->GetFixCell();
 }
 
+// The next cell from (ARow, ACol) to the left (right, up, down) that may
+// take the focus: fixed cells, the start's own merged area and cells
+// that cannot take the focus (OnBeforeEnterCell is asked) are passed
+// over; under vgoAutoNextRowCol the search wraps into the rows (columns)
+// before or after. On success the position holds the cell; false for a
+// bad start.
 bool TCustomVeltGrid::FindLeftEnterCell(int& ARow, int& ACol) {
   return FNavigation->FindEnterCell(ARow, ACol, false, -1);
 }
@@ -266,6 +276,9 @@ bool TCustomVeltGrid::FindBottomEnterCell(int& ARow, int& ACol) {
   return FNavigation->FindEnterCell(ARow, ACol, true, 1);
 }
 
+// True when Tab goes no further from the position: the last cell (a
+// merged area by its last row and column), or only hidden rows below and
+// hidden columns to the right; never for a cell with its own Tab target.
 bool TCustomVeltGrid::IsLastTabCell(int ARow, int ACol) {
   if (ErrorRowCol(ARow, ACol)) return false;
   GetRealRowCol(ARow, ACol);

@@ -82,6 +82,8 @@ int TGridScroll::ScrollSnap(int Pos, bool ToEnd) {
   return Pos;
 }
 
+// Turns a scroll message of the bar in the scroll state's FKind into a new position; false
+// when nothing is to be done. Code 255 keeps the position already set.
 bool TCustomVeltGrid::ScrollMessage(plat::TMessage& Message) {
   if (!HandleAllocated()) return false;
   const int Code = Message.WParam == static_cast<plat::WPARAM>(ScrollSync) ? ScrollSync

@@ -56,11 +56,17 @@ TCellArea TCustomVeltGrid::MergedArea(int Row1, int Col1, int Row2, int Col2) {
   return A;
 }
 
+// The selected area: the drag area while a drag extends it, else the
+// view state's selection corners (ViewState().SelBegin(), SelEnd()); Row1
+// is -1 when no area is selected.
 TCellArea TCustomVeltGrid::GetSelectionArea() const {
   if (FPointer->Selecting()) return TCellArea{FPointer->MinMoveSelRowCol.Row, FPointer->MinMoveSelRowCol.Col, FPointer->MaxMoveSelRowCol.Row, FPointer->MaxMoveSelRowCol.Col};
   return TCellArea{FView.SelBegin().Row, FView.SelBegin().Col, FView.SelEnd().Row, FView.SelEnd().Col};
 }
 
+// The client rectangle of the selected area, or of the current cell when
+// none; an area partly scrolled under the frozen band starts at the
+// first scrolling row (column).
 plat::TRect TCustomVeltGrid::GetSelRect() {
   TCellArea A = FView.SelBegin().Row != -1 ? TCellArea{FView.SelBegin().Row, FView.SelBegin().Col, FView.SelEnd().Row, FView.SelEnd().Col}
                                          : TCellArea{FView.Row(), FView.Col(), FView.Row(), FView.Col()};
@@ -79,6 +85,10 @@ void TCustomVeltGrid::UpdateSelection() {
 
 void TCustomVeltGrid::InternalClearSelection() { ClearSelection(); }
 
+// Selects the rectangle spanned by the two corners, widened over merged
+// areas (whole rows under vgoRowSelect); the current cell moves to its
+// top-left when outside it, without cell events. Nothing for a corner
+// outside the grid or the area already selected.
 void TCustomVeltGrid::SelectCells(int Row1, int Col1, int Row2, int Col2) {
   if (ErrorRowCol(Row1, Col1) || ErrorRowCol(Row2, Col2)) return;
   TCellArea A = InternalGetSelection(Row1, Col1, Row2, Col2);
@@ -119,6 +129,10 @@ void TCustomVeltGrid::SelectCells(int Row1, int Col1, int Row2, int Col2) {
   }
 }
 
+// Under vgoEditing: empties the texts of the selected cell objects (of
+// the current cell when no area is selected and no editor is open) that
+// are not read-only, each with OnChange; positions without a cell object
+// are skipped.
 void TCustomVeltGrid::DeleteSelection() {
   if (!FOptions.Contains(vgoEditing)) return;
   TCellArea A = GetSelectionArea();

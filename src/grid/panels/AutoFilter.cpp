@@ -20,6 +20,9 @@ namespace velt {
 
 using plat::UnicodeString;
 
+// The rows that filtering touches: FilterBeginRow .. FilterEndRow, -1 for
+// the last row. The setters clamp: the begin into 0 .. Rows - 1, the end
+// to at most Rows - 1 and any negative value to -1.
 int TCustomVeltGrid::GetFilterBeginRow() const { return FFilter->BeginRow; }
 int TCustomVeltGrid::GetFilterEndRow() const { return FFilter->EndRow; }
 
