@@ -140,7 +140,7 @@ void TCustomVeltGrid::CalWidth(int ACol) {
   FGeometry->GridWidth = GetGridWidth();
   if (!FScroll->UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
   if (!CalViewRegion()) return;  // OnLeftTopChange deleted the grid
-  if (FShowPagesLine) GetPages();
+  if (FGeometry->ShowPagesLine) GetPages();
   if (FUpdateCount == 0 && GetVisible()) {
     UpdateTitlePanelSize();
     plat::TRect R(GetMinColsW(ACol) + FGeometry->LeftMargin + FLeftOff, 0, GetWidth(), GetHeight());
@@ -155,7 +155,7 @@ void TCustomVeltGrid::CalHeight(int ARow) {
   FGeometry->GridHeight = GetGridHeight();
   if (!FScroll->UpdateScrollRangeInUpdate()) return;  // OnLeftTopChange deleted the grid
   if (!CalViewRegion()) return;  // OnLeftTopChange deleted the grid
-  if (FShowPagesLine) GetPages();
+  if (FGeometry->ShowPagesLine) GetPages();
   if (FUpdateCount == 0 && GetVisible()) {
     UpdateTitlePanelSize();
     plat::TRect R(0, GetMinRowsH(ARow - 1) + FGeometry->TopMargin + FTopOff, GetWidth(), GetHeight());
@@ -307,7 +307,7 @@ void TSheetGeometry::InternalSetRowHeight(int ARow, int Value) {
   GridHeight = FGrid.GetGridHeight();
   // OnLeftTopChange deleted the grid
   if (!FGrid.FScroll->UpdateScrollRangeInUpdate() || !FGrid.CalViewRegion()) return;
-  if (FGrid.FShowPagesLine) FGrid.GetPages();
+  if (ShowPagesLine) FGrid.GetPages();
   RepaintFrom(FGrid,
               plat::TRect(0, FGrid.GetMinRowsH(ARow) + TopMargin + FGrid.FTopOff, FGrid.GetClientWidth(),
                           FGrid.GetClientHeight()),
@@ -479,7 +479,7 @@ void TSheetGeometry::FinishCountChange() {
   PrintSizesChanged();
   FGrid.UpdateTitlePanelSize();
   FGrid.CalViewRegion();
-  if (FGrid.FShowPagesLine) FGrid.GetPages();
+  if (ShowPagesLine) FGrid.GetPages();
   if (FGrid.FUpdateCount == 0) FGrid.Invalidate();
   FGrid.UpdateControlPos();
 }
@@ -667,14 +667,14 @@ void TCustomVeltGrid::SetColumnTitles(plat::TStrings* Value) {
 }
 
 int TCustomVeltGrid::GetInnerPrintHeight() const {
-  if (FPrintZoom == 100) return GetInnerHeight();
+  if (FGeometry->PrintZoom == 100) return GetInnerHeight();
   FGeometry->EnsurePrintSizes();
   const std::vector<TRowInfo>& Rows = FRowAxis->PrintRecords();
   return Rows.empty() ? 0 : Rows.back().TotalHeight;
 }
 
 int TCustomVeltGrid::GetInnerPrintWidth() const {
-  if (FPrintZoom == 100) return GetInnerWidth();
+  if (FGeometry->PrintZoom == 100) return GetInnerWidth();
   const std::vector<TColInfo>& Cols = FGeometry->PrintColWidths();
   return Cols.empty() ? 0 : Cols.back().TotalWidth;
 }

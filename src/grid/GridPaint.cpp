@@ -59,10 +59,10 @@ TRect TCustomVeltGrid::InternalCellRect(int ARow, int ACol) const {
 }
 
 TRect TCustomVeltGrid::GetCellPrintRect(int ARow, int ACol) const {
-  if (FPrintZoom != 100) FGeometry->EnsurePrintSizes();
+  if (FGeometry->PrintZoom != 100) FGeometry->EnsurePrintSizes();
   const std::vector<TRowInfo>& PrintRows = FRowAxis->PrintRecords();
   const std::vector<TColInfo>& PrintCols = FGeometry->KeptPrintColWidths();
-  if (FPrintZoom == 100 || PrintCols.empty() || PrintRows.empty()) {
+  if (FGeometry->PrintZoom == 100 || PrintCols.empty() || PrintRows.empty()) {
     int Last = GetColsW(FCols - 1), LastH = GetRowsH(FRows - 1);
     return TRect(GetColsW(ACol - 1), GetRowsH(ARow - 1), std::min(GetColsW(ACol), Last),
                  std::min(GetRowsH(ARow), LastH));

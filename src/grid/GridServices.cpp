@@ -5,6 +5,7 @@
 
 #include "grid/VeltGrid.h"
 #include "grid/GridPainter.h"
+#include "grid/SheetGeometry.h"
 #include "grid/input/GridPointer.h"
 #include "grid/VeltColumn.h"
 #include "grid/data/FormulaLists.h"
@@ -111,9 +112,12 @@ void TCustomVeltGrid::ColumnSetting(TVeltColumn* Column) {
   if (FormatDialogHook && Column) FormatDialogHook(this, -1, -1, Column);
 }
 
+void TCustomVeltGrid::ClearPagesList() { FGeometry->Pages.clear(); }
+const std::vector<plat::TRect>& TCustomVeltGrid::GetPagesList() const { return FGeometry->Pages; }
+
 void TCustomVeltGrid::GetPages() {
-  FPages.clear();
-  if (PagesRectHook) PagesRectHook(this, FPages);
+  FGeometry->Pages.clear();
+  if (PagesRectHook) PagesRectHook(this, FGeometry->Pages);
 }
 
 TAlignment TCustomVeltGrid::GetDefaultAlignment(int /*ARow*/, int ACol) const {

@@ -316,8 +316,11 @@ void TCustomVeltGrid::SetDefaultRowHeight(int Value) {
 
 // ---- Printing: zoom and page-break lines ----
 
+bool TCustomVeltGrid::GetShowPagesLine() const { return FGeometry->ShowPagesLine; }
+int TCustomVeltGrid::GetPrintZoom() const { return FGeometry->PrintZoom; }
+
 void TCustomVeltGrid::SetShowPagesLine(bool Value) {
-  FShowPagesLine = Value;
+  FGeometry->ShowPagesLine = Value;
   if (Value) GetPages();
   Invalidate();
 }
@@ -326,21 +329,23 @@ void TCustomVeltGrid::SetZoom(int Percent) {
   if (Percent < MinPrintZoom || Percent > MaxPrintZoom)
     throw plat::ERangeError(u"The print zoom must lie within " + plat::IntToStr(MinPrintZoom) + u" to " +
                             plat::IntToStr(MaxPrintZoom) + u" %");
-  if (Percent != FPrintZoom) FGeometry->PrintSizesChanged();
-  FPrintZoom = Percent;
+  if (Percent != FGeometry->PrintZoom) FGeometry->PrintSizesChanged();
+  FGeometry->PrintZoom = Percent;
   FGeometry->EnsurePrintSizes();
 }
 
 int TCustomVeltGrid::GetPrintTitleHeight() const {
-  return FPrintZoom == 100 ? FGeometry->TitleHeight : RoundToInt(FGeometry->TitleHeight * FPrintZoom / 100.0);
+  return FGeometry->PrintZoom == 100 ? FGeometry->TitleHeight
+                                     : RoundToInt(FGeometry->TitleHeight * FGeometry->PrintZoom / 100.0);
 }
 
 int TCustomVeltGrid::GetPrintTitleWidth() const {
-  return FPrintZoom == 100 ? FGeometry->TitleWidth : RoundToInt(FGeometry->TitleWidth * FPrintZoom / 100.0);
+  return FGeometry->PrintZoom == 100 ? FGeometry->TitleWidth
+                                     : RoundToInt(FGeometry->TitleWidth * FGeometry->PrintZoom / 100.0);
 }
 
 void TCustomVeltGrid::DrawPagesLine(plat::TCanvas* Canvas) {
-  if (!FShowPagesLine || FPages.empty() || !Canvas) return;
+  if (!FGeometry->ShowPagesLine || FGeometry->Pages.empty() || !Canvas) return;
   plat::TPen* Pen = Canvas->GetPen();
   TColor OldColor = Pen->GetColor();
   int OldWidth = Pen->GetWidth();
@@ -357,7 +362,7 @@ void TCustomVeltGrid::DrawPagesLine(plat::TCanvas* Canvas) {
   const long long BoxR = static_cast<long long>(Clip.Right) + Margin,
                   BoxB = static_cast<long long>(Clip.Bottom) + Margin;
   auto In = [](long long V, long long Lo, long long Hi) { return static_cast<int>(std::clamp(V, Lo, Hi)); };
-  for (const plat::TRect& Page : FPages) {
+  for (const plat::TRect& Page : FGeometry->Pages) {
     const long long L = static_cast<long long>(Page.Left) + DX, T = static_cast<long long>(Page.Top) + DY;
     const long long Rt = static_cast<long long>(Page.Right) + DX, B = static_cast<long long>(Page.Bottom) + DY;
     if (Rt < BoxL || L > BoxR || B < BoxT || T > BoxB) continue;  // the whole frame lies off the clip

@@ -161,7 +161,7 @@ void TStructureEdits::ClearAxes(bool Rows, bool Cols) {
     FGrid.FRowOrder->SortCol = -1;
     FGrid.UpdatePanel(2);
   }
-  if (FGrid.FShowPagesLine) FGrid.GetPages();
+  if (FGrid.FGeometry->ShowPagesLine) FGrid.GetPages();
   if (FGrid.FUpdateCount == 0) FGrid.Invalidate();
 }
 

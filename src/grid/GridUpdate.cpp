@@ -103,7 +103,7 @@ void TSheetGeometry::RunDeferredWork(const plat::TRect* Rect, bool EndObjects) {
       GridHeight = FGrid.GetRowsH(FGrid.FRows - 1) + TopMargin + BottomMargin + FGrid.GetShadowWidth();
     }
     if (IsWidthPending()) GridWidth = FGrid.GetGridWidth();
-    const bool Pages = IsWidthPending() && FGrid.FShowPagesLine;
+    const bool Pages = IsWidthPending() && ShowPagesLine;
     ClearPending();
     // OnLeftTopChange deleted the grid
     if (!FGrid.FScroll->UpdateScrollRangeInUpdate() || !FGrid.CalViewRegion()) return;

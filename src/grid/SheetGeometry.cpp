@@ -71,7 +71,7 @@ void TSheetGeometry::EnsurePrintSizes() const {
       FPrintColWidths.size() == static_cast<size_t>(std::max(Cols, 0)))
     return;
   FPrintSizesStale = false;
-  const int Percent = FGrid.FPrintZoom;
+  const int Percent = PrintZoom;
   // A row or column that shows keeps at least one print pixel at any zoom:
   // rounded to nothing it would print nowhere.
   auto Zoom = [Percent](int Size) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "grid/GridTypes.h"
+#include "platform/system/Types.h"
 
 namespace velt {
 
@@ -74,6 +75,11 @@ class TSheetGeometry {
   int DefaultColWidth = 60;
   int DefaultRowHeight = 18;
   TUnitType UnitType = utPixel;
+  // The print zoom in percent, whether the page-break lines show, and the
+  // printed pages' rectangles they are drawn from.
+  int PrintZoom = 100;
+  bool ShowPagesLine = false;
+  std::vector<plat::TRect> Pages;
   // Whether a merged area reaches past the frozen rows (columns).
   bool CrossFixRow = false, CrossFixCol = false;
   int GridWidth = 0;

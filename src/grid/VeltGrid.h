@@ -635,10 +635,10 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // Values below 1 are ignored.
   void SetDefaultColWidth(int Value);
   void SetDefaultRowHeight(int Value);
-  bool GetShowPagesLine() const { return FShowPagesLine; }
+  bool GetShowPagesLine() const;
   void SetShowPagesLine(bool Value);
   // Print zoom in percent: the zoomed row heights and column widths.
-  int GetPrintZoom() const { return FPrintZoom; }
+  int GetPrintZoom() const;
   // Percent from MinPrintZoom to MaxPrintZoom, else ERangeError.
   static constexpr int MinPrintZoom = 1, MaxPrintZoom = 1000;
   void SetZoom(int Percent);
@@ -646,7 +646,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // (The zoomed sizes themselves: SheetGeometry.h.)
   int GetPrintTitleHeight() const;
   int GetPrintTitleWidth() const;
-  void ClearPagesList() { FPages.clear(); }
+  void ClearPagesList();
   // The page-break lines over the sheet (blue, 2 pixels).
   void DrawPagesLine(plat::TCanvas* Canvas);
   // Ends a row or column sizing drag (erasing its line) or any other state.
@@ -709,7 +709,7 @@ class TCustomVeltGrid : public plat::TCustomControl {
   void ColumnSetting(TVeltColumn* Column);
   // Asks the printer for the page rectangles (page-break lines).
   void GetPages();
-  const std::vector<plat::TRect>& GetPagesList() const { return FPages; }
+  const std::vector<plat::TRect>& GetPagesList() const;
 
   // ---- Settings used by the model ----
   TVeltGridOptions GetOptions() const { return FOptions; }
@@ -930,10 +930,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   TGridType FGridType = gtInvoice;
   plat::TScrollStyle FScrollBars = plat::ssBoth;
   plat::TBorderStyle FBorderStyle = plat::bsSingle;
-  // printing and pages
-  int FPrintZoom = 100;
-  bool FShowPagesLine = false;
-  std::vector<plat::TRect> FPages;
   // clipboard
   plat::WORD ClipFormat = 0;
   plat::WORD CF_CSV = 0;

@@ -136,7 +136,7 @@ void TGridInternals::WriteProperties(G& Grid, TStream* S, int Rows) {
   S->WriteValue<std::int32_t>(Grid.Geometry().DefaultColWidth);
   S->WriteValue<double>(Grid.Painter().RTFLineSpace);
   S->WriteValue<std::uint8_t>(Grid.GetShowGroupFooter());
-  S->WriteValue<std::uint8_t>(Grid.FShowPagesLine);
+  S->WriteValue<std::uint8_t>(Grid.Geometry().ShowPagesLine);
   S->WriteValue<std::uint8_t>(State(Grid).AutoShowBlobField);
   // The background: its own file image, only for a picture with a size.
   plat::TPicture* Back = Grid.FBackGround.get();
@@ -331,7 +331,7 @@ void TGridInternals::ReadProperties(G& Grid, TStream* S, int Version, const std:
   if (!In.More()) return Closing(false);
   Grid.SetRTFLineSpace(In.F64());
   Grid.RowOrder().RestoreShowGroupFooter(In.Bool());
-  Grid.FShowPagesLine = In.Bool();
+  Grid.Geometry().ShowPagesLine = In.Bool();
   State(Grid).AutoShowBlobField = In.Bool();
   int PictureBytes = In.I32();
   if (PictureBytes < 0 || PictureBytes > RecordBytesLeft(S)) In.Fail();
@@ -422,7 +422,7 @@ void TGridInternals::FinishLoad(G& Grid) {
     Grid.UpdateScrollRange();
     Grid.CalViewRegion();
   }
-  if (Grid.FShowPagesLine) Grid.GetPages();
+  if (Grid.Geometry().ShowPagesLine) Grid.GetPages();
 }
 
 }  // namespace velt

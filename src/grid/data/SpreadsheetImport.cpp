@@ -742,7 +742,7 @@ bool TCustomVeltGrid::ImportFromExcel(const UnicodeString& FileName, int StartRo
   FLeftOff = FGeometry->LeftSpace;
   FTopOff = FGeometry->TopSpace;
   CalViewRegion();
-  if (FShowPagesLine) GetPages();
+  if (FGeometry->ShowPagesLine) GetPages();
   Invalidate();
   return true;
 }

@@ -222,7 +222,7 @@ void TStructureEdits::MoveRowsOrCols(bool Rows, int FromIndex, int Count, int To
       FGrid.FLeftOff = FGrid.FGeometry->LeftSpace;
     }
     FGrid.CalViewRegion();
-    if (FGrid.FShowPagesLine) FGrid.GetPages();
+    if (FGrid.FGeometry->ShowPagesLine) FGrid.GetPages();
     if (!Rows) FGrid.GetToNewCol(FromIndex, Count, ToIndex, FGrid.FRowOrder->SortCol);
     ResetFramesAfterMove(Rows, S.Lo, S.Hi, S.Edge);
     FGrid.CalMergeCell();

@@ -150,7 +150,7 @@ bool TAutoFilter::DoFilter() {
   FGrid.FScroll->UpdateScrollRangeInUpdate();
   FGrid.CalViewRegion();
   FGrid.UpdateControlPos();
-  if (FGrid.FShowPagesLine) FGrid.GetPages();
+  if (FGrid.FGeometry->ShowPagesLine) FGrid.GetPages();
   if (FGrid.FUpdateCount < 2) {
     // The recalculation waits for the update count to fall: run it with the
     // count as the caller left it.
