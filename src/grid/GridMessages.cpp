@@ -8,6 +8,7 @@
 #include "grid/GridEvents.h"
 #include "grid/OperationQueue.h"
 #include "grid/VeltGrid.h"
+#include "grid/input/GridPointer.h"
 #include "grid/edit/InplaceEditor.h"
 #include "grid/edit/InplaceMemo.h"
 #include "grid/edit/InplaceRichEdit.h"
@@ -114,21 +115,21 @@ bool TCustomVeltGrid::DispatchEditing(plat::TMessage& Message) {
       FQueue->RunDeferred();
       return true;
     case plat::WM_LBUTTONDOWN: {
-      if (FInLButtonDown) return false;
+      if (FPointer->FInLButtonDown) return false;
       // The press runs its own handling first; then every editor learns
       // its time, so that a click into the editor right after it is a
       // double click.
       // A handler of the press may free the grid.
       const TEventToken Token = EventToken();
-      FInLButtonDown = true;
+      FPointer->FInLButtonDown = true;
       try {
         Dispatch(Message);
       } catch (...) {
-        if (Token.GridAlive()) FInLButtonDown = false;
+        if (Token.GridAlive()) FPointer->FInLButtonDown = false;
         throw;
       }
       if (!Token.GridAlive()) return true;
-      FInLButtonDown = false;
+      FPointer->FInLButtonDown = false;
       plat::DWORD Time = plat::GetMessageTime();
       if (TInplaceEditor* E = FEditing->Editor()) E->FClickTime = Time;
       if (TInplaceRichEdit* E = FEditing->RichEditor()) E->FClickTime = Time;

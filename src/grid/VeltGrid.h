@@ -902,7 +902,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // sizing and drag state: input/GridPointer.h)
   // editing (the editors and their texts: edit/EditSession.h)
   bool FPasteReadOnly = true;
-  TMoveDirectory FMoveDirEnter = mdBottom;
   // formulas
   TFatExpression* FFatExp = nullptr;  // owned as a component
   std::unique_ptr<TObjList> FFormulaList, FRefList;
@@ -1134,8 +1133,8 @@ class TCustomVeltGrid : public plat::TCustomControl {
 
   // ---- Keys (edit/Keyboard.cpp; the key table in edit/KeyTable.h) ----
   void DoKeyDown(plat::WORD& Key, plat::TShiftState Shift, bool FromEnter);
-  TMoveDirectory GetMoveDirEnter() const { return FMoveDirEnter; }
-  void SetMoveDirEnter(TMoveDirectory Value) { FMoveDirEnter = Value; }
+  TMoveDirectory GetMoveDirEnter() const;
+  void SetMoveDirEnter(TMoveDirectory Value);
 
   // ---- Data services of editing (GridServices.cpp) ----
   bool DataCellReadOnly(int ARow, int ACol);
@@ -1180,7 +1179,6 @@ class TCustomVeltGrid : public plat::TCustomControl {
   // The current cell, the selection and its key corner, the cells shown and
   // the frozen band (grid/GridViewState.h).
   TGridViewState FView;
-  bool FInLButtonDown = false;
   std::unique_ptr<TEditSession> FEditing;
   friend class TInplaceEditor;
 

@@ -16,6 +16,7 @@
 #include "grid/VeltColumn.h"
 #include "grid/data/GridDocument.h"
 #include "grid/data/RowOrder.h"
+#include "grid/edit/KeyTable.h"
 #include "grid/objects/AnchoredObjects.h"
 #include "platform/system/Exceptions.h"
 
@@ -170,7 +171,7 @@ void TGridInternals::WriteProperties(G& Grid, TStream* S, int Rows) {
   S->WriteValue<std::uint8_t>(Grid.Painter().LockBackGround);
   S->WriteValue<std::uint8_t>(Grid.GetHorzScrollTracking());
   S->WriteValue<std::uint8_t>(Grid.GetVertScrollTracking());
-  S->WriteValue<std::uint8_t>(static_cast<std::uint8_t>(Grid.FMoveDirEnter));
+  S->WriteValue<std::uint8_t>(static_cast<std::uint8_t>(Grid.FKeys->MoveDirEnter));
   S->WriteValue<std::int32_t>(static_cast<std::int32_t>(Grid.FPainter->TitleLineColor));
   S->WriteValue<std::uint8_t>(static_cast<std::uint8_t>(Grid.Geometry().UnitType));
   for (double M : {Grid.Geometry().PhyLeftMargin, Grid.Geometry().PhyRightMargin, Grid.Geometry().PhyTopMargin,
@@ -372,7 +373,7 @@ void TGridInternals::ReadProperties(G& Grid, TStream* S, int Version, const std:
   Grid.Painter().LockBackGround = In.Bool();
   Grid.SetHorzScrollTracking(In.Bool());
   Grid.SetVertScrollTracking(In.Bool());
-  Grid.FMoveDirEnter = static_cast<TMoveDirectory>(In.U8(mdBottom));
+  Grid.FKeys->MoveDirEnter = static_cast<TMoveDirectory>(In.U8(mdBottom));
   Grid.FPainter->TitleLineColor = static_cast<plat::TColor>(In.I32());
   Grid.Geometry().UnitType = static_cast<TUnitType>(In.U8(utInch));
   if (In.More()) {

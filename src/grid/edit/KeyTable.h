@@ -41,6 +41,8 @@ class TKeyTable {
   void EnterKey(plat::WideChar& Key);
   // A character the grid took: Enter runs EnterKey (the key flag set).
   void CharKey(plat::WideChar& Key);
+  // Where Enter moves the current cell (MoveDirEnter; mdNone: nowhere).
+  TMoveDirectory MoveDirEnter = mdBottom;
 
  private:
   // Moves to the current cell's Tab target when it has a valid one that

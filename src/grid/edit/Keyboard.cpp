@@ -102,6 +102,9 @@ void TCustomVeltGrid::KeyPress(plat::WideChar& Key) {
   FKeys->CharKey(Key);
 }
 
+TMoveDirectory TCustomVeltGrid::GetMoveDirEnter() const { return FKeys->MoveDirEnter; }
+void TCustomVeltGrid::SetMoveDirEnter(TMoveDirectory Value) { FKeys->MoveDirEnter = Value; }
+
 void TCustomVeltGrid::DoKeyDown(WORD& Key, TShiftState Shift, bool FromEnter) {
   FKeys->DoKeyDown(Key, Shift, FromEnter);
 }

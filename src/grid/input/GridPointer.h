@@ -180,6 +180,9 @@ class TGridPointer {
   // The grid's design mode (GetDesigning): sizes show their hint and fixed
   // cells take the focus.
   bool FDesigning = false;
+  // Set while the grid's editing messages dispatch a WM_LBUTTONDOWN
+  // (GridMessages.cpp): the press then takes the usual path.
+  bool FInLButtonDown = false;
 
  private:
   // The one search behind the point operations, and the offsets of the
