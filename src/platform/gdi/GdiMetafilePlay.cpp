@@ -1,6 +1,6 @@
 // Playing metafile records: each record becomes a call of this layer on the
 // target DC, its coordinates mapped from the picture's units, so that text
-// stays text on vector targets, cosmetic pens stay one pixel wide and what
+// stays text on vector targets, cosmetic pens (width 0) stay one pixel wide and what
 // falls outside the target costs nothing. World transforms of pictures made
 // elsewhere place their coordinates (a turned rectangle becomes its four
 // corners; other shapes keep their boxes). The bytes are untrusted: every
@@ -127,11 +127,28 @@ void Player::Release(size_t Index) {
   FObjects[Index] = nullptr;
 }
 
+namespace {
+// A pen Width device pixels wide. Dashed lines played back wider than a
+// pixel keep their dashes (a plain pen that wide would draw solid).
+HPEN DevicePen(int Style, int Width, COLORREF Color) {
+  if (Width > 1 && Style >= int(PS_DASH) && Style <= int(PS_DASHDOTDOT)) {
+    const LOGBRUSH lb{BS_SOLID, Color, 0};
+    if (HPEN p = ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_ROUND | DWORD(Style), DWORD(Width), &lb, 0, nullptr))
+      return p;
+  }
+  return CreatePen(Style, Width, Color);
+}
+}  // namespace
+
 HPEN Player::Pen(UINT Style, int Width, COLORREF Color) const {
-  // Cosmetic pens (width 0 or 1) stay one device pixel; others scale, up to
-  // what the target could show.
-  const int w = Width <= 1 ? std::max(Width, 0) : std::clamp(MapLen(Width, true), 1, 1 << 16);
-  return CreatePen(int(Style & 0xF), w, Color & 0x00FFFFFF);
+  // A pen of width 0 is cosmetic: one device pixel whatever the scale. Any
+  // other width is in the picture's units and scales with it, up to what
+  // the target could show (a pen of width 1 played back six times larger
+  // is six pixels wide, as wide on paper as on the screen).
+  const int style = int(Style & 0xF);
+  Color &= 0x00FFFFFF;
+  if (Width <= 0) return CreatePen(style, 0, Color);
+  return DevicePen(style, std::clamp(MapLen(Width, true), 1, 1 << 16), Color);
 }
 
 HPEN Player::ExtPen(DWORD Style, DWORD Width, const LOGBRUSH& Brush, std::vector<DWORD> Dashes) const {
@@ -141,8 +158,9 @@ HPEN Player::ExtPen(DWORD Style, DWORD Width, const LOGBRUSH& Brush, std::vector
     for (DWORD& d : Dashes) d = DWORD(std::clamp(MapLen(double(std::min<DWORD>(d, 1u << 20)), true), 0, 1 << 20));
   }
   HPEN p = ExtCreatePen(Style, Width, &Brush, DWORD(Dashes.size()), Dashes.empty() ? nullptr : Dashes.data());
-  // What this layer cannot make (a pattern brush) is drawn with a plain pen.
-  return p ? p : Pen(Style & PS_STYLE_MASK, geometric ? int(Width) : 1, Brush.lbColor);
+  // What this layer cannot make (a pattern brush) is drawn with a plain pen
+  // as wide on the target (the width is scaled already).
+  return p ? p : DevicePen(int(Style & PS_STYLE_MASK), geometric ? int(Width) : 0, Brush.lbColor & 0x00FFFFFF);
 }
 
 HFONT Player::Font(LOGFONTW Lf) const {
