@@ -113,12 +113,50 @@ bool MayRunRightToLeft(std::u16string_view s) {
   return std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= 0x0590; });
 }
 
+// A letter's direction: 1 left to right, -1 right to left (Hebrew, Arabic
+// and the scripts beside them), 0 for what is not a letter.
+int LetterDirection(char32_t c) {
+  if (!g_unichar_isalpha(c)) return 0;
+  const bool rtl = (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+                   (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+  return rtl ? -1 : 1;
+}
+
+char32_t CodePointAt(std::u16string_view s, std::size_t k) {
+  if (IsHighSurrogate(s[k]) && k + 1 < s.size() && IsLowSurrogate(s[k + 1]))
+    return 0x10000 + ((char32_t(s[k]) - 0xD800) << 10) + (char32_t(s[k + 1]) - 0xDC00);
+  return s[k];
+}
+
+// Whether a stretch runs right to left, as its layout finds it (by its
+// first strong character).
+bool RunsRightToLeft(std::u16string_view s) {
+  if (!MayRunRightToLeft(s)) return false;
+  // The first letter decides; what comes before it is read up to it only.
+  std::size_t k = 0;
+  while (k < s.size() && !LetterDirection(CodePointAt(s, k))) ++k;
+  const Utf8Text t = ToUtf8(s.substr(0, std::min(s.size(), k + 2)));
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  PangoDirection dir = pango_find_base_dir(t.Bytes.data(), static_cast<int>(t.Bytes.size()));
+#pragma GCC diagnostic pop
+  if (dir == PANGO_DIRECTION_NEUTRAL && k + 2 < s.size()) {
+    int base = 0;
+    RunLevels(s, &base);
+    return base != 0;
+  }
+  return dir == PANGO_DIRECTION_RTL;
+}
+
 // The pieces a stretch of text without tabs is measured and drawn in: it is
-// cut before a letter that follows a space, where both stand at the
-// stretch's own level, once a piece is kDrawPiece units long. No reordering
-// crosses such a cut, so the pieces show in their order (right to left in a
-// right-to-left stretch) as the whole does, and an edit measures only the
-// piece it changed. `rtl`: the stretch runs right to left.
+// cut after a space followed by a letter of the stretch's own direction,
+// once a piece is kDrawPiece units long. Such a letter and the space before
+// it (whatever precedes it) stand at the stretch's level, so no reordering
+// crosses the cut, and each piece starts with a letter of that direction:
+// the pieces show in their order (right to left in a right-to-left stretch)
+// as the whole does, and an edit measures only the piece it changed.
+// Embeddings and isolates reach across spaces: a stretch holding one stays
+// whole. `rtl`: the stretch runs right to left.
 constexpr int kDrawPiece = 64;
 struct TextPiece {
   int From, To;
@@ -126,37 +164,23 @@ struct TextPiece {
 std::vector<TextPiece> DrawPieces(std::u16string_view s, bool* rtl = nullptr) {
   const int n = static_cast<int>(s.size());
   std::vector<TextPiece> out;
-  if (rtl) *rtl = false;
-  if (n <= kDrawPiece) {
-    if (n) out.push_back({0, n});
-    if (rtl && MayRunRightToLeft(s)) {
-      int base = 0;
-      RunLevels(s, &base);
-      *rtl = base != 0;
-    }
+  const bool backwards = RunsRightToLeft(s);
+  if (rtl) *rtl = backwards;
+  if (n == 0) return out;
+  const bool mixed = MayRunRightToLeft(s);
+  if (mixed && std::any_of(s.begin(), s.end(), [](char16_t c) {
+        return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+      })) {
+    out.push_back({0, n});
     return out;
   }
-  int base = 0;
-  std::vector<std::uint8_t> level;
-  if (MayRunRightToLeft(s)) {
-    // Explicit embeddings and isolates reach across spaces: such a stretch stays whole.
-    level = RunLevels(s, &base);
-    if (std::any_of(s.begin(), s.end(), [](char16_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); })) {
-      if (rtl) *rtl = base != 0;
-      out.push_back({0, n});
-      return out;
-    }
-  }
-  if (rtl) *rtl = base != 0;
-  const auto at = [&](int k) { return level.empty() ? 0 : int(level[static_cast<std::size_t>(k)]); };
+  const int own = backwards ? -1 : 1;
   int from = 0;
-  for (int k = from + kDrawPiece; k < n; ++k) {
-    if (k - from < kDrawPiece || s[k - 1] != u' ' || at(k - 1) != base || at(k) != base) continue;
-    gunichar c = s[k];
-    if (IsHighSurrogate(s[k]) && k + 1 < n && IsLowSurrogate(s[k + 1])) c = 0x10000 + ((c - 0xD800) << 10) + (s[k + 1] - 0xDC00);
-    if (!g_unichar_isalpha(c)) continue;
-    out.push_back({from, k});
-    from = k;
+  for (int k = kDrawPiece; k + 1 < n; ++k) {
+    if (k - from < kDrawPiece || s[k] != u' ') continue;
+    if (LetterDirection(CodePointAt(s, std::size_t(k + 1))) != own) continue;
+    out.push_back({from, k + 1});
+    from = k + 1;
   }
   out.push_back({from, n});
   return out;
@@ -222,9 +246,13 @@ class EditControl {
   }
   // x of each character boundary of a piece of text (size len + 1), tabs
   // expanded to stops every 8 average character widths.
-  std::vector<int> Positions(int start, int len) {
+  // (The answer stays good until the next call.)
+  const std::vector<int>& Positions(int start, int len) {
     SelectFont();
     std::u16string s = Shown(start, len);
+    // A key asks for the caret's line several times over: the last answer
+    // stands while the line and the font do.
+    if (posValid_ && font_ == posFont_ && s == posText_) return pos_;
     std::vector<int> pos(static_cast<std::size_t>(len) + 1, 0);
     int tab = 8 * AveCharWidth();
     int x = 0, i = 0;
@@ -236,14 +264,27 @@ class EditControl {
       }
       int j = i;
       while (j < len && s[j] != u'\t') ++j;
-      for (const TextPiece& p : DrawPieces(std::u16string_view(s).substr(i, j - i))) {
+      for (const TextPiece& p : Pieces(std::u16string_view(s).substr(i, j - i))) {
         const std::vector<int>& e = Extents(std::u16string_view(s).substr(i + p.From, p.To - p.From));
         for (int k = p.From; k < p.To; ++k) pos[i + k + 1] = x + e[k - p.From];
         x += e.back();
       }
       i = j;
     }
-    return pos;
+    posValid_ = true;
+    posFont_ = font_;
+    posText_ = std::move(s);
+    pos_ = std::move(pos);
+    return pos_;
+  }
+  // DrawPieces of the stretch, the last stretch's kept.
+  const std::vector<TextPiece>& Pieces(std::u16string_view stretch, bool* rtl = nullptr) {
+    if (stretch != piecesText_) {
+      pieces_ = DrawPieces(stretch, &piecesRtl_);
+      piecesText_ = stretch;
+    }
+    if (rtl) *rtl = piecesRtl_;
+    return pieces_;
   }
   // The extent of each prefix of a piece (and its whole width last), by the
   // piece's text: a key measures again only the piece it changed.
@@ -398,6 +439,13 @@ class EditControl {
   WrapCache wrapCache_;
   std::unordered_map<std::u16string, std::vector<int>, TextHash, std::equal_to<>> extents_;
   HFONT extentFont_ = nullptr;
+  std::u16string posText_;
+  std::vector<int> pos_;
+  HFONT posFont_ = nullptr;
+  bool posValid_ = false;
+  std::u16string piecesText_;
+  std::vector<TextPiece> pieces_;
+  bool piecesRtl_ = false;
   int wrapWidth_ = -1;  // what the cached wraps were measured with
   HFONT wrapFont_ = nullptr;
   char16_t wrapPassword_ = 0;
@@ -415,7 +463,7 @@ void EditControl::WrapParagraph(int start, int end, int brk, int width) {
     lines_.push_back({start, len, brk});
     return;
   }
-  std::vector<int> pos = Positions(start, len);
+  const std::vector<int>& pos = Positions(start, len);
   int from = 0;
   while (from < len) {
     int base = pos[from];
@@ -519,7 +567,7 @@ TPoint EditControl::PosFromChar(int index, int line, bool shown) {
   index = std::clamp(index, 0, Len());
   if (line < 0) line = LineOf(index);
   const Line& l = lines_[line];
-  std::vector<int> pos = Positions(l.start, l.len);
+  const std::vector<int>& pos = Positions(l.start, l.len);
   int col = std::clamp(index - l.start, 0, l.len);
   int x = LineX0(line, pos.back()) + (shown ? CaretX(l, pos, col) : pos[col]);
   int y = FormatRect().Top + (Multi() ? (line - topLine_) * LineHeight() : 0);
@@ -535,7 +583,7 @@ int EditControl::CharFromPoint(TPoint p, int* lineOut, bool shown) {
     line = std::clamp(topLine_ + rel, 0, static_cast<int>(lines_.size()) - 1);
   }
   const Line& l = lines_[line];
-  std::vector<int> pos = Positions(l.start, l.len);
+  const std::vector<int>& pos = Positions(l.start, l.len);
   int x = p.X - LineX0(line, pos.back());
   int col = l.len;
   if (shown) {
@@ -568,7 +616,7 @@ int EditControl::CaretX(const Line& l, const std::vector<int>& pos, int col) {
   while (i > 0 && s[i - 1] != u'\t') --i;
   while (j < l.len && s[j] != u'\t') ++j;
   bool rtl = false;
-  const std::vector<TextPiece> pieces = DrawPieces(std::u16string_view(s).substr(i, j - i), &rtl);
+  const std::vector<TextPiece> pieces = Pieces(std::u16string_view(s).substr(i, j - i), &rtl);
   for (const TextPiece& p : pieces) {
     const int a = i + p.From, b = i + p.To;
     if (at < a || at >= b) continue;
@@ -706,7 +754,7 @@ void EditControl::ScrollCaret() {
     if (WordWrap()) return;
   }
   const Line& l = lines_[line];
-  std::vector<int> pos = Positions(l.start, l.len);
+  const std::vector<int>& pos = Positions(l.start, l.len);
   int cx = CaretX(l, pos, std::clamp(caret_ - l.start, 0, l.len));
   int old = xOffset_;
   if (pos.back() < w && !Multi()) {
@@ -1085,7 +1133,7 @@ void EditControl::Paint(HDC dc) {
   int last = Multi() ? std::min(static_cast<int>(lines_.size()) - 1, topLine_ + VisibleLines()) : 0;
   for (int li = first; li <= last; ++li) {
     const Line& l = lines_[li];
-    std::vector<int> pos = Positions(l.start, l.len);
+    const std::vector<int>& pos = Positions(l.start, l.len);
     int x0 = LineX0(li, pos.back());
     int y = f.Top + (li - first) * lh;
     std::u16string s = Shown(l.start, l.len);
@@ -1100,7 +1148,7 @@ void EditControl::Paint(HDC dc) {
         int j = i;
         while (j < l.len && s[j] != u'\t') ++j;
         bool rtl = false;
-        for (const TextPiece& p : DrawPieces(std::u16string_view(s).substr(i, j - i), &rtl)) {
+        for (const TextPiece& p : Pieces(std::u16string_view(s).substr(i, j - i), &rtl)) {
           const int a = i + p.From, b = i + p.To;
           const int left = x0 + (rtl ? pos[i] + (pos[j] - pos[b]) : pos[a]);
           // Pieces outside the format rectangle cost nothing (a glyph may
@@ -1169,6 +1217,7 @@ LRESULT EditControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       font_ = reinterpret_cast<HFONT>(wp);
       wrapCache_.clear();  // the same handle may name another font now
       extents_.clear();
+      posValid_ = false;
       Layout();
       ScrollCaret();
       if (lp) Invalidate();
