@@ -1,10 +1,11 @@
 // Playing metafile records: each record becomes a call of this layer on the
 // target DC, its coordinates mapped from the picture's units, so that text
-// stays text on vector targets, cosmetic pens (width 0) stay one pixel wide and what
-// falls outside the target costs nothing. World transforms of pictures made
-// elsewhere place their coordinates (a turned rectangle becomes its four
-// corners; other shapes keep their boxes). The bytes are untrusted: every
-// read is bounded, sizes are clamped and unknown records are skipped.
+// stays text on vector targets, cosmetic pens (width 0) stay one pixel wide,
+// other pens scale with the picture, and what falls outside the target costs
+// nothing. World transforms of pictures made elsewhere place their
+// coordinates (a turned rectangle becomes its four corners; other shapes keep
+// their boxes). The bytes are untrusted: every read is bounded, sizes are
+// clamped and unknown records are skipped.
 
 #include <algorithm>
 #include <cmath>
