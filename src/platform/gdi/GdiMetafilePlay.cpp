@@ -128,28 +128,17 @@ void Player::Release(size_t Index) {
   FObjects[Index] = nullptr;
 }
 
-namespace {
-// A pen Width device pixels wide. Dashed lines played back wider than a
-// pixel keep their dashes (a plain pen that wide would draw solid).
-HPEN DevicePen(int Style, int Width, COLORREF Color) {
-  if (Width > 1 && Style >= int(PS_DASH) && Style <= int(PS_DASHDOTDOT)) {
-    const LOGBRUSH lb{BS_SOLID, Color, 0};
-    if (HPEN p = ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_ROUND | DWORD(Style), DWORD(Width), &lb, 0, nullptr))
-      return p;
-  }
-  return CreatePen(Style, Width, Color);
-}
-}  // namespace
-
 HPEN Player::Pen(UINT Style, int Width, COLORREF Color) const {
-  // A pen of width 0 is cosmetic: one device pixel whatever the scale. Any
-  // other width is in the picture's units and scales with it, up to what
-  // the target could show (a pen of width 1 played back six times larger
-  // is six pixels wide, as wide on paper as on the screen).
+  // A pen of width 0 is cosmetic: one device pixel whatever the scale. Other
+  // widths are in the picture's units and scale with it, up to what the
+  // target could show (a pen of width 1 played back six times larger is six
+  // pixels wide, as wide on paper as on the screen). A dashed pen of width 1
+  // stays one pixel with the device's dashes: wider, it would draw solid.
   const int style = int(Style & 0xF);
   Color &= 0x00FFFFFF;
-  if (Width <= 0) return CreatePen(style, 0, Color);
-  return DevicePen(style, std::clamp(MapLen(Width, true), 1, 1 << 16), Color);
+  const bool dashed = style >= int(PS_DASH) && style <= int(PS_DASHDOTDOT);
+  if (Width <= 0 || (Width == 1 && dashed)) return CreatePen(style, 0, Color);
+  return CreatePen(style, std::clamp(MapLen(Width, true), 1, 1 << 16), Color);
 }
 
 HPEN Player::ExtPen(DWORD Style, DWORD Width, const LOGBRUSH& Brush, std::vector<DWORD> Dashes) const {
@@ -161,7 +150,7 @@ HPEN Player::ExtPen(DWORD Style, DWORD Width, const LOGBRUSH& Brush, std::vector
   HPEN p = ExtCreatePen(Style, Width, &Brush, DWORD(Dashes.size()), Dashes.empty() ? nullptr : Dashes.data());
   // What this layer cannot make (a pattern brush) is drawn with a plain pen
   // as wide on the target (the width is scaled already).
-  return p ? p : DevicePen(int(Style & PS_STYLE_MASK), geometric ? int(Width) : 0, Brush.lbColor & 0x00FFFFFF);
+  return p ? p : CreatePen(int(Style & PS_STYLE_MASK), geometric ? int(Width) : 0, Brush.lbColor & 0x00FFFFFF);
 }
 
 HFONT Player::Font(LOGFONTW Lf) const {

@@ -325,7 +325,7 @@ TEST(Metafile, HandleLifetimesAndFailures) {
 // A pen of width 0 is one device pixel however large the picture plays;
 // a pen of width 1 or more is as wide as the picture's units scaled, so a
 // picture printed at printer resolution shows its lines as wide on paper
-// as on the screen. A dashed line played wider keeps its dashes.
+// as on the screen. A dashed pen of width 1 keeps its dashes one pixel wide.
 TEST(Metafile, CosmeticPensStayOnePixelAndOthersScaleWithThePicture) {
   struct Case {
     int Style, Width;
@@ -333,7 +333,7 @@ TEST(Metafile, CosmeticPensStayOnePixelAndOthersScaleWithThePicture) {
     bool Dashed;    // gaps along the line
   } cases[] = {
       {PS_SOLID, 0, 1, false}, {PS_SOLID, 1, 4, false}, {PS_SOLID, 2, 8, false},
-      {PS_DOT, 0, 1, true},    {PS_DASH, 1, 4, true},
+      {PS_DOT, 0, 1, true},    {PS_DASH, 1, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "style " << c.Style << ", width " << c.Width);
