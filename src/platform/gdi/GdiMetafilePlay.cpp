@@ -1,10 +1,11 @@
 // Playing metafile records: each record becomes a call of this layer on the
 // target DC, its coordinates mapped from the picture's units, so that text
-// stays text on vector targets, cosmetic pens stay one pixel wide and what
-// falls outside the target costs nothing. World transforms of pictures made
-// elsewhere place their coordinates (a turned rectangle becomes its four
-// corners; other shapes keep their boxes). The bytes are untrusted: every
-// read is bounded, sizes are clamped and unknown records are skipped.
+// stays text on vector targets, cosmetic pens (width 0) stay one pixel wide,
+// other pens scale with the picture, and what falls outside the target costs
+// nothing. World transforms of pictures made elsewhere place their
+// coordinates (a turned rectangle becomes its four corners; other shapes keep
+// their boxes). The bytes are untrusted: every read is bounded, sizes are
+// clamped and unknown records are skipped.
 
 #include <algorithm>
 #include <cmath>
@@ -128,10 +129,16 @@ void Player::Release(size_t Index) {
 }
 
 HPEN Player::Pen(UINT Style, int Width, COLORREF Color) const {
-  // Cosmetic pens (width 0 or 1) stay one device pixel; others scale, up to
-  // what the target could show.
-  const int w = Width <= 1 ? std::max(Width, 0) : std::clamp(MapLen(Width, true), 1, 1 << 16);
-  return CreatePen(int(Style & 0xF), w, Color & 0x00FFFFFF);
+  // A pen of width 0 is cosmetic: one device pixel whatever the scale. Other
+  // widths are in the picture's units and scale with it, up to what the
+  // target could show (a pen of width 1 played back six times larger is six
+  // pixels wide, as wide on paper as on the screen). A dashed pen of width 1
+  // stays one pixel with the device's dashes: wider, it would draw solid.
+  const int style = int(Style & 0xF);
+  Color &= 0x00FFFFFF;
+  const bool dashed = style >= int(PS_DASH) && style <= int(PS_DASHDOTDOT);
+  if (Width <= 0 || (Width == 1 && dashed)) return CreatePen(style, 0, Color);
+  return CreatePen(style, std::clamp(MapLen(Width, true), 1, 1 << 16), Color);
 }
 
 HPEN Player::ExtPen(DWORD Style, DWORD Width, const LOGBRUSH& Brush, std::vector<DWORD> Dashes) const {
@@ -141,8 +148,9 @@ HPEN Player::ExtPen(DWORD Style, DWORD Width, const LOGBRUSH& Brush, std::vector
     for (DWORD& d : Dashes) d = DWORD(std::clamp(MapLen(double(std::min<DWORD>(d, 1u << 20)), true), 0, 1 << 20));
   }
   HPEN p = ExtCreatePen(Style, Width, &Brush, DWORD(Dashes.size()), Dashes.empty() ? nullptr : Dashes.data());
-  // What this layer cannot make (a pattern brush) is drawn with a plain pen.
-  return p ? p : Pen(Style & PS_STYLE_MASK, geometric ? int(Width) : 1, Brush.lbColor);
+  // What this layer cannot make (a pattern brush) is drawn with a plain pen
+  // as wide on the target (the width is scaled already).
+  return p ? p : CreatePen(int(Style & PS_STYLE_MASK), geometric ? int(Width) : 0, Brush.lbColor & 0x00FFFFFF);
 }
 
 HFONT Player::Font(LOGFONTW Lf) const {

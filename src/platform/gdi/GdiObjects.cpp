@@ -79,6 +79,7 @@ struct Stock {
     const COLORREF pc[] = {RGB(255, 255, 255), 0, 0};
     for (int i = 0; i < 3; ++i) {
       auto* p = new PenObj;
+      p->Width = 0;  // the stock pens are cosmetic
       p->Color = pc[i];
       if (i == 2) p->Style = PS_NULL;
       Pens[i] = MakeStock(p);
@@ -87,6 +88,7 @@ struct Stock {
     DcBrush->IsDcBrush = true;
     DcPen = MakeStock(new PenObj);
     DcPen->IsDcPen = true;
+    DcPen->Width = 0;
     Bitmap = new BitmapObj;
     Bitmap->Width = Bitmap->Height = 1;
     Bitmap->Bpp = 1;
@@ -208,7 +210,10 @@ HPEN CreatePen(int style, int width, COLORREF color) {
   } else {
     p->Style = DWORD(style);
   }
-  p->Width = std::max(width, 1);
+  // Width 0 stays 0: a cosmetic pen, one device pixel whatever the mapping;
+  // width 1 is one logical unit, drawn one pixel here but scaled where a
+  // picture is played back larger (PenWidth gives the pixels drawn).
+  p->Width = width;
   p->Color = color;
   Register(p);
   return p;

@@ -3,8 +3,6 @@
 #include "platform/windows/WinClass.h"
 #include "platform/stdctrls/ClassProcs.h"
 
-#include <pango/pango.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -15,6 +13,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/stdctrls/ControlMessages.h"
+#include "platform/stdctrls/EditText.h"
 #include "platform/windows/Clipbrd.h"
 
 namespace plat {
@@ -28,82 +27,11 @@ bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || IsBreak(c); }
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// A text in UTF-8 with the UTF-16 index each of its code points starts at
-// (one entry more: the text's length). A lone half of a pair is a code
-// point of its own; U+0000 goes as another control character.
-struct Utf8Text {
-  std::string Bytes;
-  std::vector<int> Unit;
-};
-Utf8Text ToUtf8(std::u16string_view s) {
-  Utf8Text t;
-  t.Bytes.reserve(s.size() * 2);
-  t.Unit.reserve(s.size() + 1);
-  for (std::size_t i = 0; i < s.size();) {
-    t.Unit.push_back(static_cast<int>(i));
-    char32_t c = s[i++];
-    if (IsHighSurrogate(char16_t(c)) && i < s.size() && IsLowSurrogate(s[i]))
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i++] - 0xDC00);
-    else if (c >= 0xD800 && c <= 0xDFFF)
-      c = 0xFFFD;
-    else if (c == 0)
-      c = 1;
-    if (c < 0x80) {
-      t.Bytes.push_back(char(c));
-    } else if (c < 0x800) {
-      t.Bytes.push_back(char(0xC0 | (c >> 6)));
-      t.Bytes.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      t.Bytes.push_back(char(0xE0 | (c >> 12)));
-      t.Bytes.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      t.Bytes.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-      t.Bytes.push_back(char(0xF0 | (c >> 18)));
-      t.Bytes.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-      t.Bytes.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      t.Bytes.push_back(char(0x80 | (c & 0x3F)));
-    }
-  }
-  t.Unit.push_back(static_cast<int>(s.size()));
-  return t;
-}
-
-// Where a caret may stand in `s` (s.size() + 1 entries, both ends
-// included): between the characters a reader sees, so never inside a pair,
-// between a letter and its marks, in an emoji sequence or a flag, or
-// between CR and LF.
-std::vector<char> CaretStops(std::u16string_view s) {
-  std::vector<char> stop(s.size() + 1, 0);
-  stop[0] = stop[s.size()] = 1;
-  if (s.empty()) return stop;
-  const Utf8Text t = ToUtf8(s);
-  const int n = static_cast<int>(t.Unit.size()) - 1;
-  std::vector<PangoLogAttr> attrs(static_cast<std::size_t>(n) + 1);
-  pango_get_log_attrs(t.Bytes.data(), static_cast<int>(t.Bytes.size()), -1, pango_language_get_default(),
-                      attrs.data(), n + 1);
-  for (int k = 1; k < n; ++k) stop[static_cast<std::size_t>(t.Unit[k])] = attrs[k].is_cursor_position ? 1 : 0;
-  return stop;
-}
-
-// The embedding level of each UTF-16 unit of a text drawn as one run (its
-// direction found from its first strong character, left to right when it
-// has none), as the text's layout orders it.
-std::vector<std::uint8_t> RunLevels(std::u16string_view s) {
-  std::vector<std::uint8_t> levels(s.size(), 0);
-  if (s.empty()) return levels;
-  const Utf8Text t = ToUtf8(s);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  PangoDirection dir = pango_find_base_dir(t.Bytes.data(), static_cast<int>(t.Bytes.size()));
-#pragma GCC diagnostic pop
-  if (dir == PANGO_DIRECTION_NEUTRAL) dir = PANGO_DIRECTION_LTR;
-  guint8* got = pango_log2vis_get_embedding_levels(t.Bytes.data(), static_cast<int>(t.Bytes.size()), &dir);
-  if (!got) return levels;
-  for (std::size_t k = 0; k + 1 < t.Unit.size(); ++k)
-    for (int u = t.Unit[k]; u < t.Unit[k + 1]; ++u) levels[static_cast<std::size_t>(u)] = got[k];
-  g_free(got);
-  return levels;
-}
+using edittext::CaretStops;
+using edittext::DrawPieces;
+using edittext::MayRunRightToLeft;
+using edittext::RunLevels;
+using edittext::TextPiece;
 
 struct Line {
   int start = 0;
@@ -165,9 +93,13 @@ class EditControl {
   }
   // x of each character boundary of a piece of text (size len + 1), tabs
   // expanded to stops every 8 average character widths.
-  std::vector<int> Positions(int start, int len) {
+  // (The answer stays good until the next call.)
+  const std::vector<int>& Positions(int start, int len) {
     SelectFont();
     std::u16string s = Shown(start, len);
+    // A key asks for the caret's line several times over: the last answer
+    // stands while the line and the font do.
+    if (posValid_ && font_ == posFont_ && s == posText_) return pos_;
     std::vector<int> pos(static_cast<std::size_t>(len) + 1, 0);
     int tab = 8 * AveCharWidth();
     int x = 0, i = 0;
@@ -179,15 +111,46 @@ class EditControl {
       }
       int j = i;
       while (j < len && s[j] != u'\t') ++j;
-      std::vector<int> dx(static_cast<std::size_t>(j - i));
-      SIZE sz{};
-      GetTextExtentExPointW(dc_, s.data() + i, j - i, 0, nullptr, dx.data(), &sz);
-      for (int k = i; k < j; ++k) pos[k + 1] = x + dx[k - i];
-      x += sz.cx;
+      for (const TextPiece& p : Pieces(std::u16string_view(s).substr(i, j - i))) {
+        const std::vector<int>& e = Extents(std::u16string_view(s).substr(i + p.From, p.To - p.From));
+        for (int k = p.From; k < p.To; ++k) pos[i + k + 1] = x + e[k - p.From];
+        x += e.back();
+      }
       i = j;
     }
-    return pos;
+    posValid_ = true;
+    posFont_ = font_;
+    posText_ = std::move(s);
+    pos_ = std::move(pos);
+    return pos_;
   }
+  // DrawPieces of the stretch, the last stretch's kept.
+  const std::vector<TextPiece>& Pieces(std::u16string_view stretch, bool* rtl = nullptr) {
+    if (stretch != piecesText_) {
+      pieces_ = DrawPieces(stretch, &piecesRtl_);
+      piecesText_ = stretch;
+    }
+    if (rtl) *rtl = piecesRtl_;
+    return pieces_;
+  }
+  // The extent of each prefix of a piece (and its whole width last), by the
+  // piece's text: a key measures again only the piece it changed.
+  const std::vector<int>& Extents(std::u16string_view piece) {
+    if (extentFont_ != font_ || extents_.size() > 16384) {
+      extents_.clear();
+      extentFont_ = font_;
+    }
+    if (auto it = extents_.find(piece); it != extents_.end()) return it->second;
+    std::vector<int> e(piece.size() + 1, 0);
+    SIZE sz{};
+    GetTextExtentExPointW(dc_, piece.data(), static_cast<int>(piece.size()), 0, nullptr, e.data(), &sz);
+    e.back() = sz.cx;
+    return extents_.emplace(std::u16string(piece), std::move(e)).first->second;
+  }
+  // The x of the caret at column `col` of a line (from the line's start),
+  // where it shows: after the character before it, on that character's
+  // left in text running right to left.
+  int CaretX(const Line& l, const std::vector<int>& pos, int col);
   TRect DefaultFormatRect() const {
     TRect c;
     GetClientRect(h_, &c);
@@ -228,16 +191,21 @@ class EditControl {
     (void)line;
     return f.Left + off - xOffset_;
   }
-  // On `line` when given (the caret at a wrapped line's end), else on the index's own line.
-  TPoint PosFromChar(int index, int line = -1);
+  // On `line` when given (the caret at a wrapped line's end), else on the
+  // index's own line; as if the line ran left to right (the x of the
+  // index's boundary, what EM_POSFROMCHAR tells), or where the caret shows
+  // (`shown`: in text running right to left, left of the character before it).
+  TPoint PosFromChar(int index, int line = -1, bool shown = false);
   // The index a point falls nearest to, hit-tested in the order the line
-  // is drawn (`shown`), or as if the line ran left to right (moving the
-  // caret up and down keeps the column it had by PosFromChar).
+  // is drawn (`shown`), or as if the line ran left to right.
   int CharFromPoint(TPoint p, int* lineOut = nullptr, bool shown = true);
   // The column of line `l` at x (from the line's start) in the order its
   // characters show: in a right-to-left run the first character is the
   // rightmost.
   int ShownColumn(const Line& l, const std::vector<int>& pos, int x);
+  // The first character in reading order a single line shows: at the left
+  // edge, or at the right edge of a line running right to left.
+  int FirstVisibleChar();
   void ScrollCaret();
   void UpdateScrollBars();
   void ScrollLines(int delta);
@@ -281,7 +249,7 @@ class EditControl {
   void PlaceCaret() {
     if (!focused_ || GetCaretInfo().owner != h_) return;
     TRect f = FormatRect();
-    TPoint c = PosFromChar(caret_, CaretLine());
+    TPoint c = PosFromChar(caret_, CaretLine(), true);
     if (c.X >= f.Right) c.X = f.Right - 1;
     SetCaretPos(c.X, c.Y);
   }
@@ -316,6 +284,15 @@ class EditControl {
   bool canUndo_ = false;
   bool typing_ = false;  // the last change was typed at the caret: undo takes the whole run
   WrapCache wrapCache_;
+  std::unordered_map<std::u16string, std::vector<int>, TextHash, std::equal_to<>> extents_;
+  HFONT extentFont_ = nullptr;
+  std::u16string posText_;
+  std::vector<int> pos_;
+  HFONT posFont_ = nullptr;
+  bool posValid_ = false;
+  std::u16string piecesText_;
+  std::vector<TextPiece> pieces_;
+  bool piecesRtl_ = false;
   int wrapWidth_ = -1;  // what the cached wraps were measured with
   HFONT wrapFont_ = nullptr;
   char16_t wrapPassword_ = 0;
@@ -333,7 +310,7 @@ void EditControl::WrapParagraph(int start, int end, int brk, int width) {
     lines_.push_back({start, len, brk});
     return;
   }
-  std::vector<int> pos = Positions(start, len);
+  const std::vector<int>& pos = Positions(start, len);
   int from = 0;
   while (from < len) {
     int base = pos[from];
@@ -433,13 +410,13 @@ void EditControl::Layout() {
   UpdateScrollBars();
 }
 
-TPoint EditControl::PosFromChar(int index, int line) {
+TPoint EditControl::PosFromChar(int index, int line, bool shown) {
   index = std::clamp(index, 0, Len());
   if (line < 0) line = LineOf(index);
   const Line& l = lines_[line];
-  std::vector<int> pos = Positions(l.start, l.len);
+  const std::vector<int>& pos = Positions(l.start, l.len);
   int col = std::clamp(index - l.start, 0, l.len);
-  int x = LineX0(line, pos.back()) + pos[col];
+  int x = LineX0(line, pos.back()) + (shown ? CaretX(l, pos, col) : pos[col]);
   int y = FormatRect().Top + (Multi() ? (line - topLine_) * LineHeight() : 0);
   return TPoint(x, y);
 }
@@ -453,7 +430,7 @@ int EditControl::CharFromPoint(TPoint p, int* lineOut, bool shown) {
     line = std::clamp(topLine_ + rel, 0, static_cast<int>(lines_.size()) - 1);
   }
   const Line& l = lines_[line];
-  std::vector<int> pos = Positions(l.start, l.len);
+  const std::vector<int>& pos = Positions(l.start, l.len);
   int x = p.X - LineX0(line, pos.back());
   int col = l.len;
   if (shown) {
@@ -473,6 +450,63 @@ int EditControl::CharFromPoint(TPoint p, int* lineOut, bool shown) {
   if (index > 0 && index < Len() && IsLowSurrogate(text_[index]) && IsHighSurrogate(text_[index - 1])) --index;
   if (lineOut) *lineOut = line;
   return index;
+}
+
+int EditControl::CaretX(const Line& l, const std::vector<int>& pos, int col) {
+  const std::u16string s = Shown(l.start, l.len);
+  if (!MayRunRightToLeft(s)) return pos[col];
+  // The character before the caret shows it (the first one at the line's
+  // start); a tab runs left to right.
+  const int at = col > 0 ? col - 1 : 0;
+  if (at >= l.len || s[at] == u'\t') return pos[col];
+  int i = at, j = at;
+  while (i > 0 && s[i - 1] != u'\t') --i;
+  while (j < l.len && s[j] != u'\t') ++j;
+  bool rtl = false;
+  const std::vector<TextPiece> pieces = Pieces(std::u16string_view(s).substr(i, j - i), &rtl);
+  for (const TextPiece& p : pieces) {
+    const int a = i + p.From, b = i + p.To;
+    if (at < a || at >= b) continue;
+    // The piece's place, then its characters in the order they show.
+    int left = rtl ? pos[i] + (pos[j] - pos[b]) : pos[a];
+    const std::u16string_view piece = std::u16string_view(s).substr(a, b - a);
+    const std::vector<std::uint8_t> level = RunLevels(piece);
+    const std::vector<char> stop = CaretStops(std::u16string_view(text_).substr(l.start + a, b - a));
+    struct Cluster {
+      int From, To, Level;
+    };
+    std::vector<Cluster> run;
+    for (int c = 0, d = 1; d <= b - a; ++d)
+      if (d == b - a || stop[d]) {
+        run.push_back({c, d, level[c]});
+        c = d;
+      }
+    int top = 0, lowOdd = 255;
+    for (const Cluster& c : run) {
+      top = std::max(top, c.Level);
+      if (c.Level % 2) lowOdd = std::min(lowOdd, c.Level);
+    }
+    for (int lv = top; lv >= lowOdd && lv > 0; --lv)
+      for (std::size_t c = 0; c < run.size();) {
+        if (run[c].Level < lv) {
+          ++c;
+          continue;
+        }
+        std::size_t d = c;
+        while (d < run.size() && run[d].Level >= lv) ++d;
+        std::reverse(run.begin() + static_cast<long>(c), run.begin() + static_cast<long>(d));
+        c = d;
+      }
+    for (const Cluster& c : run) {
+      const int w = pos[a + c.To] - pos[a + c.From];
+      const bool odd = c.Level % 2 != 0;
+      // After the character before the caret, or before the first one.
+      if (col > 0 && a + c.To == col) return odd ? left : left + w;
+      if (col == 0 && a + c.From == 0) return odd ? left + w : left;
+      left += w;
+    }
+  }
+  return pos[col];
 }
 
 int EditControl::ShownColumn(const Line& l, const std::vector<int>& pos, int x) {
@@ -541,6 +575,16 @@ int EditControl::ShownColumn(const Line& l, const std::vector<int>& pos, int x) 
   return leftHalf != hit->Rtl ? hit->From : hit->To;
 }
 
+int EditControl::FirstVisibleChar() {
+  const TRect f = FormatRect();
+  const std::u16string s = Shown(0, Len());
+  int base = 0;
+  if (MayRunRightToLeft(s)) RunLevels(s, &base);
+  if (!base) return CharFromPoint(TPoint(f.Left, f.Top), nullptr, false);
+  // The rightmost character shown, rounded as a click there would be.
+  return CharFromPoint(TPoint(f.Right - 1, f.Top));
+}
+
 void EditControl::ScrollCaret() {
   TRect f = FormatRect();
   int w = f.Width();
@@ -557,8 +601,8 @@ void EditControl::ScrollCaret() {
     if (WordWrap()) return;
   }
   const Line& l = lines_[line];
-  std::vector<int> pos = Positions(l.start, l.len);
-  int cx = pos[std::clamp(caret_ - l.start, 0, l.len)];
+  const std::vector<int>& pos = Positions(l.start, l.len);
+  int cx = CaretX(l, pos, std::clamp(caret_ - l.start, 0, l.len));
   int old = xOffset_;
   if (pos.back() < w && !Multi()) {
     xOffset_ = 0;
@@ -766,14 +810,14 @@ void EditControl::KeyDown(int vk) {
   bool multi = Multi();
   auto lineMove = [&](int delta) {
     int line = CaretLine();
-    if (goalX_ < 0) goalX_ = PosFromChar(caret_, line).X;
+    if (goalX_ < 0) goalX_ = PosFromChar(caret_, line, true).X;
     int target = std::clamp(line + delta, 0, static_cast<int>(lines_.size()) - 1);
     int lh = LineHeight();
     int keepGoal = goalX_;
     // Scroll first so that the target line's place is known.
     if (target < topLine_) topLine_ = target;
     if (target >= topLine_ + VisibleLines()) topLine_ = target - VisibleLines() + 1;
-    int idx = CharFromPoint(TPoint(goalX_, FormatRect().Top + (target - topLine_) * lh), nullptr, false);
+    int idx = CharFromPoint(TPoint(goalX_, FormatRect().Top + (target - topLine_) * lh));
     SetCaret(idx, shift);
     UpdateScrollBars();
     goalX_ = keepGoal;
@@ -936,7 +980,7 @@ void EditControl::Paint(HDC dc) {
   int last = Multi() ? std::min(static_cast<int>(lines_.size()) - 1, topLine_ + VisibleLines()) : 0;
   for (int li = first; li <= last; ++li) {
     const Line& l = lines_[li];
-    std::vector<int> pos = Positions(l.start, l.len);
+    const std::vector<int>& pos = Positions(l.start, l.len);
     int x0 = LineX0(li, pos.back());
     int y = f.Top + (li - first) * lh;
     std::u16string s = Shown(l.start, l.len);
@@ -950,7 +994,16 @@ void EditControl::Paint(HDC dc) {
         }
         int j = i;
         while (j < l.len && s[j] != u'\t') ++j;
-        ExtTextOutW(dc, x0 + pos[i], y, 0, nullptr, s.data() + i, static_cast<UINT>(j - i), nullptr);
+        bool rtl = false;
+        for (const TextPiece& p : Pieces(std::u16string_view(s).substr(i, j - i), &rtl)) {
+          const int a = i + p.From, b = i + p.To;
+          const int left = x0 + (rtl ? pos[i] + (pos[j] - pos[b]) : pos[a]);
+          // Pieces outside the format rectangle cost nothing (a glyph may
+          // reach a little past its advance).
+          const int slack = 2 * lh;
+          if (left + (pos[b] - pos[a]) + slack < f.Left || left - slack > f.Right) continue;
+          ExtTextOutW(dc, left, y, 0, nullptr, s.data() + a, static_cast<UINT>(b - a), nullptr);
+        }
         i = j;
       }
     };
@@ -1010,6 +1063,8 @@ LRESULT EditControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wp);
       wrapCache_.clear();  // the same handle may name another font now
+      extents_.clear();
+      posValid_ = false;
       Layout();
       ScrollCaret();
       if (lp) Invalidate();
@@ -1298,7 +1353,7 @@ LRESULT EditControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE_;
     case EM_GETFIRSTVISIBLELINE:
       if (Multi()) return topLine_;
-      return CharFromPoint(TPoint(FormatRect().Left, FormatRect().Top), nullptr, false);
+      return FirstVisibleChar();
     case EM_POSFROMCHAR: {
       int idx = AsInt(wp);
       if (idx < 0 || idx > Len()) return -1;

@@ -207,7 +207,7 @@ TEST(MetafileRecords, PlayedIntoAPdfTheTextStaysText) {
 TEST(MetafileRecords, StretchedCosmeticPensStayOnePixelWhileGeometricPensAndFontsScale) {
   const RECT frame(0, 0, 1588, 1588);  // 60 x 60 pixels
   HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
-  HPEN thin = CreatePen(PS_SOLID, 1, kBlack), thick = CreatePen(PS_SOLID, 3, kBlue);
+  HPEN thin = CreatePen(PS_SOLID, 0, kBlack), thick = CreatePen(PS_SOLID, 3, kBlue);
   HGDIOBJ old = SelectObject(rec, thin);
   MoveToEx(rec, 0, 10, nullptr);
   LineTo(rec, 60, 10);

@@ -322,6 +322,57 @@ TEST(Metafile, HandleLifetimesAndFailures) {
   DeleteEnhMetaFile(empty);
 }
 
+// A pen of width 0 is one device pixel however large the picture plays;
+// a pen of width 1 or more is as wide as the picture's units scaled, so a
+// picture printed at printer resolution shows its lines as wide on paper
+// as on the screen. A dashed pen of width 1 keeps its dashes one pixel wide.
+TEST(Metafile, CosmeticPensStayOnePixelAndOthersScaleWithThePicture) {
+  struct Case {
+    int Style, Width;
+    int Rows;       // rows the line covers played four times larger
+    bool Dashed;    // gaps along the line
+  } cases[] = {
+      {PS_SOLID, 0, 1, false}, {PS_SOLID, 1, 4, false}, {PS_SOLID, 2, 8, false},
+      {PS_DOT, 0, 1, true},    {PS_DASH, 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << c.Style << ", width " << c.Width);
+    HPEN pen = CreatePen(c.Style, c.Width, kBlack);
+    LOGPEN lp{};
+    ASSERT_EQ(GetObjectW(pen, sizeof lp, &lp), int(sizeof lp));
+    EXPECT_EQ(lp.lopnWidth.X, c.Width) << "the pen keeps the width it was made with";
+    HDC rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    RECT frame(0, 0, 40, 20);
+    FillRect(rec, &frame, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HGDIOBJ old = SelectObject(rec, pen);
+    MoveToEx(rec, 4, 10, nullptr);
+    LineTo(rec, 36, 10);
+    SelectObject(rec, old);
+    HENHMETAFILE m = CloseEnhMetaFile(rec);
+    DeleteObject(pen);
+    // Played as recorded: one pixel whatever the width below 2.
+    ImageDC same(40, 20);
+    ASSERT_TRUE(PlayEnhMetaFile(same, m, &frame));
+    EXPECT_EQ(same.InkBox(kWhite).Height(), c.Width < 2 ? 1 : 2);
+    // Played four times larger.
+    ImageDC large(160, 80);
+    RECT to(0, 0, 160, 80);
+    ASSERT_TRUE(PlayEnhMetaFile(large, m, &to));
+    const RECT ink = large.InkBox(kWhite);
+    EXPECT_EQ(ink.Height(), c.Rows);
+    EXPECT_GT(ink.Width(), 100);
+    int inked = 0;
+    for (int x = ink.Left; x < ink.Right; ++x) inked += large.At(x, (ink.Top + ink.Bottom) / 2) != kWhite;
+    if (c.Dashed) EXPECT_LT(inked, ink.Width() * 9 / 10);
+    else EXPECT_EQ(inked, ink.Width());
+    DeleteEnhMetaFile(m);
+  }
+  // The stock pens are cosmetic.
+  LOGPEN lp{};
+  ASSERT_EQ(GetObjectW(GetStockObject(BLACK_PEN), sizeof lp, &lp), int(sizeof lp));
+  EXPECT_EQ(lp.lopnWidth.X, 0);
+}
+
 TEST(Metafile, StretchingFarPastThePageStaysWithinTheClip) {
   HDC rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
   IntersectClipRect(rec, 0, 0, 30, 20);

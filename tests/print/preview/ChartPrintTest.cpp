@@ -29,9 +29,9 @@ struct ChartCase {
   int Points;
   bool Marks;
   std::function<double(int)> Y;  // nil: no series at all
-  // Marks so many that they cover the chart: their frames, drawn with
-  // one-pixel pens, are one printer dot wide on paper (1/600 inch) and one
-  // pixel in the preview, so the squares they cross differ in grey.
+  // Marks so many that they cover the chart: their frames' one-pixel pens
+  // must be as wide on paper as in the preview, or the squares they cross
+  // differ in grey.
   bool Dense = false;
 };
 void PrintTo(const ChartCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -136,20 +136,12 @@ TEST_P(ChartPrintTest, PrintsItsPagesAndThePreviewShowsThePrintedPage) {
   EXPECT_LT(Mismatch, K.Dense ? 0.06 : 0.03);
 }
 
-// The preview draws a one-pixel pen of a chart's picture one screen pixel
-// wide, the printer one printer dot (the player of metafiles keeps pens of
-// width 0 and 1 one device pixel, platform/gdi/GdiMetafilePlay.cpp
-// Player::Pen), so charts whose marks' frames cover them show darker than
-// they print.
-// Left disabled: the player cannot tell the two apart. CreatePen makes one
-// and the same cosmetic pen of widths 0 and 1 (platform/gdi/GdiObjects.cpp
-// keeps no logical width below 2), so the recorder writes width 1 for a
-// cosmetic pen too, and scaling width 1 on playback would widen every
-// cosmetic pen on a printer page, which must stay one device dot. The mend
-// belongs where pens are made and recorded: a pen of width 1 kept as one
-// logical unit wide (geometric) and recorded so, width 0 recorded as 0;
-// the player then scales the first and keeps the second one dot.
-TEST_P(ChartPrintTest, DISABLED_DenseMarksShowAsTheyPrint) {
+// A chart's picture plays back scaled both ways: onto the preview's page
+// and onto the printer's dots. The one-pixel pens of its marks' frames are
+// one logical unit wide, so they scale with it and the marks that cover
+// the chart show as dark as they print (a pen of width 0 would stay one
+// device dot).
+TEST_P(ChartPrintTest, DenseMarksShowAsTheyPrint) {
   const ChartCase& K = GetParam();
   if (!K.Dense) GTEST_SKIP() << "marks that cover the chart";
   EXPECT_LT(PrintAndShow(K), 0.03);

@@ -1,0 +1,157 @@
+// The edit control's reading of its text, through the text library the
+// layout uses: caret stops, embedding levels and the pieces of a line.
+#include "platform/stdctrls/EditText.h"
+
+#include <pango/pango.h>
+
+#include <algorithm>
+#include <string>
+
+namespace plat::edittext {
+
+namespace {
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// A text in UTF-8 with the UTF-16 index each of its code points starts at
+// (one entry more: the text's length). A lone half of a pair is a code
+// point of its own; U+0000 goes as another control character.
+struct Utf8Text {
+  std::string Bytes;
+  std::vector<int> Unit;
+};
+Utf8Text ToUtf8(std::u16string_view s) {
+  Utf8Text t;
+  t.Bytes.reserve(s.size() * 2);
+  t.Unit.reserve(s.size() + 1);
+  for (std::size_t i = 0; i < s.size();) {
+    t.Unit.push_back(static_cast<int>(i));
+    char32_t c = s[i++];
+    if (IsHighSurrogate(char16_t(c)) && i < s.size() && IsLowSurrogate(s[i]))
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i++] - 0xDC00);
+    else if (c >= 0xD800 && c <= 0xDFFF)
+      c = 0xFFFD;
+    else if (c == 0)
+      c = 1;
+    if (c < 0x80) {
+      t.Bytes.push_back(char(c));
+    } else if (c < 0x800) {
+      t.Bytes.push_back(char(0xC0 | (c >> 6)));
+      t.Bytes.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      t.Bytes.push_back(char(0xE0 | (c >> 12)));
+      t.Bytes.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      t.Bytes.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+      t.Bytes.push_back(char(0xF0 | (c >> 18)));
+      t.Bytes.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+      t.Bytes.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      t.Bytes.push_back(char(0x80 | (c & 0x3F)));
+    }
+  }
+  t.Unit.push_back(static_cast<int>(s.size()));
+  return t;
+}
+
+}  // namespace
+
+std::vector<char> CaretStops(std::u16string_view s) {
+  std::vector<char> stop(s.size() + 1, 0);
+  stop[0] = stop[s.size()] = 1;
+  if (s.empty()) return stop;
+  const Utf8Text t = ToUtf8(s);
+  const int n = static_cast<int>(t.Unit.size()) - 1;
+  std::vector<PangoLogAttr> attrs(static_cast<std::size_t>(n) + 1);
+  pango_get_log_attrs(t.Bytes.data(), static_cast<int>(t.Bytes.size()), -1, pango_language_get_default(),
+                      attrs.data(), n + 1);
+  for (int k = 1; k < n; ++k) stop[static_cast<std::size_t>(t.Unit[k])] = attrs[k].is_cursor_position ? 1 : 0;
+  return stop;
+}
+
+std::vector<std::uint8_t> RunLevels(std::u16string_view s, int* base) {
+  std::vector<std::uint8_t> levels(s.size(), 0);
+  if (base) *base = 0;
+  if (s.empty()) return levels;
+  const Utf8Text t = ToUtf8(s);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  PangoDirection dir = pango_find_base_dir(t.Bytes.data(), static_cast<int>(t.Bytes.size()));
+#pragma GCC diagnostic pop
+  if (dir == PANGO_DIRECTION_NEUTRAL) dir = PANGO_DIRECTION_LTR;
+  if (base) *base = dir == PANGO_DIRECTION_RTL ? 1 : 0;
+  guint8* got = pango_log2vis_get_embedding_levels(t.Bytes.data(), static_cast<int>(t.Bytes.size()), &dir);
+  if (!got) return levels;
+  for (std::size_t k = 0; k + 1 < t.Unit.size(); ++k)
+    for (int u = t.Unit[k]; u < t.Unit[k + 1]; ++u) levels[static_cast<std::size_t>(u)] = got[k];
+  g_free(got);
+  return levels;
+}
+
+bool MayRunRightToLeft(std::u16string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= 0x0590; });
+}
+
+namespace {
+// A letter's direction: 1 left to right, -1 right to left (Hebrew, Arabic
+// and the scripts beside them), 0 for what is not a letter.
+int LetterDirection(char32_t c) {
+  if (!g_unichar_isalpha(c)) return 0;
+  const bool rtl = (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+                   (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+  return rtl ? -1 : 1;
+}
+
+char32_t CodePointAt(std::u16string_view s, std::size_t k) {
+  if (IsHighSurrogate(s[k]) && k + 1 < s.size() && IsLowSurrogate(s[k + 1]))
+    return 0x10000 + ((char32_t(s[k]) - 0xD800) << 10) + (char32_t(s[k + 1]) - 0xDC00);
+  return s[k];
+}
+
+// Whether a stretch runs right to left, as its layout finds it (by its
+// first strong character).
+bool RunsRightToLeft(std::u16string_view s) {
+  if (!MayRunRightToLeft(s)) return false;
+  // The first letter decides; what comes before it is read up to it only.
+  std::size_t k = 0;
+  while (k < s.size() && !LetterDirection(CodePointAt(s, k))) ++k;
+  const Utf8Text t = ToUtf8(s.substr(0, std::min(s.size(), k + 2)));
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  PangoDirection dir = pango_find_base_dir(t.Bytes.data(), static_cast<int>(t.Bytes.size()));
+#pragma GCC diagnostic pop
+  if (dir == PANGO_DIRECTION_NEUTRAL && k + 2 < s.size()) {
+    int base = 0;
+    RunLevels(s, &base);
+    return base != 0;
+  }
+  return dir == PANGO_DIRECTION_RTL;
+}
+
+}  // namespace
+
+std::vector<TextPiece> DrawPieces(std::u16string_view s, bool* rtl) {
+  const int n = static_cast<int>(s.size());
+  std::vector<TextPiece> out;
+  const bool backwards = RunsRightToLeft(s);
+  if (rtl) *rtl = backwards;
+  if (n == 0) return out;
+  const bool mixed = MayRunRightToLeft(s);
+  if (mixed && std::any_of(s.begin(), s.end(), [](char16_t c) {
+        return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+      })) {
+    out.push_back({0, n});
+    return out;
+  }
+  const int own = backwards ? -1 : 1;
+  int from = 0;
+  for (int k = kDrawPiece; k + 1 < n; ++k) {
+    if (k - from < kDrawPiece || s[k] != u' ') continue;
+    if (LetterDirection(CodePointAt(s, std::size_t(k + 1))) != own) continue;
+    out.push_back({from, k + 1});
+    from = k + 1;
+  }
+  out.push_back({from, n});
+  return out;
+}
+
+}  // namespace plat::edittext

@@ -1,0 +1,41 @@
+#pragma once
+// The edit control's reading of its text: where the caret may stand, the
+// embedding levels of a run and the pieces a line is measured and drawn in.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace plat::edittext {
+
+// Where a caret may stand in `s` (s.size() + 1 entries, both ends
+// included): between the characters a reader sees, so never inside a pair,
+// between a letter and its marks, in an emoji sequence or a flag, or
+// between CR and LF.
+std::vector<char> CaretStops(std::u16string_view s);
+
+// The embedding level of each UTF-16 unit of a text drawn as one run (its
+// direction found from its first strong character, left to right when it
+// has none), as the text's layout orders it; `base`: the run's own level.
+std::vector<std::uint8_t> RunLevels(std::u16string_view s, int* base = nullptr);
+
+// Whether a text may hold characters written right to left (or marks that
+// change the order): text below Hebrew never does.
+bool MayRunRightToLeft(std::u16string_view s);
+
+// The pieces a stretch of text without tabs is measured and drawn in: it is
+// cut after a space followed by a letter of the stretch's own direction,
+// once a piece is kDrawPiece units long. Such a letter and the space before
+// it (whatever precedes it) stand at the stretch's level, so no reordering
+// crosses the cut, and each piece starts with a letter of that direction:
+// the pieces show in their order (right to left in a right-to-left stretch)
+// as the whole does, and an edit measures only the piece it changed.
+// Embeddings and isolates reach across spaces: a stretch holding one stays
+// whole. `rtl`: the stretch runs right to left.
+constexpr int kDrawPiece = 64;
+struct TextPiece {
+  int From, To;
+};
+std::vector<TextPiece> DrawPieces(std::u16string_view s, bool* rtl = nullptr);
+
+}  // namespace plat::edittext
