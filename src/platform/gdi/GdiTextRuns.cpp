@@ -1013,17 +1013,29 @@ bool PlaceFromTable(FontTable& t, std::u16string_view text, const TextParts& p, 
   return true;
 }
 
+// What FromTable learnt of a text it could not make, for the shaping that
+// follows: nothing, that Gather refused it, or its parts (gPartsSlot, as
+// Gather left them).
+enum class Gathered { kNo, kRefused, kParts };
+thread_local TextParts* gPartsSlot = nullptr;
+
 // The text from the tables, into `out` when given, and the width of each of
 // its beginnings into `prefix` (text.size() + 1 of them, Pango units) when
 // given; false when some character or pair needs Pango's shaping.
 bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedText* out,
-               std::vector<int>* prefix = nullptr) {
-  thread_local TextParts* partsSlot = nullptr;
-  TextParts& p = plat::ThreadTable(partsSlot);
+               std::vector<int>* prefix = nullptr, Gathered* gathered = nullptr) {
+  TextParts& p = plat::ThreadTable(gPartsSlot);
   // None is pointed at between texts.
   if (t.InfosIn.size() > (1u << 16)) t.InfosIn.clear();
   if (t.ContextFonts.size() > (1u << 16)) t.ContextFonts.clear();
-  if (!Gather(t, text, p) || !p.Table) return false;
+  if (!Gather(t, text, p)) {
+    if (gathered) *gathered = Gathered::kRefused;
+    return false;
+  }
+  if (!p.Table) {
+    if (gathered) *gathered = Gathered::kParts;
+    return false;
+  }
   if (prefix && (!p.OneFont || p.Bidi)) return false;  // a layout's clusters measure these
   thread_local std::vector<TableItem>* itemsSlot = nullptr;
   std::vector<TableItem>& items = plat::ThreadTable(itemsSlot);
@@ -1251,12 +1263,12 @@ bool ShapeWords(FontTable& t, std::u16string_view text, const std::string& utf8,
 // The text shaped by Pango item by item in the items made here (as Pango's
 // itemizer makes them) into `out`: texts of letters that join or lookups
 // that act, whose items are plain. False when the items are Pango's to make.
-bool ShapeOwnItems(FontTable& t, std::u16string_view text, ShapedText& out) {
-  thread_local TextParts* partsSlot = nullptr;
-  TextParts& p = plat::ThreadTable(partsSlot);
+bool ShapeOwnItems(FontTable& t, std::u16string_view text, ShapedText& out, Gathered gathered) {
+  if (gathered == Gathered::kRefused) return false;
+  TextParts& p = plat::ThreadTable(gPartsSlot);
   thread_local std::vector<TableItem>* itemsSlot = nullptr;
   std::vector<TableItem>& items = plat::ThreadTable(itemsSlot);
-  if (!Gather(t, text, p) || !PlanItems(t, text, p, items)) return false;
+  if ((gathered != Gathered::kParts && !Gather(t, text, p)) || !PlanItems(t, text, p, items)) return false;
   auto sa = t.Scripts.find(p.Script);
   if (sa == t.Scripts.end()) return false;
   const hb_language_t hbLanguage = hb_language_from_string(pango_language_to_string(sa->second.language), -1);
@@ -1362,8 +1374,8 @@ bool ShapeItems(FontTable& t, std::u16string_view text, ShapedText& out) {
 }
 
 // The text shaped by Pango, in items made here when they can be.
-bool Shaped(FontTable& t, std::u16string_view text, ShapedText& out) {
-  if (ShapeOwnItems(t, text, out)) return true;
+bool Shaped(FontTable& t, std::u16string_view text, ShapedText& out, Gathered gathered) {
+  if (ShapeOwnItems(t, text, out, gathered)) return true;
   out.Glyphs.clear();
   out.Drawable = true;
   return ShapeItems(t, text, out);
@@ -1403,14 +1415,15 @@ void SetSimpleTextRuns(bool On) { gSimpleRuns = On; }
 bool SimpleTextWidth(FontObj* f, std::u16string_view text, long long& width, bool keep) {
   if (!Eligible(f, text)) return false;
   FontTable& t = TableOf(f);
-  if (FromTable(t, text, width, nullptr)) return true;
+  Gathered gathered = Gathered::kNo;
+  if (FromTable(t, text, width, nullptr, nullptr, &gathered)) return true;
   if (const ShapedText* s = TheShapedCache().Find(f->Id, t.Serial, text)) {
     width = s->Width;
     return true;
   }
   thread_local ShapedText* scratchSlot = nullptr;
   ShapedText& s = Fresh(plat::ThreadTable(scratchSlot), f->Id, t.Serial);
-  if (!Shaped(t, text, s)) return false;
+  if (!Shaped(t, text, s, gathered)) return false;
   width = s.Width;
   if (keep) TheShapedCache().Add(f->Id, text, s);
   return true;
@@ -1433,14 +1446,15 @@ const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text) {
   thread_local ShapedText* scratchSlot = nullptr;
   ShapedText& scratch = Fresh(plat::ThreadTable(scratchSlot), f->Id, t.Serial);
   long long width = 0;
-  if (FromTable(t, text, width, &scratch)) {
+  Gathered gathered = Gathered::kNo;
+  if (FromTable(t, text, width, &scratch, nullptr, &gathered)) {
     scratch.Width = width;
     return &scratch;
   }
   if (const ShapedText* s = TheShapedCache().Find(f->Id, t.Serial, text)) return s;
   // Shaped into the scratch text, whose room serves text after text, and
   // kept as a copy of its size.
-  if (!Shaped(t, text, Fresh(scratch, f->Id, t.Serial))) return nullptr;
+  if (!Shaped(t, text, Fresh(scratch, f->Id, t.Serial), gathered)) return nullptr;
   return TheShapedCache().Add(f->Id, text, scratch);
 }
 

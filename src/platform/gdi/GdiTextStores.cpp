@@ -163,6 +163,8 @@ const ShapedText* ShapedCache::Add(int font, std::u16string_view text, const Sha
   x.Key = FKey;
   x.Hash = FHash;
   x.Weight = weight;
+  // Some room to spare, so that the entry's next texts fit mostly.
+  if (x.Text.Glyphs.capacity() < shaped.Glyphs.size()) x.Text.Glyphs.reserve(shaped.Glyphs.size() * 3 / 2 + 8);
   x.Text.Glyphs.assign(shaped.Glyphs.begin(), shaped.Glyphs.end());
   x.Text.Width = shaped.Width;
   x.Text.Drawable = shaped.Drawable;
