@@ -115,8 +115,15 @@ void ShapedCache::Drop(std::uint32_t e) {
   }
   FSlots[gap] = Slot{};
   Unlink(e);
-  FGlyphs -= FEntries[e].Weight;
-  FEntries[e].Text.Glyphs.clear();
+  Entry& x = FEntries[e];
+  FGlyphs -= x.Weight;
+  x.Text.Glyphs.clear();
+  // The room of a text let go serves the next one kept; a large room, or
+  // one beyond the few hundred a run of drops leaves, goes back to the heap.
+  if (FFree.size() >= kFreeRooms || x.Text.Glyphs.capacity() > kRoomGlyphs) {
+    std::vector<ShapedGlyph>().swap(x.Text.Glyphs);
+    std::u16string().swap(x.Key);
+  }
   FFree.push_back(e);
   --FCount;
 }

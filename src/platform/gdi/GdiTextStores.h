@@ -68,6 +68,7 @@ class ShapedCache {
  private:
   static constexpr std::size_t kCapacity = 8192;
   static constexpr std::size_t kGlyphBudget = std::size_t(1) << 19;  // about 16 MB
+  static constexpr std::size_t kFreeRooms = 256, kRoomGlyphs = 1024;  // the rooms of texts let go kept at most
   static constexpr std::uint32_t kNone = ~std::uint32_t(0);
   struct Entry {
     std::u16string Key;  // the font (two units) and the text
