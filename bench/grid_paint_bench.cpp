@@ -22,6 +22,8 @@
 // VELT_PAINT_JOIN=nbsp: words joined by U+00A0 rather than ASCII spaces.
 // VELT_TEXT_LAYOUTS=1: every text through a Pango layout (the path before
 // simple texts were shaped without one), for a figure to compare with.
+// VELT_PAINT_ONLY=new|pango: only our frames with new texts, or only plain
+// Pango's, for a profile of the one side (no ratio is printed).
 // The peer is looked for at $VELT_TABLE_VIEW_PEER, then build/peers/table-view.
 
 #include <algorithm>
@@ -364,7 +366,16 @@ int main(int argc, char** argv) {
   Times Cached[NCases], New[NCases], Plain[NCases];
   std::vector<double> PeerMs[4], PeerCpuShare;
   int Objects = 0;
+  const std::string Only = std::getenv("VELT_PAINT_ONLY") ? std::getenv("VELT_PAINT_ONLY") : "";
   for (int Round = 0; Round < Rounds; ++Round) {
+    if (Only == "new") {
+      RunOurs(Rows, true, New, Objects, nullptr);
+      continue;
+    }
+    if (Only == "pango") {
+      RunPango(Rows, Plain);
+      continue;
+    }
     RunOurs(Rows, false, Cached, Objects, Round == 0 ? Png : nullptr);
     RunOurs(Rows, true, New, Objects, nullptr);
     RunPango(Rows, Plain);
@@ -376,6 +387,7 @@ int main(int argc, char** argv) {
     std::printf("  %-8s %8.3f / %6.3f %8.3f / %6.3f %8.3f / %6.3f\n", Cases[I], Median(Cached[I].Wall),
                 Median(Cached[I].Cpu), Median(New[I].Wall), Median(New[I].Cpu), Median(Plain[I].Wall),
                 Median(Plain[I].Cpu));
+  if (!Only.empty()) return 0;
   std::printf("ratio new/pango (wall):");
   for (int I = 0; I < NCases; ++I) std::printf(" %s=%.2f", Cases[I], Median(New[I].Wall) / Median(Plain[I].Wall));
   std::printf("\nratio new/pango (cpu): ");

@@ -31,7 +31,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <list>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -41,6 +40,7 @@
 #include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/GdiLayoutTables.h"
+#include "platform/gdi/GdiTextStores.h"
 #include "platform/system/ThreadTable.h"
 #include "platform/system/UString.h"
 
@@ -390,12 +390,6 @@ struct CharInfo {
   int Width = 0;  // Pango units
 };
 
-// A glyph of an item HarfBuzz shaped, as Pango takes it (Pango units).
-struct ItemGlyph {
-  unsigned Glyph;
-  int Width, Dx, Dy;
-};
-
 constexpr int kUnsafePair = INT_MIN;
 
 // The tables kept at most, and the kerned pairs all of them keep at most.
@@ -473,7 +467,7 @@ struct FontTable {
   std::unordered_map<int, PangoAnalysis> Scripts;  // the analysis of a run of each script
   std::unordered_map<std::uint32_t, PangoFont*> ContextFonts;  // (script, c) -> c's font in a run of the script
   std::unordered_map<std::uint64_t, CharInfo> InfosIn;          // (font, script, c) -> c shaped in that font
-  std::unordered_map<std::u16string, std::vector<ItemGlyph>> Items;  // items HarfBuzz shaped (ItemKey)
+  ItemStore Items;  // items HarfBuzz shaped (ItemKey)
   std::vector<PangoFont*> Kept;
   std::vector<std::shared_ptr<FaceFacts>> Faces;  // the facts of the faces its characters met
   FontTable() = default;
@@ -789,6 +783,30 @@ struct TableItem {
 // The embedding levels a layout gives the text's characters (one UTF-16
 // unit each: the table's characters lie in the BMP); false when unsure.
 bool Levels(std::u16string_view text, std::vector<std::uint8_t>& levels) {
+  // Letters from right to left, spaces and digits alone: the paragraph
+  // goes from right to left (its first strong character's way), the letters
+  // and the spaces between and around them stay at its level, the digits
+  // (European ones after such letters take the Arabic digits' class) one
+  // above. The bidirectional algorithm gives these without the call.
+  bool strong = false, plain = true;
+  for (char16_t raw : text) {
+    const char16_t c = Shown(raw);
+    if (c == u' ' || (c >= u'0' && c <= u'9') || (c >= 0x0660 && c < 0x066A)) continue;
+    if ((c >= 0x05D0 && c < 0x05EB) || (ArabicChar(c) && c != 0x060C)) {
+      strong = true;
+      continue;
+    }
+    plain = false;
+    break;
+  }
+  if (plain && strong) {
+    levels.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char16_t c = Shown(text[i]);
+      levels[i] = (c >= u'0' && c <= u'9') || (c >= 0x0660 && c < 0x066A) ? 2 : 1;
+    }
+    return true;
+  }
   std::u16string shown(text);
   for (auto& c : shown) c = Shown(c);
   const std::string utf8 = UnicodeToUtf8(shown);
@@ -995,17 +1013,29 @@ bool PlaceFromTable(FontTable& t, std::u16string_view text, const TextParts& p, 
   return true;
 }
 
+// What FromTable learnt of a text it could not make, for the shaping that
+// follows: nothing, that Gather refused it, or its parts (gPartsSlot, as
+// Gather left them).
+enum class Gathered { kNo, kRefused, kParts };
+thread_local TextParts* gPartsSlot = nullptr;
+
 // The text from the tables, into `out` when given, and the width of each of
 // its beginnings into `prefix` (text.size() + 1 of them, Pango units) when
 // given; false when some character or pair needs Pango's shaping.
 bool FromTable(FontTable& t, std::u16string_view text, long long& width, ShapedText* out,
-               std::vector<int>* prefix = nullptr) {
-  thread_local TextParts* partsSlot = nullptr;
-  TextParts& p = plat::ThreadTable(partsSlot);
+               std::vector<int>* prefix = nullptr, Gathered* gathered = nullptr) {
+  TextParts& p = plat::ThreadTable(gPartsSlot);
   // None is pointed at between texts.
   if (t.InfosIn.size() > (1u << 16)) t.InfosIn.clear();
   if (t.ContextFonts.size() > (1u << 16)) t.ContextFonts.clear();
-  if (!Gather(t, text, p) || !p.Table) return false;
+  if (!Gather(t, text, p)) {
+    if (gathered) *gathered = Gathered::kRefused;
+    return false;
+  }
+  if (!p.Table) {
+    if (gathered) *gathered = Gathered::kParts;
+    return false;
+  }
   if (prefix && (!p.OneFont || p.Bidi)) return false;  // a layout's clusters measure these
   thread_local std::vector<TableItem>* itemsSlot = nullptr;
   std::vector<TableItem>& items = plat::ThreadTable(itemsSlot);
@@ -1085,8 +1115,6 @@ bool ShapeItem(std::u16string_view text, const std::string& utf8, int offset, in
 // kept only where those are a space or a digit (which join with nothing,
 // as the text's ends do) or the text's ends themselves. Words come back
 // from text to text, numbers seldom: an item with digits is not kept.
-constexpr std::size_t kMaxItems = 4096;  // the items a table keeps at most
-
 const std::u16string* ItemKey(FontTable& t, std::u16string_view text, const TableItem& it, PangoScript script) {
   constexpr int kLongest = 64;
   if (it.End - it.Start > kLongest) return nullptr;
@@ -1105,31 +1133,33 @@ const std::u16string* ItemKey(FontTable& t, std::u16string_view text, const Tabl
   return &key;
 }
 
-const std::vector<ItemGlyph>* KeptItem(FontTable& t, std::u16string_view text, const TableItem& it,
-                                       PangoScript script) {
+// The glyphs kept of the item; none when it is not kept.
+std::span<const ItemGlyph> KeptItem(FontTable& t, std::u16string_view text, const TableItem& it, PangoScript script) {
   const std::u16string* key = ItemKey(t, text, it, script);
-  if (!key) return nullptr;
-  auto found = t.Items.find(*key);
-  return found == t.Items.end() ? nullptr : &found->second;
+  return key ? t.Items.Find(*key) : std::span<const ItemGlyph>();
 }
 
-// The item just shaped into TheBuffer(), kept when it may be (as Pango
-// takes HarfBuzz's glyphs: rounded to whole pixels).
-const std::vector<ItemGlyph>& KeepItem(FontTable& t, std::u16string_view text, const TableItem& it,
-                                       PangoScript script) {
-  thread_local std::vector<ItemGlyph>* scratchSlot = nullptr;
-  std::vector<ItemGlyph>& scratch = plat::ThreadTable(scratchSlot);
-  scratch.clear();
+// The glyphs HarfBuzz just shaped into TheBuffer(), as Pango takes them
+// (rounded to whole pixels), into `out`.
+void BufferGlyphs(std::vector<ItemGlyph>& out) {
   unsigned count = 0;
   const hb_glyph_info_t* glyphs = hb_buffer_get_glyph_infos(TheBuffer(), &count);
   const hb_glyph_position_t* places = hb_buffer_get_glyph_positions(TheBuffer(), nullptr);
+  out.resize(count);
   for (unsigned k = 0; k < count; ++k)
-    scratch.push_back({glyphs[k].codepoint, PANGO_UNITS_ROUND(places[k].x_advance),
-                       PANGO_UNITS_ROUND(places[k].x_offset), PANGO_UNITS_ROUND(-places[k].y_offset)});
+    out[k] = {glyphs[k].codepoint, PANGO_UNITS_ROUND(places[k].x_advance), PANGO_UNITS_ROUND(places[k].x_offset),
+              PANGO_UNITS_ROUND(-places[k].y_offset)};
+}
+
+thread_local std::vector<ItemGlyph>* gItemScratch = nullptr;
+
+// The item just shaped into TheBuffer(), kept when it may be; valid until
+// the next item is kept.
+std::span<const ItemGlyph> KeepItem(FontTable& t, std::u16string_view text, const TableItem& it, PangoScript script) {
+  std::vector<ItemGlyph>& scratch = plat::ThreadTable(gItemScratch);
+  BufferGlyphs(scratch);
   const std::u16string* key = ItemKey(t, text, it, script);
-  if (!key) return scratch;
-  if (t.Items.size() >= kMaxItems) t.Items.clear();
-  return t.Items.emplace(*key, scratch).first->second;
+  return key ? t.Items.Add(*key, scratch) : std::span<const ItemGlyph>(scratch);
 }
 
 // The glyphs of an item just shaped into TheBuffer(), given in turn to
@@ -1139,31 +1169,31 @@ const std::vector<ItemGlyph>& KeepItem(FontTable& t, std::u16string_view text, c
 template <class Place>
 void KeepPieces(FontTable& t, std::u16string_view text, const std::vector<int>& offsets,
                 const std::vector<TableItem>& pieces, PangoScript script, Place place) {
-  thread_local std::vector<std::vector<ItemGlyph>>* slot = nullptr;
-  std::vector<std::vector<ItemGlyph>>& of = plat::ThreadTable(slot);
-  of.assign(pieces.size(), {});
+  std::vector<ItemGlyph>& all = plat::ThreadTable(gItemScratch);
+  BufferGlyphs(all);
   unsigned count = 0;
   const hb_glyph_info_t* glyphs = hb_buffer_get_glyph_infos(TheBuffer(), &count);
-  const hb_glyph_position_t* places = hb_buffer_get_glyph_positions(TheBuffer(), nullptr);
+  thread_local std::vector<std::pair<std::size_t, std::size_t>>* rangesSlot = nullptr;
+  auto& ranges = plat::ThreadTable(rangesSlot);  // each piece's glyphs in `all`
+  ranges.assign(pieces.size(), {0, 0});
   std::size_t piece = 0;
   bool apart = true;  // every glyph in the piece after those before it
   for (unsigned k = 0; k < count; ++k) {
-    const ItemGlyph g{glyphs[k].codepoint, PANGO_UNITS_ROUND(places[k].x_advance),
-                      PANGO_UNITS_ROUND(places[k].x_offset), PANGO_UNITS_ROUND(-places[k].y_offset)};
-    place(g);
+    place(all[k]);
     const int cluster = int(glyphs[k].cluster);
     while (piece < pieces.size() && (cluster < offsets[std::size_t(pieces[piece].Start)] ||
                                      cluster >= offsets[std::size_t(pieces[piece].End)]))
       ++piece;
     if (piece == pieces.size()) apart = false;
-    if (apart) of[piece].push_back(g);
+    if (!apart) continue;
+    if (ranges[piece].first == ranges[piece].second) ranges[piece].first = k;
+    ranges[piece].second = k + 1;
   }
   if (!apart) return;
   for (std::size_t p = 0; p < pieces.size(); ++p) {
     const std::u16string* key = ItemKey(t, text, pieces[p], script);
-    if (!key || of[p].empty() || t.Items.count(*key)) continue;
-    if (t.Items.size() >= kMaxItems) t.Items.clear();
-    t.Items.emplace(*key, std::move(of[p]));
+    if (key && ranges[p].first < ranges[p].second)
+      t.Items.Add(*key, std::span<const ItemGlyph>(all).subspan(ranges[p].first, ranges[p].second - ranges[p].first));
   }
 }
 
@@ -1203,7 +1233,7 @@ bool ShapeWords(FontTable& t, std::u16string_view text, const std::string& utf8,
   // Two words or more not kept: the item is shaped at once and its pieces
   // kept from its glyphs (one call of HarfBuzz, not one a word).
   int missing = 0;
-  for (const TableItem& piece : pieces) missing += KeptItem(t, text, piece, script) == nullptr;
+  for (const TableItem& piece : pieces) missing += KeptItem(t, text, piece, script).empty();
   if (missing > 1) {
     const int offset = offsets[std::size_t(it.Start)];
     if (!ShapeItem(text, utf8, offset, offsets[std::size_t(it.End)] - offset, analysis, it, language)) return false;
@@ -1214,8 +1244,8 @@ bool ShapeWords(FontTable& t, std::u16string_view text, const std::string& utf8,
   const long long x0 = x;
   const bool drawable = out.Drawable;
   for (const TableItem& piece : pieces) {
-    const std::vector<ItemGlyph>* shaped = KeptItem(t, text, piece, script);
-    if (!shaped) {
+    std::span<const ItemGlyph> shaped = KeptItem(t, text, piece, script);
+    if (shaped.empty()) {
       const int offset = offsets[std::size_t(piece.Start)];
       if (!ShapeItem(text, utf8, offset, offsets[std::size_t(piece.End)] - offset, analysis, piece, language)) {
         out.Glyphs.resize(glyphs);
@@ -1223,9 +1253,9 @@ bool ShapeWords(FontTable& t, std::u16string_view text, const std::string& utf8,
         x = x0;
         return false;
       }
-      shaped = &KeepItem(t, text, piece, script);
+      shaped = KeepItem(t, text, piece, script);
     }
-    for (const ItemGlyph& g : *shaped) place(g);
+    for (const ItemGlyph& g : shaped) place(g);
   }
   return true;
 }
@@ -1233,12 +1263,12 @@ bool ShapeWords(FontTable& t, std::u16string_view text, const std::string& utf8,
 // The text shaped by Pango item by item in the items made here (as Pango's
 // itemizer makes them) into `out`: texts of letters that join or lookups
 // that act, whose items are plain. False when the items are Pango's to make.
-bool ShapeOwnItems(FontTable& t, std::u16string_view text, ShapedText& out) {
-  thread_local TextParts* partsSlot = nullptr;
-  TextParts& p = plat::ThreadTable(partsSlot);
+bool ShapeOwnItems(FontTable& t, std::u16string_view text, ShapedText& out, Gathered gathered) {
+  if (gathered == Gathered::kRefused) return false;
+  TextParts& p = plat::ThreadTable(gPartsSlot);
   thread_local std::vector<TableItem>* itemsSlot = nullptr;
   std::vector<TableItem>& items = plat::ThreadTable(itemsSlot);
-  if (!Gather(t, text, p) || !PlanItems(t, text, p, items)) return false;
+  if ((gathered != Gathered::kParts && !Gather(t, text, p)) || !PlanItems(t, text, p, items)) return false;
   auto sa = t.Scripts.find(p.Script);
   if (sa == t.Scripts.end()) return false;
   const hb_language_t hbLanguage = hb_language_from_string(pango_language_to_string(sa->second.language), -1);
@@ -1280,8 +1310,8 @@ bool ShapeOwnItems(FontTable& t, std::u16string_view text, ShapedText& out) {
       continue;
     }
     const int offset = offsets[std::size_t(it.Start)], length = offsets[std::size_t(it.End)] - offset;
-    const std::vector<ItemGlyph>* shaped = KeptItem(t, text, it, p.Script);
-    if (!shaped) {
+    std::span<const ItemGlyph> shaped = KeptItem(t, text, it, p.Script);
+    if (shaped.empty()) {
       if (!ShapeItem(text, utf8, offset, length, sa->second, it, hbLanguage)) {
         PangoAnalysis an = sa->second;
         an.font = it.Font;
@@ -1290,9 +1320,9 @@ bool ShapeOwnItems(FontTable& t, std::u16string_view text, ShapedText& out) {
         PlaceShapedGlyphs(scaled, run++, x, out);
         continue;
       }
-      shaped = &KeepItem(t, text, it, p.Script);
+      shaped = KeepItem(t, text, it, p.Script);
     }
-    for (const ItemGlyph& g : *shaped) {
+    for (const ItemGlyph& g : shaped) {
       if (g.Glyph != PANGO_GLYPH_EMPTY) {
         if (g.Glyph & PANGO_GLYPH_UNKNOWN_FLAG) out.Drawable = false;
         out.Glyphs.push_back({scaled, g.Glyph, x + g.Dx, g.Dy, run});
@@ -1344,75 +1374,29 @@ bool ShapeItems(FontTable& t, std::u16string_view text, ShapedText& out) {
 }
 
 // The text shaped by Pango, in items made here when they can be.
-bool Shaped(FontTable& t, std::u16string_view text, ShapedText& out) {
-  if (ShapeOwnItems(t, text, out)) return true;
+bool Shaped(FontTable& t, std::u16string_view text, ShapedText& out, Gathered gathered) {
+  if (ShapeOwnItems(t, text, out, gathered)) return true;
   out.Glyphs.clear();
   out.Drawable = true;
   return ShapeItems(t, text, out);
 }
 
-// Shaped texts, so that a text shaped by Pango is shaped once. The cache
-// holds at most kCapacity texts and kGlyphBudget glyphs in all: long texts
-// (a pasted note of a hundred thousand characters) push out others rather
-// than pile up, and one longer than half the budget is not kept.
-class ShapedCache {
- public:
-  // The text of the font's table `serial`: texts of a table let go since
-  // point at fonts that may be gone.
-  const ShapedText* Find(int font, unsigned serial, std::u16string_view text) {
-    Key(font, text);
-    auto it = FIndex.find(FKey);
-    if (it == FIndex.end()) return nullptr;
-    if (it->second->second.Generation != serial) {
-      Drop(it);
-      return nullptr;
-    }
-    FOrder.splice(FOrder.begin(), FOrder, it->second);
-    return &it->second->second;
-  }
-  // The text kept, or (when too long to keep) held until the next call.
-  const ShapedText* Add(int font, std::u16string_view text, ShapedText&& shaped) {
-    const std::size_t glyphs = shaped.Glyphs.size() + text.size() / 8;  // the key's share
-    if (glyphs > kGlyphBudget / 2) {
-      thread_local ShapedText* unkeptSlot = nullptr;
-      ShapedText& unkept = plat::ThreadTable(unkeptSlot);
-      unkept = std::move(shaped);
-      return &unkept;
-    }
-    while (!FOrder.empty() && (FOrder.size() >= kCapacity || FGlyphs + glyphs > kGlyphBudget))
-      Drop(FIndex.find(FOrder.back().first));
-    Key(font, text);
-    shaped.Glyphs.shrink_to_fit();
-    FOrder.emplace_front(FKey, std::move(shaped));
-    FIndex.emplace(FOrder.front().first, FOrder.begin());
-    FGlyphs += glyphs;
-    return &FOrder.front().second;
-  }
-
- private:
-  static constexpr std::size_t kCapacity = 8192;
-  static constexpr std::size_t kGlyphBudget = std::size_t(1) << 19;  // about 16 MB
-  using Entry = std::pair<std::u16string, ShapedText>;
-  void Key(int font, std::u16string_view text) {
-    FKey.assign(1, char16_t(font));
-    FKey.push_back(char16_t(unsigned(font) >> 16));
-    FKey.append(text);
-  }
-  void Drop(std::unordered_map<std::u16string_view, std::list<Entry>::iterator>::iterator it) {
-    auto node = it->second;
-    FGlyphs -= node->second.Glyphs.size() + (node->first.size() - 2) / 8;
-    FIndex.erase(it);
-    FOrder.erase(node);
-  }
-  std::list<Entry> FOrder;  // most recently used first
-  std::unordered_map<std::u16string_view, std::list<Entry>::iterator> FIndex;
-  std::u16string FKey;
-  std::size_t FGlyphs = 0;  // the glyphs of the texts kept (with their keys' share)
-};
-
 ShapedCache& TheShapedCache() {
   static auto* c = new ShapedCache;  // used under the GDI lock
   return *c;
+}
+
+// `s` emptied for a text of the font `id` whose table is `serial`.
+ShapedText& Fresh(ShapedText& s, int id, unsigned serial) {
+  s.Glyphs.clear();
+  s.Width = 0;
+  s.Drawable = true;
+  s.InOrder = false;
+  s.FromTable = false;
+  s.Font = nullptr;
+  s.FontId = id;
+  s.Generation = serial;
+  return s;
 }
 
 // Whether a text may be shaped here at all: one line of the scripts a run
@@ -1431,17 +1415,17 @@ void SetSimpleTextRuns(bool On) { gSimpleRuns = On; }
 bool SimpleTextWidth(FontObj* f, std::u16string_view text, long long& width, bool keep) {
   if (!Eligible(f, text)) return false;
   FontTable& t = TableOf(f);
-  if (FromTable(t, text, width, nullptr)) return true;
+  Gathered gathered = Gathered::kNo;
+  if (FromTable(t, text, width, nullptr, nullptr, &gathered)) return true;
   if (const ShapedText* s = TheShapedCache().Find(f->Id, t.Serial, text)) {
     width = s->Width;
     return true;
   }
-  ShapedText s;
-  s.FontId = f->Id;
-  s.Generation = t.Serial;
-  if (!Shaped(t, text, s)) return false;
+  thread_local ShapedText* scratchSlot = nullptr;
+  ShapedText& s = Fresh(plat::ThreadTable(scratchSlot), f->Id, t.Serial);
+  if (!Shaped(t, text, s, gathered)) return false;
   width = s.Width;
-  if (keep) TheShapedCache().Add(f->Id, text, std::move(s));
+  if (keep) TheShapedCache().Add(f->Id, text, s);
   return true;
 }
 
@@ -1460,25 +1444,18 @@ const ShapedText* SimpleTextRun(FontObj* f, std::u16string_view text) {
   if (!Eligible(f, text)) return nullptr;
   FontTable& t = TableOf(f);
   thread_local ShapedText* scratchSlot = nullptr;
-  ShapedText& scratch = plat::ThreadTable(scratchSlot);
-  scratch.Glyphs.clear();
-  scratch.Drawable = true;
-  scratch.InOrder = false;
-  scratch.FromTable = false;
-  scratch.Font = nullptr;
-  scratch.FontId = f->Id;
-  scratch.Generation = t.Serial;
+  ShapedText& scratch = Fresh(plat::ThreadTable(scratchSlot), f->Id, t.Serial);
   long long width = 0;
-  if (FromTable(t, text, width, &scratch)) {
+  Gathered gathered = Gathered::kNo;
+  if (FromTable(t, text, width, &scratch, nullptr, &gathered)) {
     scratch.Width = width;
     return &scratch;
   }
   if (const ShapedText* s = TheShapedCache().Find(f->Id, t.Serial, text)) return s;
-  ShapedText s;
-  s.FontId = f->Id;
-  s.Generation = t.Serial;
-  if (!Shaped(t, text, s)) return nullptr;
-  return TheShapedCache().Add(f->Id, text, std::move(s));
+  // Shaped into the scratch text, whose room serves text after text, and
+  // kept as a copy of its size.
+  if (!Shaped(t, text, Fresh(scratch, f->Id, t.Serial), gathered)) return nullptr;
+  return TheShapedCache().Add(f->Id, text, scratch);
 }
 
 TextCacheCounts TextCachesMade() { return {gTablesMade, gTextsShaped, GlyphMasksMade(), gItemsShaped}; }

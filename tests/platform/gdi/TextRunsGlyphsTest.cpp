@@ -256,6 +256,79 @@ TEST(TextRunsGlyphs, ArabicWordsBetweenSpacesAreShapedOnceWhateverStandsBeside) 
   EXPECT_EQ(gdi::TextCachesMade().Items - before, 4u) << "the words kept from the texts shaped whole";
 }
 
+// Texts of right-to-left words (Hebrew or Arabic), digits of both kinds
+// and spaces or tabs, in every order of up to three pieces, with spaces
+// before, after or at both ends: the run's glyphs, their order and their
+// runs are the layout's, in a face with both scripts and in one whose
+// letters come from fallback faces (digits before the first letter, digits
+// after letters, spaces between digits, texts ending in spaces).
+TEST(TextRunsGlyphs, RightToLeftWordsDigitsAndSpacesInEveryOrderAreTheLayouts) {
+  const char16_t* const pieces[] = {u"חשבונית", u"فاتورة", u"12", u"٤٥", u"7", u"שלום", u"عميل"};
+  constexpr int kPieces = 7;
+  const char16_t* const gaps[] = {u" ", u"  ", u"\t"};
+  const char16_t* const ends[][2] = {{u"", u""}, {u" ", u""}, {u"", u" "}, {u"  ", u"\t"}};
+  for (const char16_t* face : {u"DejaVu Sans", u"Nimbus Roman"}) {
+    TRealFont font(face, -15);
+    gdi::FontObj* f = font.Obj();
+    int checked = 0;
+    for (int n = 1; n <= 3; ++n) {
+      int count = 1;
+      for (int k = 0; k < n; ++k) count *= kPieces;
+      for (int k = 0; k < count; ++k) {
+        std::u16string text = ends[k % 4][0];
+        for (int i = 0, rest = k; i < n; ++i, rest /= kPieces) {
+          if (i) text += gaps[(k + i) % 3];
+          text += pieces[rest % kPieces];
+        }
+        text += ends[k % 4][1];
+        const gdi::ShapedText* run = gdi::SimpleTextRun(f, text);
+        ASSERT_NE(run, nullptr) << UnicodeToUtf8(text);
+        const TShaped got = FromRun(*run), laid = Layout(f, text, true);
+        ASSERT_TRUE(got.Glyphs == laid.Glyphs && got.Width == laid.Width)
+            << UnicodeToUtf8(face) << ": " << UnicodeToUtf8(text) << "\n run:    " << Describe(got)
+            << "\n layout: " << Describe(laid);
+        ++checked;
+      }
+    }
+    EXPECT_EQ(checked, 7 + 49 + 343);
+  }
+}
+
+// More texts Pango has to shape than the shaped texts' cache keeps: those
+// drawn all along stay kept (drawn again, nothing is shaped) and are still
+// their layouts, while the first of the others were let go (shaped again).
+TEST(TextRunsGlyphs, ShapedTextsPastWhatTheCacheKeepsKeepThoseStillDrawn) {
+  TRealFont font(u"DejaVu Sans", -14);
+  gdi::FontObj* f = font.Obj();
+  auto mark = [](const std::u16string& word, int k) { return u"cafe\u0301 " + word + u" " + IntToStr(k); };
+  constexpr int kHeld = 24, kOthers = 10000;
+  auto shaped = [] { return gdi::TextCachesMade().Shaped; };
+  for (int k = 0; k < kOthers; ++k) {
+    if (k % 400 == 0) {
+      for (int h = 0; h < kHeld; ++h) ASSERT_NE(gdi::SimpleTextRun(f, mark(u"held", h)), nullptr);
+    }
+    ASSERT_NE(gdi::SimpleTextRun(f, mark(u"other", k)), nullptr);
+  }
+  const unsigned long long before = shaped();
+  for (int h = 0; h < kHeld; ++h) {
+    const std::u16string text = mark(u"held", h);
+    const gdi::ShapedText* run = gdi::SimpleTextRun(f, text);
+    ASSERT_NE(run, nullptr);
+    const TShaped got = FromRun(*run), laid = Layout(f, text);
+    EXPECT_TRUE(got.Glyphs == laid.Glyphs && got.Width == laid.Width)
+        << UnicodeToUtf8(text) << "\n run:    " << Describe(got) << "\n layout: " << Describe(laid);
+  }
+  EXPECT_EQ(shaped(), before) << "the texts drawn all along were kept";
+  for (int k = 0; k < 3; ++k) {
+    const std::u16string text = mark(u"other", k);
+    const gdi::ShapedText* run = gdi::SimpleTextRun(f, text);
+    ASSERT_NE(run, nullptr);
+    const TShaped got = FromRun(*run), laid = Layout(f, text);
+    EXPECT_TRUE(got.Glyphs == laid.Glyphs && got.Width == laid.Width) << UnicodeToUtf8(text);
+  }
+  EXPECT_EQ(shaped(), before + 3) << "the first texts were let go";
+}
+
 // More logical fonts than the tables keep: the least recently used go one
 // at a time. The shaped texts of a font still held are kept (the same text
 // object comes back), and every text still measures and shapes as its
