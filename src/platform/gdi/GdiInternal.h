@@ -310,6 +310,14 @@ struct ShapedText {
   unsigned Generation = 0;
 };
 PangoContext* TextContext();  // the context of the anti-aliased layouts
+// HarfBuzz ties each mark to the letter it stands on by a 16-bit distance,
+// so a letter followed by tens of thousands of marks (or of invisible
+// format characters between them) makes it abort. In such a run every
+// kMaxMarkRun-th character shows as a no-break space, which the marks after
+// it stand on; the text keeps its length, so indices stay valid. False,
+// `out` untouched, when no run is that long.
+constexpr int kMaxMarkRun = 1024;
+bool BreakLongMarkRuns(std::u16string_view text, std::u16string& out);
 // The advance width of one line of text in a realised font, as a layout
 // measures it, when the text needs no layout (one line of simple scripts:
 // control characters and tabs show as spaces). `keep`: a text Pango had

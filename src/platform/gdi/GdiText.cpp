@@ -125,6 +125,46 @@ bool IsCjkCharset(BYTE cs) {
 }
 }  // namespace
 
+namespace {
+// Characters that stand on the letter before them or are skipped over
+// while shaping: marks and invisible format characters.
+bool MarkLike(char32_t c) {
+  if (c < 0x300) return c == 0xAD;
+  switch (g_unichar_type(gunichar(c))) {
+    case G_UNICODE_NON_SPACING_MARK:
+    case G_UNICODE_SPACING_MARK:
+    case G_UNICODE_ENCLOSING_MARK:
+    case G_UNICODE_FORMAT:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+bool BreakLongMarkRuns(std::u16string_view text, std::u16string& out) {
+  int run = 0;
+  bool broken = false;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = text[i];
+    std::size_t n = 1;
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      n = 2;
+    }
+    if (!MarkLike(c)) {
+      run = 0;
+    } else if (++run > kMaxMarkRun) {
+      if (!broken) out.assign(text);
+      broken = true;
+      for (std::size_t k = 0; k < n; ++k) out[i + k] = u'\u00A0';
+      run = 0;
+    }
+    i += n;
+  }
+  return broken;
+}
+
 void ClipTo(cairo_t* cr, const Region& clip) {
   clip.ForEachRect([&](const TRect& r) { cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height()); });
   cairo_clip(cr);
@@ -351,7 +391,8 @@ struct Utf8Text {
 
 // Control characters show as spaces.
 Utf8Text ToUtf8(std::u16string_view s) {
-  std::u16string shown(s);
+  std::u16string shown;
+  if (!BreakLongMarkRuns(s, shown)) shown.assign(s);
   for (auto& c : shown)
     if (c < 0x20 && c != u'\t') c = u' ';
   Utf8Text t;

@@ -1375,6 +1375,12 @@ bool ShapeItems(FontTable& t, std::u16string_view text, ShapedText& out) {
 
 // The text shaped by Pango, in items made here when they can be.
 bool Shaped(FontTable& t, std::u16string_view text, ShapedText& out, Gathered gathered) {
+  thread_local std::u16string* brokenSlot = nullptr;
+  std::u16string& broken = plat::ThreadTable(brokenSlot);
+  if (BreakLongMarkRuns(text, broken)) {
+    text = broken;
+    gathered = Gathered::kNo;
+  }
   if (ShapeOwnItems(t, text, out, gathered)) return true;
   out.Glyphs.clear();
   out.Drawable = true;

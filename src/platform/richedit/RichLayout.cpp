@@ -266,6 +266,8 @@ void RichLayout::Build(int para, Para& p) {
   std::u16string text = FDoc.GetTextRange(ps, pe);
   for (auto& c : text)
     if (c == 0x0B) c = 0x2028;
+  std::u16string broken;
+  if (gdi::BreakLongMarkRuns(text, broken)) text.swap(broken);
   std::string utf8 = UnicodeToUtf8(text, p.ByteOf);
   p.Layout = pango_layout_new(Context());
   pango_layout_set_text(p.Layout, utf8.data(), int(utf8.size()));

@@ -190,6 +190,60 @@ TEST(TextRunsHostile, TextsOfAHundredThousandCharacters) {
   }
 }
 
+// A letter under tens of thousands of marks (a pasted or loaded cell text):
+// the shaper ties each mark to its letter by a 16-bit distance and aborted
+// on such a run. It draws and measures alike through the runs and the
+// layouts, and a run of marks up to the limit is shaped as it stands.
+TEST(TextRunsHostile, ALetterUnderTensOfThousandsOfMarksDrawsAndMeasures) {
+  auto repeat = [](std::u16string_view first, std::u16string_view unit, int n) {
+    std::u16string t(first);
+    for (int i = 0; i < n; ++i) t += unit;
+    return t;
+  };
+  const std::u16string texts[] = {
+      repeat(u"\u0628", u"\u064E", 70000),                 // beh under fathas
+      repeat(u"a", u"\u0301", 70000),                       // a Latin letter under acutes
+      repeat(u"\u0628", u"\u200D\u064E", 40000),           // joiners between the marks
+      repeat(u"\u0628", u"\u200D", 40000) + u"\u064E",     // one mark far past its letter
+      repeat(u"x", u"\U0001D167", 40000),                   // marks beyond the first plane
+      repeat(u"\u05E9", u"\u05B8", 70000) + u" 12 \u05E9"};  // Hebrew points, then more text
+  for (const std::u16string& t : texts) {
+    SCOPED_TRACE(t.size());
+    ImageDC a(300, 60), b(300, 60);
+    SIZE size[2]{};
+    for (ImageDC* dc : {&a, &b}) {
+      plat::gdi::SetSimpleTextRuns(dc == &a);
+      HFONT font = MakeHostileFont(kHostileFonts[0]);
+      HGDIOBJ old = SelectObject(*dc, font);
+      GetTextExtentPoint32W(*dc, t.c_str(), int(t.size()), &size[dc == &b]);
+      ExtTextOutW(*dc, 4, 30, 0, nullptr, t.c_str(), UINT(t.size()), nullptr);
+      RECT r{0, 0, 300, 28};
+      DrawTextW(*dc, t.c_str(), int(t.size()), &r, DT_SINGLELINE | DT_END_ELLIPSIS);
+      SelectObject(*dc, old);
+      DeleteObject(font);
+    }
+    plat::gdi::SetSimpleTextRuns(true);
+    EXPECT_EQ(size[0].cx, size[1].cx);
+    EXPECT_GT(size[0].cx, 0);
+    EXPECT_EQ(Differences(a, b), 0);
+    EXPECT_GT(a.CountNot(RGB(255, 255, 255)), 20);
+  }
+  // The limit: a run of kMaxMarkRun marks stays as it is; one more shows
+  // its last character as a no-break space, and the text keeps its length.
+  std::u16string out;
+  const std::u16string atLimit = repeat(u"a", u"\u0301", plat::gdi::kMaxMarkRun);
+  EXPECT_FALSE(plat::gdi::BreakLongMarkRuns(atLimit, out));
+  const std::u16string past = atLimit + u"\u0301b";
+  ASSERT_TRUE(plat::gdi::BreakLongMarkRuns(past, out));
+  ASSERT_EQ(out.size(), past.size());
+  EXPECT_EQ(out.substr(0, atLimit.size()), atLimit);
+  EXPECT_EQ(out[atLimit.size()], u'\u00A0');
+  EXPECT_EQ(out.back(), u'b');
+  const std::u16string pairs = repeat(u"x", u"\U0001D167", plat::gdi::kMaxMarkRun + 1);
+  ASSERT_TRUE(plat::gdi::BreakLongMarkRuns(pairs, out));
+  EXPECT_EQ(out.substr(out.size() - 2), u"\u00A0\u00A0");
+}
+
 namespace {
 
 // Texts a printed sheet holds, plain and hostile.

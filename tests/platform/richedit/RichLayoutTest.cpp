@@ -402,3 +402,19 @@ TEST(RichLayout, FormatRangeOnAVectorPageDrawsOverEarlierFills) {
   DeleteObject(yellow), DeleteObject(blue);
   cairo_surface_destroy(rec);
 }
+
+// A paragraph of one letter under tens of thousands of marks (a pasted or
+// loaded text) lays out and keeps every character's place: the shaper
+// would abort on so long a run of marks.
+TEST(RichLayout, ALetterUnderTensOfThousandsOfMarksLaysOut) {
+  std::u16string text = u"\u0628";
+  for (int i = 0; i < 70000; ++i) text += u"\u064E";
+  text += u" done";
+  RichDocument d = Doc(text);
+  RichLayout l(d, 96, 96);
+  l.SetWidth(300, true);
+  EXPECT_GE(l.LineCount(), 1);
+  EXPECT_EQ(l.LineIndex(0), 0);
+  EXPECT_GT(l.MaxLineWidth(), 0);
+  EXPECT_EQ(l.LineFromChar(int(text.size()) - 1), l.LineCount() - 1);
+}
