@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <pango/pangocairo.h>
 
 #include <cstdint>
@@ -136,6 +137,43 @@ TEST(TextStores, TextsAtAndPastHalfTheGlyphBudget) {
     ASSERT_TRUE(IsLayout(f, t)) << units;
     ASSERT_TRUE(IsLayout(f, small));
   }
+}
+
+// A text of a million Arabic characters, too long to keep, is shaped into
+// the scratch text and measured in another: neither keeps the room of its
+// million glyphs once the next texts come, which are short.
+TEST(TextStores, AMillionCharacterTextLeavesNoRoomBehind) {
+#ifdef VELT_SANITIZED
+  GTEST_SKIP() << "the heap in use is not the allocator's own here";
+#else
+  TRealFont font(u"DejaVu Sans", -15);
+  gdi::FontObj* f = font.Obj();
+  long long width = 0;
+  ASSERT_NE(gdi::SimpleTextRun(f, u"شركة كتاب"), nullptr);
+  ASSERT_TRUE(gdi::SimpleTextWidth(f, u"شركة كتاب مدينة", width));
+  auto inUse = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / 1e6;  // small blocks and mapped ones
+  };
+  std::u16string huge;
+  while (huge.size() < 1000000) huge += u"فاتورة عميل المجموع سعر ";
+  const gdi::ShapedText* run = gdi::SimpleTextRun(f, huge);
+  ASSERT_NE(run, nullptr);
+  ASSERT_GT(run->Glyphs.size(), 1000000u);
+  const long long drawn = run->Width;
+  const double afterRun = inUse();
+  ASSERT_TRUE(gdi::SimpleTextWidth(f, huge, width));
+  EXPECT_EQ(width, drawn);
+  const double afterWidth = inUse();
+  EXPECT_LT(afterWidth - afterRun, 4.0) << "MB kept by measuring the text";
+  for (int k = 0; k < 50; ++k) {
+    ASSERT_NE(gdi::SimpleTextRun(f, u"شركة كتاب " + IntToStr(k)), nullptr);
+    ASSERT_TRUE(gdi::SimpleTextWidth(f, u"شركة كتاب مدينة " + IntToStr(k), width));
+  }
+  // The run's million glyphs (32 MB) go back once the next text comes.
+  EXPECT_GT(afterWidth - inUse(), 25.0) << "MB given back after short texts";
+  ASSERT_TRUE(IsLayout(f, u"شركة كتاب مدينة"));
+#endif
 }
 
 // Texts drawn as a cell draws them, with and without the caches: the same
