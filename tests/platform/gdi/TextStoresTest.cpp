@@ -177,13 +177,15 @@ TEST(TextStores, AMillionCharacterTextLeavesNoRoomBehind) {
 }
 
 // Texts drawn as a cell draws them, with and without the caches: the same
-// pixels and the same extents, whichever call measures them.
+// pixels and the same extents, whichever call measures them, and drawn at
+// the advances measured, the same pixels again.
 TEST(TextStores, DrawnAndMeasuredTextsAreTheLayoutsPixels) {
   TRandom r{0x9E3779B97F4A7C15ull};
   for (int k = 0; k < 300; ++k) {
     const std::u16string text = Text(r, 1 + r.Next(8));
-    ImageDC cached(700, 30), fresh(700, 30);
+    ImageDC cached(700, 50), fresh(700, 50);
     SIZE sizes[2]{};
+    std::vector<INT> parts[2];
     for (int pass = 0; pass < 2; ++pass) {
       HDC dc = pass ? HDC(fresh) : HDC(cached);
       gdi::SetSimpleTextRuns(pass == 0);
@@ -198,13 +200,19 @@ TEST(TextStores, DrawnAndMeasuredTextsAreTheLayoutsPixels) {
       GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &sizes[pass]);
       INT fit = 0;
       SIZE extent{};
-      GetTextExtentExPointW(dc, text.c_str(), int(text.size()), 0, &fit, nullptr, &extent);
+      parts[pass].assign(text.size(), 0);
+      GetTextExtentExPointW(dc, text.c_str(), int(text.size()), 0, &fit, parts[pass].data(), &extent);
       EXPECT_EQ(extent.cx, sizes[pass].cx) << Codes(text);
+      // Drawn again at the advances measured.
+      std::vector<INT> dx(text.size());
+      for (std::size_t i = 0; i < text.size(); ++i) dx[i] = parts[pass][i] - (i ? parts[pass][i - 1] : 0);
+      ExtTextOutW(dc, 4, 26, 0, nullptr, text.c_str(), UINT(text.size()), dx.data());
       SelectObject(dc, old);
       DeleteObject(font);
     }
     gdi::SetSimpleTextRuns(true);
     EXPECT_EQ(sizes[0].cx, sizes[1].cx) << Codes(text);
+    EXPECT_EQ(parts[0], parts[1]) << Codes(text);
     const int apart = gditest::Differences(cached, fresh);
     ASSERT_EQ(apart, 0) << Codes(text);
   }
