@@ -1145,6 +1145,7 @@ void BufferGlyphs(std::vector<ItemGlyph>& out) {
   unsigned count = 0;
   const hb_glyph_info_t* glyphs = hb_buffer_get_glyph_infos(TheBuffer(), &count);
   const hb_glyph_position_t* places = hb_buffer_get_glyph_positions(TheBuffer(), nullptr);
+  if (out.capacity() > (std::size_t(1) << 14) && count <= (1u << 14)) std::vector<ItemGlyph>().swap(out);  // a long item's room goes
   out.resize(count);
   for (unsigned k = 0; k < count; ++k)
     out[k] = {glyphs[k].codepoint, PANGO_UNITS_ROUND(places[k].x_advance), PANGO_UNITS_ROUND(places[k].x_offset),
@@ -1393,7 +1394,12 @@ ShapedCache& TheShapedCache() {
 }
 
 // `s` emptied for a text of the font `id` whose table is `serial`.
+// The room a scratch text keeps from text to text (a long text's glyphs
+// go back to the heap once it is done with, not kept for the next).
+constexpr std::size_t kScratchGlyphs = std::size_t(1) << 14;
+
 ShapedText& Fresh(ShapedText& s, int id, unsigned serial) {
+  if (s.Glyphs.capacity() > kScratchGlyphs) std::vector<ShapedGlyph>().swap(s.Glyphs);
   s.Glyphs.clear();
   s.Width = 0;
   s.Drawable = true;
@@ -1429,10 +1435,11 @@ bool SimpleTextWidth(FontObj* f, std::u16string_view text, long long& width, boo
   }
   thread_local ShapedText* scratchSlot = nullptr;
   ShapedText& s = Fresh(plat::ThreadTable(scratchSlot), f->Id, t.Serial);
-  if (!Shaped(t, text, s, gathered)) return false;
-  width = s.Width;
-  if (keep) TheShapedCache().Add(f->Id, text, s);
-  return true;
+  const bool shaped = Shaped(t, text, s, gathered);
+  if (shaped) width = s.Width;
+  if (shaped && keep) TheShapedCache().Add(f->Id, text, s);
+  Fresh(s, 0, 0);  // nothing points at it
+  return shaped;
 }
 
 bool SimpleTableWidth(FontObj* f, std::u16string_view text, long long& width) {
