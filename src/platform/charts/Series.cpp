@@ -294,12 +294,55 @@ TRect TChartSeries::AxisMargins(TCanvas* Canvas) const {
 }
 
 // A mark stands over its point's pixel.
-void TChartSeries::MarkAnchors(const TSeriesPaintContext& Context, std::vector<TPoint>& Out) const {
-  const chart_internal::TAxisScale h = GetHorizAxisObject()->Scale(), v = GetVertAxisObject()->Scale();
+namespace chart_internal {
+
+// By Pixel's arithmetic, with what stays the same for every value (the
+// kind of axis, its direction, the width of its range) worked out once.
+void TAxisScale::Pixels(const double* Values, size_t Count, int Offset, int* Out) const {
+  if (Logarithmic) {
+    for (size_t i = 0; i < Count; ++i) Out[i] = Pixel(Values[i]) + Offset;
+    return;
+  }
+  const double lo = Low, range = High - Low;
+  // End - f * Span is End + f * -Span to the last bit.
+  const double base = Inverted ? End : Start, step = Inverted ? -Span : Span;
+  const auto pixel = [&](double f) {
+    f = std::fabs(f) <= std::numeric_limits<double>::max() ? f : 0.0;  // not finite: 0
+    f = std::min(std::max(f, -1e4), 1e4);
+    const double pos = std::min(std::max(base + f * step, -kPixelLimit), kPixelLimit);
+    // Within the pixel limit, truncating to int is truncating to long long.
+    const int whole = static_cast<int>(pos);
+    const double rest = pos - static_cast<double>(whole);
+    return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0) + Offset;
+  };
+  if (High == Low) {
+    const int flat = pixel(0.0);
+    std::fill(Out, Out + Count, flat);
+    return;
+  }
+  for (size_t i = 0; i < Count; ++i) Out[i] = pixel((Values[i] - lo) / range);
+}
+
+}  // namespace chart_internal
+
+int TChartSeries::MarkAnchors(const TSeriesPaintContext& Context, int First, int Count, TPoint* Out) const {
   const std::vector<double>& xs = GetXValues()->Values();
   const std::vector<double>& ys = GetYValues()->Values();
-  Out.resize(std::min(xs.size(), ys.size()));
-  for (size_t i = 0; i < Out.size(); ++i) Out[i] = TPoint(h.Pixel(xs[i]) + Context.DepthX, v.Pixel(ys[i]) - Context.DepthY);
+  const int placed = static_cast<int>(std::min(xs.size(), ys.size()));
+  const int last = std::min(placed, First + std::max(Count, 0));
+  if (First < 0 || First >= last) return placed;
+  const chart_internal::TAxisScale h = GetHorizAxisObject()->Scale(), v = GetVertAxisObject()->Scale();
+  // A block of values at a time through each axis, then paired.
+  constexpr int kBlock = 1024;
+  int px[kBlock], py[kBlock];
+  for (int first = First; first < last; first += kBlock) {
+    const int count = std::min(kBlock, last - first);
+    const auto at = static_cast<size_t>(first);
+    h.Pixels(xs.data() + at, static_cast<size_t>(count), Context.DepthX, px);
+    v.Pixels(ys.data() + at, static_cast<size_t>(count), -Context.DepthY, py);
+    for (int i = 0; i < count; ++i) Out[first - First + i] = TPoint(px[i], py[i]);
+  }
+  return placed;
 }
 
 void TCircledSeries::Rotate(int Angle) {
