@@ -127,6 +127,22 @@ class TMarkTexts {
         FPercentTexts(S.GetPercentFormat()) {
   }
 
+  // Works out the shares of the total of the points from First on (at most
+  // kShares of them) ahead of their marks, in a run of divisions that
+  // do not wait on each other.
+  static constexpr int kShares = 512;
+  void Prepare(int First, int Count) {
+    const bool shares = FStyle == smsPercent || FStyle == smsLabelPercent || FStyle == smsPercentTotal || FStyle == smsLabelPercentTotal;
+    const auto left = static_cast<long long>(FValues.size()) - First;
+    FSharesFirst = First;
+    FSharesCount = !shares || First < 0 ? 0 : static_cast<int>(std::clamp<long long>(std::min<long long>(Count, left), 0, kShares));
+    const double* values = FValues.data() + First;
+    if (FTotal == 0)
+      std::fill(FShares, FShares + FSharesCount, 0.0);
+    else
+      for (int i = 0; i < FSharesCount; ++i) FShares[i] = values[i] * 100.0 / FTotal;
+  }
+
   TEntry& Of(int Index) {
     TEntry& e = FStyle == smsPercent ? Percent(Index) : FStyle == smsValue ? Value(Index) : Compose(Index);
     if (e.Size.cx < 0) e.Size = FCanvas->TextExtent(e.Text);
@@ -145,6 +161,8 @@ class TMarkTexts {
   TEntry& Value(int Index) { return FValueTexts.Of(FValues[static_cast<size_t>(Index)]); }
   // A point's share of the series' total.
   TEntry& Percent(int Index) {
+    const int k = Index - FSharesFirst;
+    if (k >= 0 && k < FSharesCount) return FPercentTexts.Of(FShares[k]);
     return FPercentTexts.Of(FTotal == 0 ? 0.0 : FValues[static_cast<size_t>(Index)] * 100.0 / FTotal);
   }
   const UnicodeString& TotalText() {
@@ -234,6 +252,8 @@ class TMarkTexts {
   const std::vector<double>& FOthers;
   double FTotal;
   TMarkNumberTexts FValueTexts, FPercentTexts;
+  double FShares[kShares];
+  int FSharesFirst = 0, FSharesCount = 0;
   std::unordered_map<UnicodeString, TEntry> FJoined;
   UnicodeString FTotalText;
   bool FTotalKnown = false;
@@ -615,7 +635,7 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
   // From the last mark to the first: a mark stays when some pixel it may
   // touch is not painted over by the marks kept after it. The anchors are
   // taken a block at a time, from the last block to the first.
-  constexpr int kBlock = 512;
+  constexpr int kBlock = TMarkTexts::kShares;
   TPoint anchors[kBlock];
   int blockFirst = std::min(n, MarkAnchors(Context, 0, 0, nullptr));
   std::vector<TPlacedMark> shown;
@@ -624,6 +644,7 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
     if (i < blockFirst) {
       blockFirst = std::max(0, i + 1 - kBlock);
       MarkAnchors(Context, blockFirst, i + 1 - blockFirst, anchors);
+      texts.Prepare(blockFirst, i + 1 - blockFirst);
     }
     const auto slot = static_cast<size_t>(i);
     if (slot < FColors.size() && FColors[slot] == clNone) continue;  // a null point: IsNull(i)
