@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/charts/Chart.h"
 #include "platform/charts/ChartInternal.h"
@@ -320,7 +324,36 @@ void TAxisScale::Pixels(const double* Values, size_t Count, int Offset, int* Out
     std::fill(Out, Out + Count, flat);
     return;
   }
-  for (size_t i = 0; i < Count; ++i) Out[i] = pixel((Values[i] - lo) / range);
+  // The divisions first, in a loop of nothing else, which the compiler runs
+  // on several values at once.
+  constexpr size_t kRun = 256;
+  double f[kRun];
+  for (size_t first = 0; first < Count; first += kRun) {
+    const size_t n = std::min(kRun, Count - first);
+    for (size_t i = 0; i < n; ++i) f[i] = (Values[first + i] - lo) / range;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Two at a time without a branch: the halves of a pixel fall as they may.
+    const __m128d sign = _mm_set1_pd(-0.0), largest = _mm_set1_pd(std::numeric_limits<double>::max());
+    const __m128d low = _mm_set1_pd(-1e4), high = _mm_set1_pd(1e4), first2 = _mm_set1_pd(-kPixelLimit), last2 = _mm_set1_pd(kPixelLimit);
+    const __m128d from = _mm_set1_pd(base), by = _mm_set1_pd(step), half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5);
+    const __m128i offset = _mm_set1_epi32(Offset);
+    for (; i + 2 <= n; i += 2) {
+      __m128d v = _mm_loadu_pd(f + i);
+      v = _mm_and_pd(v, _mm_cmple_pd(_mm_andnot_pd(sign, v), largest));  // not finite: 0
+      v = _mm_min_pd(_mm_max_pd(v, low), high);
+      const __m128d pos = _mm_min_pd(_mm_max_pd(_mm_add_pd(from, _mm_mul_pd(v, by)), first2), last2);
+      const __m128i whole = _mm_cvttpd_epi32(pos);
+      const __m128d rest = _mm_sub_pd(pos, _mm_cvtepi32_pd(whole));
+      // The comparisons' all-ones lanes are -1 as integers.
+      const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(rest, half)), _MM_SHUFFLE(2, 0, 2, 0));
+      const __m128i down = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(rest, minusHalf)), _MM_SHUFFLE(2, 0, 2, 0));
+      const __m128i px = _mm_add_epi32(_mm_add_epi32(_mm_sub_epi32(whole, up), down), offset);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + first + i), px);
+    }
+#endif
+    for (; i < n; ++i) Out[first + i] = pixel(f[i]);
+  }
 }
 
 }  // namespace chart_internal
