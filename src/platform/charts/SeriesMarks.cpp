@@ -136,6 +136,7 @@ class TMarkTexts {
     const auto left = static_cast<long long>(FValues.size()) - First;
     FSharesFirst = First;
     FSharesCount = !shares || First < 0 ? 0 : static_cast<int>(std::clamp<long long>(std::min<long long>(Count, left), 0, kShares));
+    if (FSharesCount == 0) return;
     const double* values = FValues.data() + First;
     if (FTotal == 0)
       std::fill(FShares, FShares + FSharesCount, 0.0);
@@ -640,6 +641,11 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
   int blockFirst = std::min(n, MarkAnchors(Context, 0, 0, nullptr));
   std::vector<TPlacedMark> shown;
   TPlacedMark mark;
+  // The last mark left out: one placed just like it, with the same text,
+  // is left out too (what was painted over stays painted over).
+  const TMarkTexts::TEntry* hiddenText = nullptr;
+  TPoint hiddenAt;
+  TRect hiddenBox;
   for (int i = blockFirst - 1; i >= 0; --i) {
     if (i < blockFirst) {
       blockFirst = std::max(0, i + 1 - kBlock);
@@ -655,7 +661,15 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
     if (slot < positions.size() && positions[slot].Custom) box = TRect(positions[slot].LeftTop.X, positions[slot].LeftTop.Y, 0, 0);
     box.Right = box.Left + size.cx + 4;
     box.Bottom = box.Top + size.cy + 2;
-    if (placer.Place(at, box, size, text.Text, [&] { return texts.Ink(text); }, mark)) shown.push_back(mark);
+    if (&text == hiddenText && at == hiddenAt && box.Left == hiddenBox.Left && box.Top == hiddenBox.Top) continue;
+    if (placer.Place(at, box, size, text.Text, [&] { return texts.Ink(text); }, mark)) {
+      shown.push_back(mark);
+      hiddenText = nullptr;
+    } else {
+      hiddenText = &text;
+      hiddenAt = at;
+      hiddenBox = box;
+    }
   }
 
   std::reverse(shown.begin(), shown.end());
