@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 
 #include "platform/graphics/Canvas.h"
 
@@ -57,6 +59,9 @@ struct TAxisScale {
     const double rest = pos - static_cast<double>(whole);
     return static_cast<int>(whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0));
   }
+
+  // Pixel(Values[i]) + Offset into Out[i] for each of Count values.
+  void Pixels(const double* Values, size_t Count, int Offset, int* Out) const;
 };
 
 // A count or pixel from a double that may be huge or not a number.

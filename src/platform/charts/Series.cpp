@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/charts/Chart.h"
 #include "platform/charts/ChartInternal.h"
@@ -294,12 +298,84 @@ TRect TChartSeries::AxisMargins(TCanvas* Canvas) const {
 }
 
 // A mark stands over its point's pixel.
-void TChartSeries::MarkAnchors(const TSeriesPaintContext& Context, std::vector<TPoint>& Out) const {
-  const chart_internal::TAxisScale h = GetHorizAxisObject()->Scale(), v = GetVertAxisObject()->Scale();
+namespace chart_internal {
+
+// By Pixel's arithmetic, with what stays the same for every value (the
+// kind of axis, its direction, the width of its range) worked out once.
+void TAxisScale::Pixels(const double* Values, size_t Count, int Offset, int* Out) const {
+  if (Logarithmic) {
+    for (size_t i = 0; i < Count; ++i) Out[i] = Pixel(Values[i]) + Offset;
+    return;
+  }
+  const double lo = Low, range = High - Low;
+  // End - f * Span is End + f * -Span to the last bit.
+  const double base = Inverted ? End : Start, step = Inverted ? -Span : Span;
+  const auto pixel = [&](double f) {
+    f = std::fabs(f) <= std::numeric_limits<double>::max() ? f : 0.0;  // not finite: 0
+    f = std::min(std::max(f, -1e4), 1e4);
+    const double pos = std::min(std::max(base + f * step, -kPixelLimit), kPixelLimit);
+    // Within the pixel limit, truncating to int is truncating to long long.
+    const int whole = static_cast<int>(pos);
+    const double rest = pos - static_cast<double>(whole);
+    return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0) + Offset;
+  };
+  if (High == Low) {
+    const int flat = pixel(0.0);
+    std::fill(Out, Out + Count, flat);
+    return;
+  }
+  // The divisions first, in a loop of nothing else, which the compiler runs
+  // on several values at once.
+  constexpr size_t kRun = 256;
+  double f[kRun];
+  for (size_t first = 0; first < Count; first += kRun) {
+    const size_t n = std::min(kRun, Count - first);
+    for (size_t i = 0; i < n; ++i) f[i] = (Values[first + i] - lo) / range;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Two at a time without a branch: the halves of a pixel fall as they may.
+    const __m128d sign = _mm_set1_pd(-0.0), largest = _mm_set1_pd(std::numeric_limits<double>::max());
+    const __m128d low = _mm_set1_pd(-1e4), high = _mm_set1_pd(1e4), first2 = _mm_set1_pd(-kPixelLimit), last2 = _mm_set1_pd(kPixelLimit);
+    const __m128d from = _mm_set1_pd(base), by = _mm_set1_pd(step), half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5);
+    const __m128i offset = _mm_set1_epi32(Offset);
+    for (; i + 2 <= n; i += 2) {
+      __m128d v = _mm_loadu_pd(f + i);
+      v = _mm_and_pd(v, _mm_cmple_pd(_mm_andnot_pd(sign, v), largest));  // not finite: 0
+      v = _mm_min_pd(_mm_max_pd(v, low), high);
+      const __m128d pos = _mm_min_pd(_mm_max_pd(_mm_add_pd(from, _mm_mul_pd(v, by)), first2), last2);
+      const __m128i whole = _mm_cvttpd_epi32(pos);
+      const __m128d rest = _mm_sub_pd(pos, _mm_cvtepi32_pd(whole));
+      // The comparisons' all-ones lanes are -1 as integers.
+      const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(rest, half)), _MM_SHUFFLE(2, 0, 2, 0));
+      const __m128i down = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(rest, minusHalf)), _MM_SHUFFLE(2, 0, 2, 0));
+      const __m128i px = _mm_add_epi32(_mm_add_epi32(_mm_sub_epi32(whole, up), down), offset);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + first + i), px);
+    }
+#endif
+    for (; i < n; ++i) Out[first + i] = pixel(f[i]);
+  }
+}
+
+}  // namespace chart_internal
+
+int TChartSeries::MarkAnchors(const TSeriesPaintContext& Context, int First, int Count, TPoint* Out) const {
   const std::vector<double>& xs = GetXValues()->Values();
   const std::vector<double>& ys = GetYValues()->Values();
-  Out.resize(std::min(xs.size(), ys.size()));
-  for (size_t i = 0; i < Out.size(); ++i) Out[i] = TPoint(h.Pixel(xs[i]) + Context.DepthX, v.Pixel(ys[i]) - Context.DepthY);
+  const int placed = static_cast<int>(std::min(xs.size(), ys.size()));
+  const int last = std::min(placed, First + std::max(Count, 0));
+  if (First < 0 || First >= last) return placed;
+  const chart_internal::TAxisScale h = GetHorizAxisObject()->Scale(), v = GetVertAxisObject()->Scale();
+  // A block of values at a time through each axis, then paired.
+  constexpr int kBlock = 1024;
+  int px[kBlock], py[kBlock];
+  for (int first = First; first < last; first += kBlock) {
+    const int count = std::min(kBlock, last - first);
+    const auto at = static_cast<size_t>(first);
+    h.Pixels(xs.data() + at, static_cast<size_t>(count), Context.DepthX, px);
+    v.Pixels(ys.data() + at, static_cast<size_t>(count), -Context.DepthY, py);
+    for (int i = 0; i < count; ++i) Out[first - First + i] = TPoint(px[i], py[i]);
+  }
+  return placed;
 }
 
 void TCircledSeries::Rotate(int Angle) {

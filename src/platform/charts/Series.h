@@ -209,9 +209,10 @@ class TChartSeries : public TComponent {
  protected:
   void AddValueList(const UnicodeString& Name);
   void Changed();
-  // Where a kind puts the marks of its points: Out[i] for point i, taken
-  // for all the points at once.
-  virtual void MarkAnchors(const TSeriesPaintContext& Context, std::vector<TPoint>& Out) const;
+  // Where a kind puts the marks of its points: Out[i] for point First + i,
+  // i below Count, taken for a block of points at once; the number of
+  // points that have a place (those past it are left out of Out).
+  virtual int MarkAnchors(const TSeriesPaintContext& Context, int First, int Count, TPoint* Out) const;
 
   std::vector<std::unique_ptr<TChartValueList>> FValueLists;
 

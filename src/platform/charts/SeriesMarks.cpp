@@ -50,9 +50,13 @@ class TMarkNumberTexts {
 
   // The entry stays where it is for the life of this object.
   TEntry& Of(double Value) {
+    // Neighbouring points often round alike: the values surely rounding to
+    // the last entry's text are told by two comparisons.
+    const double q = std::fabs(Value) * FScale;
+    if (q >= FLastLow && q <= FLastHigh && (FLastAnySign || (Value < 0) == FLastNegative)) return *FLast;
     long long key = 0;
     const bool rounded = FPlain && Key(Value, key);
-    // Neighbouring points often round alike: the last entry is kept at hand.
+    // Nearer the halves, its rounding tells.
     if (FLast && rounded && FLastRounded && key == FLastKey) return *FLast;
     return Find(Value, rounded, key);
   }
@@ -65,6 +69,18 @@ class TMarkNumberTexts {
     FLast = &it->second;
     FLastRounded = rounded;
     FLastKey = key;
+    // The quotients that Key surely rounds to the same whole, kept well
+    // apart from the halves it leaves to FormatFloat; the sign matters
+    // unless the whole is zero.
+    FLastLow = 1;
+    FLastHigh = 0;
+    if (rounded) {
+      const auto whole = static_cast<double>(key < 0 ? -key : key);
+      FLastLow = whole == 0 ? 0.0 : whole - 0.5 + 4e-6;
+      FLastHigh = std::min(whole + 0.5 - 4e-6, 999999999.0);
+      FLastNegative = key < 0;
+      FLastAnySign = key == 0;
+    }
     return it->second;
   }
 
@@ -91,6 +107,8 @@ class TMarkNumberTexts {
   TEntry* FLast = nullptr;
   bool FLastRounded = false;
   long long FLastKey = 0;
+  double FLastLow = 1, FLastHigh = 0;  // no last entry: nothing lies between
+  bool FLastNegative = false, FLastAnySign = false;
 };
 
 // The text of each mark and its size on the canvas, as MarkText gives it.
@@ -107,11 +125,23 @@ class TMarkTexts {
         FTotal(S.GetMandatoryValueList()->Total()),
         FValueTexts(S.GetValueFormat()),
         FPercentTexts(S.GetPercentFormat()) {
-    // The shares of the total, worked out in one run ahead of the marks.
-    if (FStyle == smsPercent || FStyle == smsLabelPercent || FStyle == smsPercentTotal || FStyle == smsLabelPercentTotal) {
-      FShares.resize(FValues.size());
-      for (size_t i = 0; i < FValues.size(); ++i) FShares[i] = FTotal == 0 ? 0.0 : FValues[i] * 100.0 / FTotal;
-    }
+  }
+
+  // Works out the shares of the total of the points from First on (at most
+  // kShares of them) ahead of their marks, in a run of divisions that
+  // do not wait on each other.
+  static constexpr int kShares = 512;
+  void Prepare(int First, int Count) {
+    const bool shares = FStyle == smsPercent || FStyle == smsLabelPercent || FStyle == smsPercentTotal || FStyle == smsLabelPercentTotal;
+    const auto left = static_cast<long long>(FValues.size()) - First;
+    FSharesFirst = First;
+    FSharesCount = !shares || First < 0 ? 0 : static_cast<int>(std::clamp<long long>(std::min<long long>(Count, left), 0, kShares));
+    if (FSharesCount == 0) return;
+    const double* values = FValues.data() + First;
+    if (FTotal == 0)
+      std::fill(FShares, FShares + FSharesCount, 0.0);
+    else
+      for (int i = 0; i < FSharesCount; ++i) FShares[i] = values[i] * 100.0 / FTotal;
   }
 
   TEntry& Of(int Index) {
@@ -130,7 +160,12 @@ class TMarkTexts {
 
  private:
   TEntry& Value(int Index) { return FValueTexts.Of(FValues[static_cast<size_t>(Index)]); }
-  TEntry& Percent(int Index) { return FPercentTexts.Of(FShares[static_cast<size_t>(Index)]); }
+  // A point's share of the series' total.
+  TEntry& Percent(int Index) {
+    const int k = Index - FSharesFirst;
+    if (k >= 0 && k < FSharesCount) return FPercentTexts.Of(FShares[k]);
+    return FPercentTexts.Of(FTotal == 0 ? 0.0 : FValues[static_cast<size_t>(Index)] * 100.0 / FTotal);
+  }
   const UnicodeString& TotalText() {
     if (!FTotalKnown) FTotalText = FormatFloat(FSeries.GetValueFormat(), FTotal);
     FTotalKnown = true;
@@ -217,8 +252,9 @@ class TMarkTexts {
   const std::vector<double>& FValues;
   const std::vector<double>& FOthers;
   double FTotal;
-  std::vector<double> FShares;
   TMarkNumberTexts FValueTexts, FPercentTexts;
+  double FShares[kShares];
+  int FSharesFirst = 0, FSharesCount = 0;
   std::unordered_map<UnicodeString, TEntry> FJoined;
   UnicodeString FTotalText;
   bool FTotalKnown = false;
@@ -235,8 +271,8 @@ class TMarkCover {
 
   // True when every pixel of R inside the area is painted over (so also
   // when R lies wholly outside).
-  bool Hidden(const TRect& R) const {
-    if (FStack.Holds(R)) return true;
+  bool Hidden(const TRect& R) {
+    if (FStack.Holds(R) || FStem.Holds(R)) return true;
     TSpan span;
     if (!Span(R, span)) return true;
     const std::uint64_t* row = FBits.data() + static_cast<size_t>(span.Top) * FWords;
@@ -249,6 +285,7 @@ class TMarkCover {
       for (size_t w = span.First + 1; w < span.Last; ++w)
         if (row[w] != ~std::uint64_t(0)) return false;
     }
+    if (R.Width() == 1) KeepStem(span);
     return true;
   }
 
@@ -334,6 +371,20 @@ class TMarkCover {
     }
   };
 
+  // A column of pixels found painted over, reaching as far up and down as
+  // its pixels are (within a bound): the arrows of neighbouring marks stand
+  // in one column, each a little above or below the last. Painted pixels
+  // stay painted, so the column stays true for the rest of the pass.
+  void KeepStem(const TSpan& Column) {
+    const std::uint64_t bit = Column.Head & Column.Tail;
+    const auto painted = [&](int y) { return (FBits[static_cast<size_t>(y) * FWords + Column.First] & bit) != 0; };
+    int top = Column.Top, bottom = Column.Bottom;
+    for (int reach = 0; reach < 64 && top > 0 && painted(top - 1); ++reach) --top;
+    for (int reach = 0; reach < 64 && bottom < FArea.Height() && painted(bottom); ++reach) ++bottom;
+    const int x = static_cast<int>(Column.First * 64) + std::countr_zero(bit) + FArea.Left;
+    FStem.Area = TRect(x, top + FArea.Top, x + 1, bottom + FArea.Top);
+  }
+
   bool Span(const TRect& R, TSpan& Out) const {
     const int left = std::max(R.Left, FArea.Left) - FArea.Left, right = std::min(R.Right, FArea.Right) - FArea.Left;
     Out.Top = std::max(R.Top, FArea.Top) - FArea.Top;
@@ -350,6 +401,7 @@ class TMarkCover {
   size_t FWords;
   std::vector<std::uint64_t> FBits;
   TStack FStack;
+  TStack FStem;  // Holds alone: a column painted over
 };
 
 // A mark to draw: its point's pixel, its box and its text, and which of its
@@ -580,24 +632,44 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
                     GetTextCharacterExtra(dc) == 0 && c->GetTextFlags() == 0 && c->GetCanvasOrientation() == coLeftToRight &&
                     static_cast<long long>(clip.Width()) * clip.Height() <= 64LL * 1024 * 1024;
   TMarkPlacer placer(*FMarks, clip, cull);
-  std::vector<TPoint> anchors;
-  MarkAnchors(Context, anchors);
 
   // From the last mark to the first: a mark stays when some pixel it may
-  // touch is not painted over by the marks kept after it.
+  // touch is not painted over by the marks kept after it. The anchors are
+  // taken a block at a time, from the last block to the first.
+  constexpr int kBlock = TMarkTexts::kShares;
+  TPoint anchors[kBlock];
+  int blockFirst = std::min(n, MarkAnchors(Context, 0, 0, nullptr));
   std::vector<TPlacedMark> shown;
   TPlacedMark mark;
-  for (int i = std::min(n, static_cast<int>(anchors.size())) - 1; i >= 0; --i) {
+  // The last mark left out: one placed just like it, with the same text,
+  // is left out too (what was painted over stays painted over).
+  const TMarkTexts::TEntry* hiddenText = nullptr;
+  TPoint hiddenAt;
+  TRect hiddenBox;
+  for (int i = blockFirst - 1; i >= 0; --i) {
+    if (i < blockFirst) {
+      blockFirst = std::max(0, i + 1 - kBlock);
+      MarkAnchors(Context, blockFirst, i + 1 - blockFirst, anchors);
+      texts.Prepare(blockFirst, i + 1 - blockFirst);
+    }
     const auto slot = static_cast<size_t>(i);
     if (slot < FColors.size() && FColors[slot] == clNone) continue;  // a null point: IsNull(i)
     auto& text = texts.Of(i);
     const TSize size = text.Size;
-    const TPoint at = anchors[static_cast<size_t>(i)];
+    const TPoint at = anchors[i - blockFirst];
     TRect box(at.X - size.cx / 2 - 2, at.Y - arrowLength - size.cy - 2, 0, 0);
     if (slot < positions.size() && positions[slot].Custom) box = TRect(positions[slot].LeftTop.X, positions[slot].LeftTop.Y, 0, 0);
     box.Right = box.Left + size.cx + 4;
     box.Bottom = box.Top + size.cy + 2;
-    if (placer.Place(at, box, size, text.Text, [&] { return texts.Ink(text); }, mark)) shown.push_back(mark);
+    if (&text == hiddenText && at == hiddenAt && box.Left == hiddenBox.Left && box.Top == hiddenBox.Top) continue;
+    if (placer.Place(at, box, size, text.Text, [&] { return texts.Ink(text); }, mark)) {
+      shown.push_back(mark);
+      hiddenText = nullptr;
+    } else {
+      hiddenText = &text;
+      hiddenAt = at;
+      hiddenBox = box;
+    }
   }
 
   std::reverse(shown.begin(), shown.end());

@@ -89,10 +89,40 @@ TRect RectPixels(double l, double t, double r, double b, double shrink, RowWindo
 // A rectangle with a solid pen or none: its interior and the four sides of
 // its outline are rectangles, painted straight, the pixels DrawClosedShape
 // paints through regions. False for other pens.
+// Paints Outer in Line and Inner, within it, in Fill, both copied, each
+// pixel once and under one look at the raster, where the visible part is
+// Vis (a rectangle): what painting Outer and then Inner paints. False, with
+// nothing painted, where the target is not a raster.
+bool PaintCopiedFrame(HDC hdc, const TRect& vis, const TRect& outer, const TRect& inner, Pixel line, Pixel fill) {
+  Raster r = OpenRaster(TargetSurface(hdc));
+  if (!r.Ok()) return false;
+  const int left = std::max({outer.Left, vis.Left, 0}), right = std::min({outer.Right, vis.Right, r.Width});
+  const int top = std::max({outer.Top, vis.Top, 0}), bottom = std::min({outer.Bottom, vis.Bottom, r.Height});
+  const Pixel a = 0xFF000000u | line, b = 0xFF000000u | fill;
+  const int innerLeft = std::clamp(inner.Left, left, std::max(left, right)), innerRight = std::clamp(inner.Right, innerLeft, std::max(innerLeft, right));
+  for (int y = top; y < bottom && left < right; ++y) {
+    Pixel* row = r.Row(y);
+    if (y < inner.Top || y >= inner.Bottom) {
+      std::fill(row + left, row + right, a);
+      continue;
+    }
+    std::fill(row + left, row + innerLeft, a);
+    std::fill(row + innerLeft, row + innerRight, b);
+    std::fill(row + innerRight, row + right, a);
+  }
+  CloseRaster(r);
+  return true;
+}
+
 bool PaintPlainRectangle(HDC hdc, const TRect& dev) {
   DCState& st = hdc->St;
   const PenObj* pen = st.Pen;
-  const RowWindow rows = VisibleRows(hdc);
+  // With a rectangular clip its box is the visible rows' box, no region made.
+  TRect vis;
+  const bool plainClip = VisibleRect(hdc, vis);
+  const int margin = (pen ? PenWidth(pen) : 1) + 2;
+  const RowWindow rows = plainClip ? RowWindow{ClampDevice((long long)vis.Top - margin), ClampDevice((long long)vis.Bottom + margin)}
+                                   : VisibleRows(hdc);
   if (!pen || pen->DashStyle() == PS_NULL) {
     // Without a pen the interior reaches one pixel less to the right and bottom.
     const TRect fill = RectPixels(dev.Left, dev.Top, dev.Right - 1, dev.Bottom - 1, 0, rows);
@@ -113,6 +143,8 @@ bool PaintPlainRectangle(HDC hdc, const TRect& dev) {
   const PaintSource line = SolidSource(hdc, pen->IsDcPen ? st.DcPenColor : pen->Color);
   if (st.Rop2 == R2_COPYPEN && fill && fill->Solid && !inner.IsEmpty()) {
     // Copied colours: the inside painted over the whole leaves the outline.
+    const bool within = inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right && inner.Bottom <= outer.Bottom;
+    if (plainClip && within && PaintCopiedFrame(hdc, vis, outer, inner, line.Color, fill->Color)) return true;
     PaintRect(hdc, outer, line, R2_COPYPEN);
     PaintRect(hdc, inner, *fill, R2_COPYPEN);
     return true;
