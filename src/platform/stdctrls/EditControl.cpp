@@ -611,7 +611,11 @@ void EditControl::ScrollCaret() {
     if (cx >= xOffset_ + w) xOffset_ = cx - w + 1 + w / 4;
     if (!Multi()) xOffset_ = std::min(xOffset_, std::max(0, pos.back() + 1 - w));
   }
-  if (xOffset_ != old) Invalidate();
+  if (xOffset_ != old) {
+    // The horizontal scroll bar's thumb follows the text scrolled to the caret.
+    UpdateScrollBars();
+    Invalidate();
+  }
 }
 
 void EditControl::UpdateScrollBars() {
