@@ -177,13 +177,13 @@ TEST_F(EditAttackTest, RandomEditsInLongLinesKeepTextAndShowAsAFreshControl) {
           HeadlessHost::KeyPress(vk, shift);
         } else if (op < 10) {  // a click at a point of the box
           const int x = static_cast<int>(rng() % 300) + 3, y = 8;
+          const int hit = LOWORD(static_cast<std::uintptr_t>(SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(x, y))));
           PostMessage(e, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
           PostMessage(e, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
           HeadlessHost::RunUntilIdle();
           const auto [a, c] = Sel(e);
           EXPECT_EQ(a, c);
-          const int hit = LOWORD(static_cast<std::uintptr_t>(SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(x, y))));
-          EXPECT_EQ(c & 0xFFFF, hit) << "the click puts the caret where the point shows";
+          EXPECT_EQ(c & 0xFFFF, hit) << "the click puts the caret at the character the point showed";
         } else if (op == 10) {  // paste a long text over a selection
           const int at = static_cast<int>(rng() % static_cast<unsigned>(n + 1));
           const int len = std::min(n - at, static_cast<int>(rng() % 50));
