@@ -178,12 +178,18 @@ TEST_F(EditAttackTest, RandomEditsInLongLinesKeepTextAndShowAsAFreshControl) {
         } else if (op < 10) {  // a click at a point of the box
           const int x = static_cast<int>(rng() % 300) + 3, y = 8;
           const int hit = LOWORD(static_cast<std::uintptr_t>(SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(x, y))));
+          const int shownAt = X(e, hit);
           PostMessage(e, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
           PostMessage(e, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
           HeadlessHost::RunUntilIdle();
           const auto [a, c] = Sel(e);
           EXPECT_EQ(a, c);
           EXPECT_EQ(c & 0xFFFF, hit) << "the click puts the caret at the character the point showed";
+          // A click on a character shown never scrolls: the point shows the
+          // same character, and that character stands where it stood.
+          EXPECT_EQ(LOWORD(static_cast<std::uintptr_t>(SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(x, y)))), hit)
+              << "the point shows another character after the click at " << x;
+          EXPECT_EQ(X(e, hit), shownAt) << "the view scrolled on a click at " << x;
         } else if (op == 10) {  // paste a long text over a selection
           const int at = static_cast<int>(rng() % static_cast<unsigned>(n + 1));
           const int len = std::min(n - at, static_cast<int>(rng() % 50));
@@ -212,6 +218,46 @@ TEST_F(EditAttackTest, RandomEditsInLongLinesKeepTextAndShowAsAFreshControl) {
           }
         }
         if (step % 4 == 3) ShowsAsAFreshControl(e, kind.Style, kind.ExStyle, kind.Pixels);
+      }
+      DestroyWindow(e);
+    }
+}
+
+// Clicks all along the box of a long line that mixes directions, scrolled
+// to places in its middle: each click puts the caret at the character the
+// point shows and draws it by the point, and the view stays where it was,
+// where a run changes direction too.
+TEST_F(EditAttackTest, ClicksInMixedLinesKeepTheViewAndShowTheCaretAtThePoint) {
+  const std::u16string words[] = {
+      u"x مَرحبا ١٢٣ 45 بِك ",
+      u"abc שָׁלוֹם 123 def ",
+      u"abcשלוםمرحبا12",
+      u"א abc שלום de 😀 ",
+  };
+  for (const std::u16string& word : words)
+    for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL)}) {
+      SCOPED_TRACE(testing::Message() << "line of " << std::string(word.begin(), word.end()).size() << " units, style "
+                                      << std::hex << style);
+      const std::u16string text = Repeated(word, 4096);
+      HWND e = Make(style, 0, text);
+      SetFocus(e);
+      HeadlessHost::RunUntilIdle();
+      for (int at : {1000, 3001}) {
+        Show(e, at, at);
+        for (int x = 3; x < 306; x += 4) {
+          const int y = 8;
+          const int hit = LOWORD(static_cast<std::uintptr_t>(SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(x, y))));
+          const int shownAt = X(e, hit);
+          PostMessage(e, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+          PostMessage(e, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+          HeadlessHost::RunUntilIdle();
+          EXPECT_EQ(Sel(e), std::make_pair(hit, hit)) << "a click at " << x;
+          EXPECT_EQ(X(e, hit), shownAt) << "the view scrolled on a click at " << x;
+          EXPECT_EQ(LOWORD(static_cast<std::uintptr_t>(SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(x, y)))), hit) << x;
+          TPoint caret;
+          GetCaretPos(&caret);
+          EXPECT_LE(std::abs(caret.X - x), 20) << "the caret shows at " << caret.X << " for a click at " << x;
+        }
       }
       DestroyWindow(e);
     }
