@@ -144,8 +144,17 @@ std::vector<TextPiece> DrawPieces(std::u16string_view s, bool* rtl) {
   }
   const int own = backwards ? -1 : 1;
   int from = 0;
+  // A digit, or a letter of the other direction, before a letter of the
+  // stretch's own takes its level from what precedes it: a line without
+  // spaces is cut there too.
+  auto settled = [&](int k) {
+    const char16_t c = s[std::size_t(k)];
+    if (c == u' ') return true;
+    if ((c >= u'0' && c <= u'9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9)) return true;
+    return LetterDirection(CodePointAt(s, std::size_t(k))) == -own;
+  };
   for (int k = kDrawPiece; k + 1 < n; ++k) {
-    if (k - from < kDrawPiece || s[k] != u' ') continue;
+    if (k - from < kDrawPiece || !settled(k)) continue;
     if (LetterDirection(CodePointAt(s, std::size_t(k + 1))) != own) continue;
     out.push_back({from, k + 1});
     from = k + 1;

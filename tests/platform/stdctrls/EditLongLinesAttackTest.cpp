@@ -263,6 +263,30 @@ TEST_F(EditAttackTest, ClicksInMixedLinesKeepTheViewAndShowTheCaretAtThePoint) {
     }
 }
 
+// A line without spaces is measured in pieces too, and they add up to what
+// the line measures drawn as one: its characters stand where a single
+// layout of it puts them, in each direction.
+TEST_F(EditAttackTest, ALineWithoutSpacesMeasuresAsOneLayout) {
+  for (const std::u16string word : {u"abcשלוםمرحبا12", u"אבגabc12דהו٣٤مرحبا", u"abc😀שלוםxyz"}) {
+    const std::u16string text = Repeated(word, 400);
+    HWND e = Make(ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL, 0, text);
+    HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
+    SendMessage(e, WM_SETFONT, reinterpret_cast<WPARAM>(font), 1);
+    HDC dc = GetDC(e);
+    HGDIOBJ old = SelectObject(dc, font);
+    std::vector<int> whole(text.size());
+    SIZE size{};
+    GetTextExtentExPointW(dc, reinterpret_cast<LPCWSTR>(text.data()), static_cast<int>(text.size()), 0, nullptr,
+                          whole.data(), &size);
+    SelectObject(dc, old);
+    ReleaseDC(e, dc);
+    for (std::size_t i = word.size(); i < text.size(); i += word.size())
+      EXPECT_EQ(X(e, static_cast<int>(i)) - X(e, 0), whole[i - 1]) << "at " << i << " of " << text.size();
+    EXPECT_EQ(X(e, static_cast<int>(text.size())) - X(e, 0), size.cx);
+    DestroyWindow(e);
+  }
+}
+
 // Typing at a piece's edge moves where the line is cut, and edits that turn
 // a piece into the text of another (repeated) piece reuse what was kept:
 // the line shows as a fresh one after each, with a font change, word wrap
