@@ -33,8 +33,8 @@ bool MayRunRightToLeft(std::u16string_view s);
 // direction:
 // the pieces show in their order (right to left in a right-to-left stretch)
 // as the whole does, and an edit measures only the piece it changed.
-// Embeddings and isolates reach across spaces: a stretch holding one stays
-// whole. `rtl`: the stretch runs right to left.
+// Embeddings and isolates reach across spaces: a stretch is cut only where
+// all it opened are closed. `rtl`: the stretch runs right to left.
 constexpr int kDrawPiece = 64;
 struct TextPiece {
   int From, To;

@@ -263,11 +263,13 @@ TEST_F(EditAttackTest, ClicksInMixedLinesKeepTheViewAndShowTheCaretAtThePoint) {
     }
 }
 
-// A line without spaces is measured in pieces too, and they add up to what
-// the line measures drawn as one: its characters stand where a single
-// layout of it puts them, in each direction.
-TEST_F(EditAttackTest, ALineWithoutSpacesMeasuresAsOneLayout) {
-  for (const std::u16string word : {u"abcשלוםمرحبا12", u"אבגabc12דהו٣٤مرحبا", u"abc😀שלוםxyz"}) {
+// A line without spaces, or with embeddings and isolates, is measured in
+// pieces too, and they add up to what the line measures drawn as one: its
+// characters stand where a single layout of it puts them, in each direction.
+TEST_F(EditAttackTest, LinesCutAnywhereMeasureAsOneLayout) {
+  for (const std::u16string word :
+       {u"abcשלוםمرحبا12", u"אבגabc12דהו٣٤مرحبا", u"abc😀שלוםxyz", u"a\u202Bשל\u202C b\u2067מם\u2069 c\u2066xy\u2069 \u200Fd\u200E ",
+        u"x\u2067a \u202Aשם b\u2069 y\u202C\u202C \u2069q ", u"א\u2066ab \u2067ג\u2069\u2069 ד"}) {
     const std::u16string text = Repeated(word, 400);
     HWND e = Make(ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL, 0, text);
     HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
