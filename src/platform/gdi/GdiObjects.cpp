@@ -201,7 +201,9 @@ BOOL SetSysColors(int count, const int* indexes, const COLORREF* colors) {
 HPEN CreatePen(int style, int width, COLORREF color) {
   if (style < 0 || style > int(PS_INSIDEFRAME)) style = PS_SOLID;
   auto* p = new PenObj;
-  if (width < 0) width = 0;
+  // No wider than the widest a target could show: the drawing code adds its
+  // margins to the width.
+  width = std::clamp(width, 0, 1 << 16);
   // A pen wider than one pixel is a geometric pen with round ends and joins;
   // its dash styles draw solid, as the system does.
   if (width > 1) {

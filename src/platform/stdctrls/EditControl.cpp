@@ -571,8 +571,16 @@ int EditControl::ShownColumn(const Line& l, const std::vector<int>& pos, int x) 
     if (p.Right <= p.Left) continue;
     if (x >= p.Left) hit = &p;
   }
+  // The nearer edge rounds to one of the character's columns, but a caret
+  // shows by the character before it: where the direction changes, that
+  // column's caret stands at the far end of a run. The click takes the
+  // column whose caret shows nearer the point (the one after the character
+  // always shows at one of its edges).
   const bool leftHalf = x < (hit->Left + hit->Right) / 2;
-  return leftHalf != hit->Rtl ? hit->From : hit->To;
+  const int near = leftHalf != hit->Rtl ? hit->From : hit->To;
+  if (!MayRunRightToLeft(s)) return near;
+  const int other = near == hit->From ? hit->To : hit->From;
+  return std::abs(CaretX(l, pos, other) - x) < std::abs(CaretX(l, pos, near) - x) ? other : near;
 }
 
 int EditControl::FirstVisibleChar() {
@@ -611,7 +619,11 @@ void EditControl::ScrollCaret() {
     if (cx >= xOffset_ + w) xOffset_ = cx - w + 1 + w / 4;
     if (!Multi()) xOffset_ = std::min(xOffset_, std::max(0, pos.back() + 1 - w));
   }
-  if (xOffset_ != old) Invalidate();
+  if (xOffset_ != old) {
+    // The horizontal scroll bar's thumb follows the text scrolled to the caret.
+    UpdateScrollBars();
+    Invalidate();
+  }
 }
 
 void EditControl::UpdateScrollBars() {
@@ -1111,8 +1123,16 @@ LRESULT EditControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
         SetFocus(h_);
         if (destroyed) return 0;
       }
-      int idx = CharFromPoint(LParamToPoint(lp));
-      SetCaret(idx, (wp & MK_SHIFT) != 0);
+      const TPoint p = LParamToPoint(lp);
+      const TRect f = FormatRect();
+      const int keepX = xOffset_;
+      SetCaret(CharFromPoint(p), (wp & MK_SHIFT) != 0);
+      // A click on a character shown keeps the view where it is.
+      if (xOffset_ != keepX && p.X >= f.Left && p.X < f.Right && p.Y >= f.Top && p.Y < f.Bottom) {
+        xOffset_ = keepX;
+        UpdateScrollBars();
+        Invalidate();
+      }
       goalX_ = -1;
       tracking_ = true;
       SetCapture(h_);

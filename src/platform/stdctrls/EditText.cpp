@@ -135,17 +135,42 @@ std::vector<TextPiece> DrawPieces(std::u16string_view s, bool* rtl) {
   const bool backwards = RunsRightToLeft(s);
   if (rtl) *rtl = backwards;
   if (n == 0) return out;
-  const bool mixed = MayRunRightToLeft(s);
-  if (mixed && std::any_of(s.begin(), s.end(), [](char16_t c) {
-        return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-      })) {
-    out.push_back({0, n});
-    return out;
-  }
   const int own = backwards ? -1 : 1;
   int from = 0;
+  // A digit, or a letter of the other direction, before a letter of the
+  // stretch's own takes its level from what precedes it: a line without
+  // spaces is cut there too.
+  auto settled = [&](int k) {
+    const char16_t c = s[std::size_t(k)];
+    if (c == u' ') return true;
+    if ((c >= u'0' && c <= u'9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9)) return true;
+    return LetterDirection(CodePointAt(s, std::size_t(k))) == -own;
+  };
+  // Embeddings and isolates open at the cut would reach across it: the
+  // line is cut only where all are closed, as the layout pairs them (a
+  // PDI closes its isolate and what opened inside it, a PDF only an
+  // embedding opened last; unpaired closers change nothing).
+  std::vector<char> open;
+  bool deep = false;
+  auto track = [&](char16_t c) {
+    if ((c >= 0x202A && c <= 0x202E && c != 0x202C) || (c >= 0x2066 && c <= 0x2068)) {
+      open.push_back(c >= 0x2066 ? 'I' : 'E');
+      deep = deep || open.size() > 60;
+    } else if (c == 0x202C) {
+      if (!open.empty() && open.back() == 'E') open.pop_back();
+    } else if (c == 0x2069) {
+      const auto it = std::find(open.rbegin(), open.rend(), 'I');
+      if (it != open.rend()) open.erase(std::prev(it.base()), open.end());
+    }
+  };
+  const bool controls = MayRunRightToLeft(s) && std::any_of(s.begin(), s.end(), [](char16_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+  });
+  for (int k = 0; k < kDrawPiece && k < n && controls; ++k) track(s[std::size_t(k)]);
   for (int k = kDrawPiece; k + 1 < n; ++k) {
-    if (k - from < kDrawPiece || s[k] != u' ') continue;
+    if (controls) track(s[std::size_t(k)]);
+    if (deep) break;
+    if (k - from < kDrawPiece || !open.empty() || !settled(k)) continue;
     if (LetterDirection(CodePointAt(s, std::size_t(k + 1))) != own) continue;
     out.push_back({from, k + 1});
     from = k + 1;

@@ -24,14 +24,17 @@ std::vector<std::uint8_t> RunLevels(std::u16string_view s, int* base = nullptr);
 bool MayRunRightToLeft(std::u16string_view s);
 
 // The pieces a stretch of text without tabs is measured and drawn in: it is
-// cut after a space followed by a letter of the stretch's own direction,
-// once a piece is kDrawPiece units long. Such a letter and the space before
-// it (whatever precedes it) stand at the stretch's level, so no reordering
-// crosses the cut, and each piece starts with a letter of that direction:
+// cut before a letter of the stretch's own direction that follows a space,
+// a digit or a letter of the other direction, once a piece is kDrawPiece
+// units long (so a line without spaces is cut too). Such a letter and a
+// space before it stand at the stretch's level, and a digit or letter
+// before it at a level of its own and of what comes before, so no
+// reordering crosses the cut, and each piece starts with a letter of that
+// direction:
 // the pieces show in their order (right to left in a right-to-left stretch)
 // as the whole does, and an edit measures only the piece it changed.
-// Embeddings and isolates reach across spaces: a stretch holding one stays
-// whole. `rtl`: the stretch runs right to left.
+// Embeddings and isolates reach across spaces: a stretch is cut only where
+// all it opened are closed. `rtl`: the stretch runs right to left.
 constexpr int kDrawPiece = 64;
 struct TextPiece {
   int From, To;
