@@ -22,16 +22,6 @@ using namespace textruns;
 
 namespace bidirandom {
 
-struct TRandom {
-  std::uint64_t S;
-  unsigned Next(unsigned n) {
-    S ^= S << 13;
-    S ^= S >> 7;
-    S ^= S << 17;
-    return unsigned(S % n);
-  }
-};
-
 // The classes the texts are made of, each a few characters.
 const std::u16string kHebrew = u"אבגדהוזחטיכלמנסעפצקרשתךםןףץ";
 const std::u16string kArabic = u"ابتثجحخدذرسشصضطظعغفقكلمنهويءآأإئؤةىپچژکگیۀ";

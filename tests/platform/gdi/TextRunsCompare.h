@@ -6,6 +6,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +16,17 @@
 #include "platform/system/UString.h"
 
 namespace textruns {
+
+// A small random source whose texts are the same on every machine.
+struct TRandom {
+  std::uint64_t S;
+  unsigned Next(unsigned n) {
+    S ^= S << 13;
+    S ^= S >> 7;
+    S ^= S << 17;
+    return unsigned(S % n);
+  }
+};
 
 struct TPlaced {
   cairo_scaled_font_t* Font;

@@ -10,6 +10,7 @@
 #include <malloc.h>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TextRunsPages.h"
@@ -166,25 +167,37 @@ TEST(TextRunsHostile, MarksOfOtherRunsComposeAsCairoDoes) {
 
 // A pasted text of a hundred thousand characters in a narrow window: its
 // visible part is drawn as the layout draws it, and measured the same.
+// Measures and draws `t` in the first hostile font on `a` through the runs
+// and on `b` through layouts alone (with an ellipsis above when asked);
+// the widths measured each way.
+std::pair<int, int> DrawBothWays(const std::u16string& t, ImageDC& a, ImageDC& b, int y, bool Ellipsis) {
+  SIZE size[2]{};
+  for (ImageDC* dc : {&a, &b}) {
+    plat::gdi::SetSimpleTextRuns(dc == &a);
+    HFONT font = MakeHostileFont(kHostileFonts[0]);
+    HGDIOBJ old = SelectObject(*dc, font);
+    GetTextExtentPoint32W(*dc, t.c_str(), int(t.size()), &size[dc == &b]);
+    ExtTextOutW(*dc, 4, y, 0, nullptr, t.c_str(), UINT(t.size()), nullptr);
+    if (Ellipsis) {
+      RECT r{0, 0, 300, 28};
+      DrawTextW(*dc, t.c_str(), int(t.size()), &r, DT_SINGLELINE | DT_END_ELLIPSIS);
+    }
+    SelectObject(*dc, old);
+    DeleteObject(font);
+  }
+  plat::gdi::SetSimpleTextRuns(true);
+  return {int(size[0].cx), int(size[1].cx)};
+}
+
 TEST(TextRunsHostile, TextsOfAHundredThousandCharacters) {
   for (const std::u16string& unit : {std::u16string(u"Invoice 10423 paid, "), std::u16string(u"שלום עולם 12 "),
                                      std::u16string(u"한국어 텍스트 ")}) {
     std::u16string t;
     while (t.size() < 100000) t += unit;
     ImageDC a(300, 30), b(300, 30);
-    SIZE size[2]{};
-    for (ImageDC* dc : {&a, &b}) {
-      plat::gdi::SetSimpleTextRuns(dc == &a);
-      HFONT font = MakeHostileFont(kHostileFonts[0]);
-      HGDIOBJ old = SelectObject(*dc, font);
-      GetTextExtentPoint32W(*dc, t.c_str(), int(t.size()), &size[dc == &b]);
-      ExtTextOutW(*dc, 4, 4, 0, nullptr, t.c_str(), UINT(t.size()), nullptr);
-      SelectObject(*dc, old);
-      DeleteObject(font);
-    }
-    plat::gdi::SetSimpleTextRuns(true);
-    EXPECT_EQ(size[0].cx, size[1].cx);
-    EXPECT_GT(size[0].cx, 500000);
+    const auto [runs, layouts] = DrawBothWays(t, a, b, 4, false);
+    EXPECT_EQ(runs, layouts);
+    EXPECT_GT(runs, 500000);
     EXPECT_EQ(Differences(a, b), 0);
     EXPECT_GT(a.CountNot(RGB(255, 255, 255)), 300);
   }
@@ -210,21 +223,9 @@ TEST(TextRunsHostile, ALetterUnderTensOfThousandsOfMarksDrawsAndMeasures) {
   for (const std::u16string& t : texts) {
     SCOPED_TRACE(t.size());
     ImageDC a(300, 60), b(300, 60);
-    SIZE size[2]{};
-    for (ImageDC* dc : {&a, &b}) {
-      plat::gdi::SetSimpleTextRuns(dc == &a);
-      HFONT font = MakeHostileFont(kHostileFonts[0]);
-      HGDIOBJ old = SelectObject(*dc, font);
-      GetTextExtentPoint32W(*dc, t.c_str(), int(t.size()), &size[dc == &b]);
-      ExtTextOutW(*dc, 4, 30, 0, nullptr, t.c_str(), UINT(t.size()), nullptr);
-      RECT r{0, 0, 300, 28};
-      DrawTextW(*dc, t.c_str(), int(t.size()), &r, DT_SINGLELINE | DT_END_ELLIPSIS);
-      SelectObject(*dc, old);
-      DeleteObject(font);
-    }
-    plat::gdi::SetSimpleTextRuns(true);
-    EXPECT_EQ(size[0].cx, size[1].cx);
-    EXPECT_GT(size[0].cx, 0);
+    const auto [runs, layouts] = DrawBothWays(t, a, b, 30, true);
+    EXPECT_EQ(runs, layouts);
+    EXPECT_GT(runs, 0);
     EXPECT_EQ(Differences(a, b), 0);
     EXPECT_GT(a.CountNot(RGB(255, 255, 255)), 20);
   }

@@ -27,16 +27,6 @@ using gditest::ImageDC;
 
 namespace textstores {
 
-struct TRandom {
-  std::uint64_t S;
-  unsigned Next(unsigned n) {
-    S ^= S << 13;
-    S ^= S >> 7;
-    S ^= S << 17;
-    return unsigned(S % n);
-  }
-};
-
 // Letters that take one glyph each, whatever joins them (no lam before
 // alef, which ligate).
 const std::u16string kArabic = u"بتثجحخسشصضطظعغفقكمنهي";
