@@ -4,8 +4,10 @@
 // current cell, changes the cell's type or opens another editor), driven through real clicks and keys. None
 // may crash (the suite runs under the address sanitizer in CI) and the grid
 // stays usable afterwards.
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "grid_panels/PanelFixture.h"
 #include "grid/VeltColumn.h"
@@ -414,6 +416,37 @@ const TEventCase Cases[] = {
          if (T.Gone()) return;
          plat::HeadlessHost::Wheel(T.Grid, 300, 200, Notch);
        }
+     }},
+    // A program's scroll to the edge: the bar moves, then the view follows.
+    {"LeftTopChangeOnAProgramsScrollToTheEdge", [](EventTableTest& T) { T.Resize(40, 30); },
+     [](EventTableTest& T, Hook H) { T.Grid->OnLeftTopChange = [H](plat::TObject*) { H(-1, -1); }; },
+     [](EventTableTest& T) {
+       for (auto [Row, Col] : {std::pair{25, -1}, std::pair{-1, 20}, std::pair{0, -1}, std::pair{-1, 0}}) {
+         if (T.Gone()) return;
+         if (Row >= 0) T.Grid->SetTopRow(std::min(Row, T.Grid->GetRows() - 1));
+         if (T.Gone()) return;
+         if (Col >= 0) T.Grid->SetLeftCol(std::min(Col, T.Grid->GetCols() - 1));
+         plat::HeadlessHost::RunUntilIdle();
+       }
+     }},
+    // The end of an update block lays out the heights changed inside it:
+    // the rows above the view grown, another row shows at its top.
+    {"LeftTopChangeAtTheEndOfAnUpdate",
+     [](EventTableTest& T) {
+       T.Resize(40, 4);
+       T.Grid->SetTopRow(20);
+       plat::HeadlessHost::RunUntilIdle();
+     },
+     [](EventTableTest& T, Hook H) { T.Grid->OnLeftTopChange = [H](plat::TObject*) { H(-1, -1); }; },
+     [](EventTableTest& T) {
+       if (T.Gone()) return;
+       T.Grid->BeginUpdate();
+       for (int R = 0; R < 20; ++R) T.Grid->SetRowHeight(R, 45);
+       T.Grid->EndUpdate();
+       // Back to the top, quietly, for the check's click.
+       if (T.Gone()) return;
+       T.Grid->OnLeftTopChange = nullptr;
+       T.Grid->SetTopRow(0);
      }},
     {"ColWidthChangedOnABorderDrag", [](EventTableTest& T) { T.Option(vgoColSizing, true); },
      [](EventTableTest& T, Hook H) { T.Grid->OnColWidthChanged = [H](plat::TObject*, int C) { H(-1, C); }; },

@@ -134,6 +134,9 @@ class TGridDocumentState {
   // all there (a bound grid's records come with Loaded); -2 for none.
   int FormSortBeginRow = -2;
   int FormSortEndRow = -2;
+  // The same for the filter range.
+  int FormFilterBeginRow = -2;
+  int FormFilterEndRow = -2;
   // Drops the deferred bytes and deletes their file.
   void DropDeferred();
 };

@@ -75,13 +75,18 @@ void TGridDocumentFiles::ReadBinaryData(TCustomVeltGrid& Grid, TStream* Stream) 
 
 namespace {
 
-// The sort range the form file gave, fitted to the rows the grid has now.
+// The sort and filter ranges the form file gave, fitted to the rows the
+// grid has now.
 void FitFormSortRange(TCustomVeltGrid& Grid) {
   TGridDocumentState& State = A::State(Grid);
   const int Begin = State.FormSortBeginRow, End = State.FormSortEndRow;
+  const int FilterBegin = State.FormFilterBeginRow, FilterEnd = State.FormFilterEndRow;
   State.FormSortBeginRow = State.FormSortEndRow = -2;
+  State.FormFilterBeginRow = State.FormFilterEndRow = -2;
   if (Begin != -2) Grid.SetSortBeginRow(Begin);
   if (End != -2) Grid.SetSortEndRow(End);
+  if (FilterBegin != -2) Grid.SetFilterBeginRow(FilterBegin);
+  if (FilterEnd != -2) Grid.SetFilterEndRow(FilterEnd);
 }
 
 }  // namespace
@@ -110,6 +115,7 @@ void TGridDocumentFiles::Loaded(TCustomVeltGrid& Grid) {
     if (!Token.GridAlive()) throw;
     Grid.DataBinding().SwapDataSourceField(Saved);
     State.FormSortBeginRow = State.FormSortEndRow = -2;
+    State.FormFilterBeginRow = State.FormFilterEndRow = -2;
     State.DropDeferred();
     throw plat::EReadError(u"Error reading GridCells: " + E.Message());
   } catch (...) {

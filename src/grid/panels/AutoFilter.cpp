@@ -9,6 +9,8 @@
 
 #include "grid/OperationQueue.h"
 #include "grid/VeltGrid.h"
+#include "grid/GridInternals.h"
+#include "grid/data/GridDocument.h"
 #include "grid/SheetGeometry.h"
 #include "grid/GridAxis.h"
 #include "grid/InnerPanel.h"
@@ -26,12 +28,21 @@ using plat::UnicodeString;
 int TCustomVeltGrid::GetFilterBeginRow() const { return FFilter->BeginRow; }
 int TCustomVeltGrid::GetFilterEndRow() const { return FFilter->EndRow; }
 
+// A form file's range waits for the rows (Loaded fits it to them).
 void TCustomVeltGrid::SetFilterBeginRow(int Value) {
+  if (ComponentState().Contains(plat::csLoading)) {
+    TGridInternals::State(*this).FormFilterBeginRow = std::max(0, Value);
+    return;
+  }
   if (Value == FFilter->BeginRow) return;
   FFilter->BeginRow = std::max(0, std::min(Value, FRows - 1));
 }
 
 void TCustomVeltGrid::SetFilterEndRow(int Value) {
+  if (ComponentState().Contains(plat::csLoading)) {
+    TGridInternals::State(*this).FormFilterEndRow = Value < 0 ? -1 : Value;
+    return;
+  }
   if (Value == FFilter->EndRow) return;
   FFilter->EndRow = Value < 0 ? -1 : std::min(Value, FRows - 1);
 }
