@@ -274,7 +274,13 @@ TEST(ChartMarksAttackPlaced, ChartsInAClippedPictureShowThePixelsOfEachMarkDrawn
 // charts whose cases show most of that (texts turned, thousands of equal
 // marks stacked, clipped marks) stay the same picture but for those edges.
 TEST(ChartMarksAttackMetafile, StretchedPlaybackShowsThePixelsOfEachMarkDrawnInTurnButForHiddenEdges) {
-  for (const unsigned seed : {95u, 80u, 136u, 269u}) {
+#ifdef VELT_SANITIZED
+  // The other seeds run in the normal build.
+  const unsigned seeds[] = {95u};
+#else
+  const unsigned seeds[] = {95u, 80u, 136u, 269u};
+#endif
+  for (const unsigned seed : seeds) {
     SCOPED_TRACE(seed);
     EXPECT_EQ(WrongCases(seed, 12, pf24bit, true), 0) << "played as recorded";
     EXPECT_EQ(WrongCases(seed, 12, pf24bit, true, true, 0.02), 0) << "played larger";

@@ -144,6 +144,10 @@ TEST_P(ChartPrintTest, PrintsItsPagesAndThePreviewShowsThePrintedPage) {
 TEST_P(ChartPrintTest, DenseMarksShowAsTheyPrint) {
   const ChartCase& K = GetParam();
   if (!K.Dense) GTEST_SKIP() << "marks that cover the chart";
+#ifdef VELT_SANITIZED
+  // The largest charts are held to it in the normal build.
+  if (std::string(K.Name).find("most") != std::string::npos) GTEST_SKIP() << "the largest charts";
+#endif
   EXPECT_LT(PrintAndShow(K), 0.03);
 }
 
