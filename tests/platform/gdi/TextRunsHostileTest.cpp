@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "TextRunsCompare.h"
 #include "TextRunsPages.h"
 #include "support/PdfTools.h"
 
@@ -75,16 +76,6 @@ HFONT MakeHostileFont(const HostileFont& f) {
   return CreateFontW(f.Height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, f.Face);
 }
 
-std::string Hex(const std::u16string& t) {
-  std::string s;
-  char b[8];
-  for (char16_t c : t) {
-    std::snprintf(b, sizeof b, "%04X ", unsigned(c));
-    s += b;
-  }
-  return s;
-}
-
 }  // namespace
 
 TEST(TextRunsHostile, WidthsAreThoseOfLayouts) {
@@ -97,7 +88,7 @@ TEST(TextRunsHostile, WidthsAreThoseOfLayouts) {
       const TextMeasures fast = MeasureText(dc, t), again = MeasureText(dc, t);
       plat::gdi::SetSimpleTextRuns(false);
       const TextMeasures laid = MeasureText(dc, t);
-      EXPECT_TRUE(fast == laid && again == laid) << "font " << (&f - kHostileFonts) << " text " << Hex(t) << ": "
+      EXPECT_TRUE(fast == laid && again == laid) << "font " << (&f - kHostileFonts) << " text " << textruns::Codes(t) << ": "
                                                  << fast.Extent.cx << "/" << again.Extent.cx << " against "
                                                  << laid.Extent.cx;
     }
@@ -123,7 +114,7 @@ TEST(TextRunsHostile, PixelsAreThoseOfLayouts) {
         DeleteObject(font);
       }
       plat::gdi::SetSimpleTextRuns(true);
-      EXPECT_EQ(Differences(a, b), 0) << "font " << (&f - kHostileFonts) << " text " << Hex(t);
+      EXPECT_EQ(Differences(a, b), 0) << "font " << (&f - kHostileFonts) << " text " << textruns::Codes(t);
     }
 }
 // A mark of another script or font is a run of its own in a layout, and
@@ -155,7 +146,7 @@ TEST(TextRunsHostile, MarksOfOtherRunsComposeAsCairoDoes) {
             DeleteObject(font);
           }
           EXPECT_EQ(Differences(glyphs, cairo), 0)
-              << "font " << (&f - kHostileFonts) << (runs ? " runs" : " layouts") << " text " << Hex(t);
+              << "font " << (&f - kHostileFonts) << (runs ? " runs" : " layouts") << " text " << textruns::Codes(t);
           EXPECT_GT(cairo.CountNot(RGB(255, 255, 255)), 20);
           ++cases;
         }
