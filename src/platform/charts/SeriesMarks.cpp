@@ -273,8 +273,91 @@ class TMarkCover {
   // when R lies wholly outside).
   bool Hidden(const TRect& R) {
     if (FStack.Holds(R) || FStem.Holds(R)) return true;
-    TSpan span;
-    if (!Span(R, span)) return true;
+    if (R.Width() == 1) {
+      TSpan span;
+      if (!Span(R, span)) return true;
+      if (!BitsHidden(span)) return false;
+      KeepStem(span);
+      return true;
+    }
+    TRect parts[2];
+    const int n = Unstacked(R, parts);
+    for (int i = 0; i < n; ++i) {
+      TSpan span;
+      if (Span(parts[i], span) && !BitsHidden(span)) return false;
+    }
+    return true;
+  }
+
+  // The smallest rectangle holding every pixel of R inside the area that
+  // is not painted over; empty when there is none.
+  TRect Uncovered(const TRect& R) const {
+    if (FStack.Holds(R)) return TRect();
+    TRect parts[2];
+    const int n = Unstacked(R, parts);
+    int top = INT_MAX, bottom = INT_MIN, left = INT_MAX, right = INT_MIN;
+    for (int i = 0; i < n; ++i) {
+      TSpan span;
+      if (Span(parts[i], span)) BitsUncovered(span, top, bottom, left, right);
+    }
+    if (top > bottom) return TRect();
+    return TRect(left + FArea.Left, top + FArea.Top, right + FArea.Left, bottom + FArea.Top);
+  }
+
+  // Paints R over. Opaque says that R is what a mark surely paints
+  // over (not an arrow), so that it may stack with the boxes above and
+  // below it.
+  void Cover(const TRect& R, bool Box) {
+    if (R.IsEmpty()) return;
+    // The rows the stack holds are painted over already.
+    TRect parts[2];
+    const int n = Unstacked(R, parts);
+    if (Box) FStack.Add(R);
+    for (int i = 0; i < n; ++i) {
+      TSpan span;
+      if (!Span(parts[i], span)) continue;
+      std::uint64_t* row = FBits.data() + static_cast<size_t>(span.Top) * FWords;
+      for (int y = span.Top; y < span.Bottom; ++y, row += FWords) {
+        if (span.First == span.Last) {
+          row[span.First] |= span.Head & span.Tail;
+          continue;
+        }
+        row[span.First] |= span.Head;
+        row[span.Last] |= span.Tail;
+        for (size_t w = span.First + 1; w < span.Last; ++w) row[w] = ~std::uint64_t(0);
+      }
+    }
+  }
+
+  // A box that the pass finds painted over already stacks as well.
+  void Stack(const TRect& Box) {
+    if (!Box.IsEmpty()) FStack.Add(Box);
+  }
+
+ private:
+  // The rows of a rectangle within the area, the words its columns fall in
+  // and the masks of its columns in the first and the last word.
+  struct TSpan {
+    int Top, Bottom;
+    size_t First, Last;
+    std::uint64_t Head, Tail;
+  };
+
+  // The rows of R that the stack does not hold, above and below it, where
+  // the stack spans R's columns (its pixels are all painted over); else R.
+  int Unstacked(const TRect& R, TRect (&Parts)[2]) const {
+    const TRect& s = FStack.Area;
+    if (s.IsEmpty() || R.Left < s.Left || R.Right > s.Right || R.Bottom <= s.Top || R.Top >= s.Bottom) {
+      Parts[0] = R;
+      return 1;
+    }
+    int n = 0;
+    if (R.Top < s.Top) Parts[n++] = TRect(R.Left, R.Top, R.Right, s.Top);
+    if (R.Bottom > s.Bottom) Parts[n++] = TRect(R.Left, s.Bottom, R.Right, R.Bottom);
+    return n;
+  }
+
+  bool BitsHidden(const TSpan& span) const {
     const std::uint64_t* row = FBits.data() + static_cast<size_t>(span.Top) * FWords;
     for (int y = span.Top; y < span.Bottom; ++y, row += FWords) {
       if (span.First == span.Last) {
@@ -285,17 +368,12 @@ class TMarkCover {
       for (size_t w = span.First + 1; w < span.Last; ++w)
         if (row[w] != ~std::uint64_t(0)) return false;
     }
-    if (R.Width() == 1) KeepStem(span);
     return true;
   }
 
-  // The smallest rectangle holding every pixel of R inside the area that
-  // is not painted over; empty when there is none.
-  TRect Uncovered(const TRect& R) const {
-    if (FStack.Holds(R)) return TRect();
-    TSpan span;
-    if (!Span(R, span)) return TRect();
-    int top = INT_MAX, bottom = INT_MIN, left = INT_MAX, right = INT_MIN;
+  // Widens top..bottom and left..right (area pixels) to the pixels of the
+  // span not painted over.
+  void BitsUncovered(const TSpan& span, int& top, int& bottom, int& left, int& right) const {
     const std::uint64_t* row = FBits.data() + static_cast<size_t>(span.Top) * FWords;
     for (int y = span.Top; y < span.Bottom; ++y, row += FWords) {
       bool open = false;
@@ -314,43 +392,7 @@ class TMarkCover {
       top = std::min(top, y);
       bottom = std::max(bottom, y + 1);
     }
-    if (top > bottom) return TRect();
-    return TRect(left + FArea.Left, top + FArea.Top, right + FArea.Left, bottom + FArea.Top);
   }
-
-  // Paints R over. Opaque says that R is what a mark surely paints
-  // over (not an arrow), so that it may stack with the boxes above and
-  // below it.
-  void Cover(const TRect& R, bool Box) {
-    if (R.IsEmpty()) return;
-    if (Box) FStack.Add(R);
-    TSpan span;
-    if (!Span(R, span)) return;
-    std::uint64_t* row = FBits.data() + static_cast<size_t>(span.Top) * FWords;
-    for (int y = span.Top; y < span.Bottom; ++y, row += FWords) {
-      if (span.First == span.Last) {
-        row[span.First] |= span.Head & span.Tail;
-        continue;
-      }
-      row[span.First] |= span.Head;
-      row[span.Last] |= span.Tail;
-      for (size_t w = span.First + 1; w < span.Last; ++w) row[w] = ~std::uint64_t(0);
-    }
-  }
-
-  // A box that the pass finds painted over already stacks as well.
-  void Stack(const TRect& Box) {
-    if (!Box.IsEmpty()) FStack.Add(Box);
-  }
-
- private:
-  // The rows of a rectangle within the area, the words its columns fall in
-  // and the masks of its columns in the first and the last word.
-  struct TSpan {
-    int Top, Bottom;
-    size_t First, Last;
-    std::uint64_t Head, Tail;
-  };
 
   // Boxes of one width in one place, each reaching or overlapping the
   // last, as the marks of neighbouring points of a dense series are: a
