@@ -483,14 +483,23 @@ void DrawPlacedMarks(TSeriesMarks& Marks, TCanvas* C, It First, It Last, bool So
   const UINT textFlags = static_cast<UINT>(C->GetTextFlags());
   TPoint end;
   bool moved = false;
+  // Filled arrows and boxes in a row are drawn by one call.
+  std::vector<RECT> rects;
+  std::vector<HBRUSH> fills;
+  const auto flush = [&] {
+    if (!rects.empty()) PolyRectangle(dc, rects.data(), fills.data(), static_cast<int>(rects.size()));
+    rects.clear();
+    fills.clear();
+  };
   for (It it = First; it != Last; ++it) {
     const TRect& box = it->Box;
     if (it->Arrow && Marks.GetArrowLength() > 0 && arrowFill) {
       // A line takes its first pixel and leaves its last.
       const TPoint& at = it->At;
-      const RECT line = at.Y > box.Bottom ? TRect(at.X, box.Bottom + 1, at.X + 1, at.Y + 1) : TRect(at.X, at.Y, at.X + 1, box.Bottom);
-      FillRect(dc, &line, arrowFill);
+      rects.push_back(at.Y > box.Bottom ? TRect(at.X, box.Bottom + 1, at.X + 1, at.Y + 1) : TRect(at.X, at.Y, at.X + 1, box.Bottom));
+      fills.push_back(arrowFill);
     } else if (it->Arrow && Marks.GetArrowLength() > 0) {
+      flush();
       MoveToEx(dc, it->At.X, it->At.Y, nullptr);
       if (arrowHandle) {
         SelectObject(dc, arrowHandle);
@@ -504,8 +513,12 @@ void DrawPlacedMarks(TSeriesMarks& Marks, TCanvas* C, It First, It Last, bool So
     }
     if (!it->Frame) continue;
     const TRect& paint = it->Paint;
-    if (!transparent || framed) Rectangle(dc, paint.Left, paint.Top, paint.Right, paint.Bottom);
+    if (!transparent || framed) {
+      rects.push_back(paint);
+      fills.push_back(nullptr);
+    }
     if (!it->Label) continue;
+    flush();
     const UnicodeString& text = *it->Text;
     const int width = it->TextWidth;
     const int x = box.Left + 2 + (rtl ? width + 1 : 0);
@@ -515,6 +528,7 @@ void DrawPlacedMarks(TSeriesMarks& Marks, TCanvas* C, It First, It Last, bool So
     end = TPoint(x + width, box.Top + 1);
     moved = true;
   }
+  flush();
   if (moved) MoveToEx(dc, end.X, end.Y, nullptr);
   if (arrowFill) DeleteObject(arrowFill);
   C->Changed();

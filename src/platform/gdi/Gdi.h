@@ -263,6 +263,11 @@ BOOL Polygon(HDC hdc, const POINT* pts, int count);
 // Rectangle(0, 0, 10, 10) with a 1-pixel pen covers pixels 0..9 (outline) and
 // fills 1..8; with a null pen the fill covers 0..8, as on the system.
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+// Draws Count rectangles in their order: each as Rectangle draws it with the
+// selected pen and brush or, where Fills (which may be null) holds a brush
+// for it, as FillRect fills it with that brush. A metafile records each
+// rectangle as its own drawing.
+BOOL PolyRectangle(HDC hdc, const RECT* rects, const HBRUSH* fills, int count);
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height);
 int FillRect(HDC hdc, const RECT* rc, HBRUSH hbr);

@@ -93,9 +93,7 @@ TRect RectPixels(double l, double t, double r, double b, double shrink, RowWindo
 // pixel once and under one look at the raster, where the visible part is
 // Vis (a rectangle): what painting Outer and then Inner paints. False, with
 // nothing painted, where the target is not a raster.
-bool PaintCopiedFrame(HDC hdc, const TRect& vis, const TRect& outer, const TRect& inner, Pixel line, Pixel fill) {
-  Raster r = OpenRaster(TargetSurface(hdc));
-  if (!r.Ok()) return false;
+void FillFrame(const Raster& r, const TRect& vis, const TRect& outer, const TRect& inner, Pixel line, Pixel fill) {
   const int left = std::max({outer.Left, vis.Left, 0}), right = std::min({outer.Right, vis.Right, r.Width});
   const int top = std::max({outer.Top, vis.Top, 0}), bottom = std::min({outer.Bottom, vis.Bottom, r.Height});
   const Pixel a = 0xFF000000u | line, b = 0xFF000000u | fill;
@@ -109,6 +107,77 @@ bool PaintCopiedFrame(HDC hdc, const TRect& vis, const TRect& outer, const TRect
     std::fill(row + left, row + innerLeft, a);
     std::fill(row + innerLeft, row + innerRight, b);
     std::fill(row + innerRight, row + right, a);
+  }
+}
+
+bool PaintCopiedFrame(HDC hdc, const TRect& vis, const TRect& outer, const TRect& inner, Pixel line, Pixel fill) {
+  Raster r = OpenRaster(TargetSurface(hdc));
+  if (!r.Ok()) return false;
+  FillFrame(r, vis, outer, inner, line, fill);
+  CloseRaster(r);
+  return true;
+}
+
+// Fills the part of Area within Vis and the raster in one copied colour.
+void FillVisible(const Raster& r, const TRect& vis, const TRect& area, Pixel colour) {
+  const int left = std::max({area.Left, vis.Left, 0}), right = std::min({area.Right, vis.Right, r.Width});
+  const int top = std::max({area.Top, vis.Top, 0}), bottom = std::min({area.Bottom, vis.Bottom, r.Height});
+  const Pixel p = 0xFF000000u | colour;
+  if (left >= right) return;
+  for (int y = top; y < bottom; ++y) std::fill(r.Row(y) + left, r.Row(y) + right, p);
+}
+
+// PolyRectangle on a raster with a rectangular clip, copied colours, solid
+// brushes and a solid pen of one pixel or none: each rectangle painted
+// straight, under one look at the raster, the pixels Rectangle and
+// FillRect paint. A rectangle of another kind is drawn by them in its
+// turn. False, with nothing painted, where the selected tools or the
+// target are of another kind.
+bool PaintCopiedRects(HDC hdc, const RECT* rects, const HBRUSH* fills, int count) {
+  DCState& st = hdc->St;
+  const PenObj* pen = st.Pen;
+  const bool penless = !pen || pen->DashStyle() == PS_NULL;
+  const auto brush = BrushSource(hdc, st.Brush);
+  TRect vis;
+  if (st.Rop2 != R2_COPYPEN || !brush || !brush->Solid || !VisibleRect(hdc, vis)) return false;
+  if (!penless && (pen->DashStyle() != PS_SOLID || PenWidth(pen) != 1)) return false;
+  Raster r = OpenRaster(TargetSurface(hdc));
+  if (!r.Ok()) return false;
+  const int margin = (pen ? PenWidth(pen) : 1) + 2;
+  const RowWindow rows{ClampDevice((long long)vis.Top - margin), ClampDevice((long long)vis.Bottom + margin)};
+  const Pixel line = penless ? 0 : SolidSource(hdc, pen->IsDcPen ? st.DcPenColor : pen->Color).Color;
+  // Drawn by the call of its own, the raster closed around it.
+  const auto aside = [&](auto draw) {
+    CloseRaster(r);
+    draw();
+    r = OpenRaster(TargetSurface(hdc));
+  };
+  for (int i = 0; i < count; ++i) {
+    const RECT& rc = rects[i];
+    if (fills && fills[i]) {
+      const BrushObj* b = AsBrush(ResolveBrushHandle(fills[i]));
+      const auto src = b ? BrushSource(hdc, b) : std::nullopt;
+      if (src && src->Solid) FillVisible(r, vis, ToDevice(hdc, rc), src->Color);
+      else aside([&] { FillRect(hdc, &rc, fills[i]); });
+      continue;
+    }
+    const TRect dev = Normalized(ToDevice(hdc, TRect(rc.Left, rc.Top, rc.Right, rc.Bottom)));
+    if (dev.IsEmpty()) continue;
+    if (penless) {
+      // The brush reaches one pixel less to the right and bottom.
+      FillVisible(r, vis, RectPixels(dev.Left, dev.Top, dev.Right - 1, dev.Bottom - 1, 0, rows), brush->Color);
+      continue;
+    }
+    const TRect outer = RectPixels(dev.Left, dev.Top, dev.Right, dev.Bottom, 0, rows);
+    const TRect inner = RectPixels(dev.Left, dev.Top, dev.Right, dev.Bottom, 1, rows);
+    if (inner.IsEmpty()) {
+      FillVisible(r, vis, outer, line);
+      continue;
+    }
+    if (inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right && inner.Bottom <= outer.Bottom)
+      FillFrame(r, vis, outer, inner, line, brush->Color);
+    else
+      aside([&] { Rectangle(hdc, rc.Left, rc.Top, rc.Right, rc.Bottom); });
   }
   CloseRaster(r);
   return true;
@@ -247,6 +316,21 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
     const TRect px = RectPixels(l, t, r, b, s, rows);
     return px.IsEmpty() ? Region() : Region(px);
   });
+  return TRUE_;
+}
+
+BOOL PolyRectangle(HDC hdc, const RECT* rects, const HBRUSH* fills, int count) {
+  {
+    PLAT_DC_OR(FALSE_);
+    if (!rects || count < 0) return FALSE_;
+    if (!hdc->PathOpen && !IsRecording(hdc) && PaintCopiedRects(hdc, rects, fills, count)) return TRUE_;
+  }
+  // Each in its turn, recorded as drawn.
+  for (int i = 0; i < count; ++i) {
+    const RECT& rc = rects[i];
+    if (fills && fills[i]) FillRect(hdc, &rc, fills[i]);
+    else Rectangle(hdc, rc.Left, rc.Top, rc.Right, rc.Bottom);
+  }
   return TRUE_;
 }
 

@@ -360,3 +360,97 @@ TEST(FastPaths, RectanglesMatchTheRoundRectWithoutCorners) {
           }
         }
 }
+
+// Many rectangles drawn by one call paint what drawing each in its turn
+// paints, on a raster and played back from a recording, whatever the tools:
+// boxes overlapping, fills between them, some beyond the surface or empty.
+TEST(FastPaths, PolyRectangleMatchesEachRectangleInTurn) {
+  const RECT rects[] = {{4, 5, 30, 19}, {10, 10, 11, 11}, {6, 20, 8, 22}, {12, 3, 15, 34}, {-20, -6, 9, 8},
+                        {25, 30, 70, 55}, {33, 2, 31, 12}, {3, 25, 38, 26}, {8, 8, 24, 16}, {9, 9, 9, 30}};
+  const RECT clips[] = {{0, 0, 0, 0}, {5, 4, 27, 33}, {50, 50, 60, 60}};
+  const POINT hole{6, 6};
+  struct PenCase {
+    int Style, Width;
+  } const pens[] = {{PS_SOLID, 1}, {PS_SOLID, 0}, {PS_SOLID, 3}, {PS_INSIDEFRAME, 1}, {PS_NULL, 1}, {PS_DOT, 1}};
+  HBRUSH solidFill = CreateSolidBrush(RGB(200, 0, 200)), hatchFill = CreateHatchBrush(HS_CROSS, RGB(9, 9, 9));
+  for (const PenCase& p : pens)
+    for (int brushKind = 0; brushKind < 3; ++brushKind)
+      for (std::size_t c = 0; c < std::size(clips) * 2; ++c)
+        for (int rop : {R2_COPYPEN, R2_XORPEN})
+          for (int fillKind = 0; fillKind < 3; ++fillKind) {
+            const bool complex = c >= std::size(clips);
+            SCOPED_TRACE(testing::Message() << "pen " << p.Style << "/" << p.Width << " brush " << brushKind << " clip " << c
+                                            << " rop " << rop << " fills " << fillKind);
+            // Fills: none, solid ones between the boxes, or hatched and solid.
+            std::vector<HBRUSH> fills(std::size(rects), nullptr);
+            for (std::size_t i = 1; fillKind > 0 && i < fills.size(); i += 3)
+              fills[i] = fillKind == 2 && i % 2 ? hatchFill : solidFill;
+            ImageDC batch(40, 40, kBlue), ref(40, 40, kBlue);
+            HPEN pen = CreatePen(p.Style, p.Width, kRed);
+            HBRUSH brush = brushKind == 0   ? CreateSolidBrush(RGB(0, 200, 0))
+                           : brushKind == 1 ? CreateHatchBrush(HS_DIAGCROSS, RGB(0, 200, 0))
+                                            : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+            for (HDC dc : {batch.dc(), ref.dc()}) {
+              if (c % std::size(clips) > 0 || complex) ClipTo(dc, clips[c % std::size(clips)], complex ? &hole : nullptr);
+              if (c == 1) SetViewportOrgEx(dc, 2, -3, nullptr);
+              SelectObject(dc, pen);
+              SelectObject(dc, brush);
+              SetROP2(dc, rop);
+            }
+            EXPECT_TRUE(PolyRectangle(batch, rects, fillKind ? fills.data() : nullptr, static_cast<int>(std::size(rects))));
+            for (std::size_t i = 0; i < std::size(rects); ++i) {
+              const RECT& r = rects[i];
+              if (fills[i]) FillRect(ref, &r, fills[i]);
+              else Rectangle(ref, r.Left, r.Top, r.Right, r.Bottom);
+            }
+            for (HDC dc : {batch.dc(), ref.dc()}) {
+              SelectObject(dc, GetStockObject(BLACK_PEN));
+              SelectObject(dc, GetStockObject(WHITE_BRUSH));
+            }
+            DeleteObject(pen);
+            if (brushKind < 2) DeleteObject(brush);
+            EXPECT_EQ(Differences(batch, ref), 0);
+            if (c == 0 && rop == R2_COPYPEN && p.Style == PS_SOLID && p.Width <= 1) {
+              EXPECT_EQ(batch.At(4, 12), kRed);
+            }
+          }
+
+  // Recorded, the call plays back as the rectangles drawn one by one.
+  const auto record = [&](bool batched) {
+    HDC rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+    HBRUSH brush = CreateSolidBrush(RGB(0, 200, 0));
+    SelectObject(rec, pen);
+    SelectObject(rec, brush);
+    std::vector<HBRUSH> fills(std::size(rects), nullptr);
+    fills[2] = solidFill;
+    fills[5] = hatchFill;
+    if (batched) PolyRectangle(rec, rects, fills.data(), static_cast<int>(std::size(rects)));
+    else
+      for (std::size_t i = 0; i < std::size(rects); ++i)
+        fills[i] ? FillRect(rec, &rects[i], fills[i]) : Rectangle(rec, rects[i].Left, rects[i].Top, rects[i].Right, rects[i].Bottom);
+    SelectObject(rec, GetStockObject(BLACK_PEN));
+    SelectObject(rec, GetStockObject(WHITE_BRUSH));
+    DeleteObject(pen);
+    DeleteObject(brush);
+    return CloseEnhMetaFile(rec);
+  };
+  HENHMETAFILE batched = record(true), each = record(false);
+  ASSERT_NE(batched, nullptr);
+  ASSERT_NE(each, nullptr);
+  ENHMETAHEADER hb, he;
+  ASSERT_EQ(GetEnhMetaFileHeader(batched, sizeof hb, &hb), sizeof hb);
+  ASSERT_EQ(GetEnhMetaFileHeader(each, sizeof he, &he), sizeof he);
+  EXPECT_EQ(hb.nRecords, he.nRecords);
+  EXPECT_EQ(hb.rclBounds, he.rclBounds);
+  ImageDC playedBatch(40, 40, kBlue), playedEach(40, 40, kBlue);
+  const RECT whole{0, 0, 40, 40};
+  ASSERT_TRUE(PlayEnhMetaFile(playedBatch, batched, &whole));
+  ASSERT_TRUE(PlayEnhMetaFile(playedEach, each, &whole));
+  EXPECT_EQ(Differences(playedBatch, playedEach), 0);
+  EXPECT_GT(playedBatch.CountNot(kBlue), 100);
+  DeleteEnhMetaFile(batched);
+  DeleteEnhMetaFile(each);
+  DeleteObject(solidFill);
+  DeleteObject(hatchFill);
+}
