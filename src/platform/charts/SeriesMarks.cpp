@@ -329,6 +329,10 @@ class TMarkCover {
     }
   }
 
+  // True when the stack of boxes or the column last found painted over
+  // holds R: painted over, told without a look at the bits.
+  bool Held(const TRect& R) const { return FStack.Holds(R) || FStem.Holds(R); }
+
   // A box that the pass finds painted over already stacks as well.
   void Stack(const TRect& Box) {
     if (!Box.IsEmpty()) FStack.Add(Box);
@@ -569,20 +573,14 @@ class TMarkPlacer {
     }
     // A part that the marks after it paint over is left out; a box shows
     // under its text.
-    const TRect frame(Box.Left - FFrameReach, Box.Top - FFrameReach, Box.Right + FFrameReach, Box.Bottom + FFrameReach);
-    // A thin solid line takes its first pixel and leaves its last.
-    const int top = std::min(At.Y, Box.Bottom), bottom = std::max(At.Y, Box.Bottom);
-    const TRect arrow = !FThinArrow        ? TRect(At.X - FArrowWidth, top - FArrowWidth, At.X + FArrowWidth + 1, bottom + FArrowWidth + 1)
-                        : At.Y > Box.Bottom ? TRect(At.X, Box.Bottom + 1, At.X + 1, At.Y + 1)
-                                            : TRect(At.X, At.Y, At.X + 1, Box.Bottom);
+    const TRect frame = Frame(Box);
+    const TRect arrow = Arrow(At, Box);
     const bool arrowShown = FArrowLength > 0 && !FCover.Hidden(arrow);
     const TRect bare = FCover.Uncovered(frame);
     const bool frameShown = !bare.IsEmpty();
     const TRect* ink = Ink();
-    const TRect inked = ink ? TRect(ink->Left + Box.Left + 2, ink->Top + Box.Top + 1, ink->Right + Box.Left + 2, ink->Bottom + Box.Top + 1)
-                            : TRect();
-    const bool inside = ink && inked.Left >= frame.Left && inked.Top >= frame.Top && inked.Right <= frame.Right &&
-                        inked.Bottom <= frame.Bottom;
+    const TRect inked = ink ? Inked(*ink, Box) : TRect();
+    const bool inside = ink && Within(inked, frame);
     const bool label = !ink || (inside ? frameShown && !FCover.Hidden(inked) : !FCover.Hidden(inked));
     const TRect opaquePart = Opaque(Box);
     if (!arrowShown && !frameShown && !label) {
@@ -596,6 +594,16 @@ class TMarkPlacer {
     FCover.Cover(opaquePart, true);
     if (FOpaqueArrow) FCover.Cover(arrow, false);
     return Out.Arrow || Out.Frame;
+  }
+
+  // Whether the mark of a point at At with Box is surely left out, told
+  // without a look at the bits: its frame and its arrow lie in what is
+  // known painted over and its text (Ink, the pixels it inks; null when not
+  // yet measured) inks inside its frame. Place leaves such a mark out too.
+  bool SurelyHidden(const TPoint& At, const TRect& Box, const TRect* Ink) const {
+    if (!FCull || !Ink) return false;
+    const TRect frame = Frame(Box);
+    return Within(Inked(*Ink, Box), frame) && FCover.Held(frame) && (FArrowLength <= 0 || FCover.Held(Arrow(At, Box)));
   }
 
   // Whether thin solid arrows copied on a plain picture are drawn.
@@ -635,6 +643,30 @@ class TMarkPlacer {
   }
 
  private:
+  // The pixels a box's outline may touch: a wide pen's stroke centres on
+  // the box's edge.
+  TRect Frame(const TRect& Box) const {
+    return TRect(Box.Left - FFrameReach, Box.Top - FFrameReach, Box.Right + FFrameReach, Box.Bottom + FFrameReach);
+  }
+
+  // The pixels an arrow from At to Box may touch. A thin solid line takes
+  // its first pixel and leaves its last.
+  TRect Arrow(const TPoint& At, const TRect& Box) const {
+    const int top = std::min(At.Y, Box.Bottom), bottom = std::max(At.Y, Box.Bottom);
+    return !FThinArrow        ? TRect(At.X - FArrowWidth, top - FArrowWidth, At.X + FArrowWidth + 1, bottom + FArrowWidth + 1)
+           : At.Y > Box.Bottom ? TRect(At.X, Box.Bottom + 1, At.X + 1, At.Y + 1)
+                               : TRect(At.X, At.Y, At.X + 1, Box.Bottom);
+  }
+
+  // The pixels a text inks (Ink, from where it is drawn) in Box.
+  static TRect Inked(const TRect& Ink, const TRect& Box) {
+    return TRect(Ink.Left + Box.Left + 2, Ink.Top + Box.Top + 1, Ink.Right + Box.Left + 2, Ink.Bottom + Box.Top + 1);
+  }
+
+  static bool Within(const TRect& Inner, const TRect& Outer) {
+    return Inner.Left >= Outer.Left && Inner.Top >= Outer.Top && Inner.Right <= Outer.Right && Inner.Bottom <= Outer.Bottom;
+  }
+
   // The part of a mark's box that drawing it surely paints over whatever
   // lay below, or an empty rectangle.
   TRect Opaque(const TRect& Box) const {
@@ -718,6 +750,12 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
     box.Right = box.Left + size.cx + 4;
     box.Bottom = box.Top + size.cy + 2;
     if (&text == hiddenText && at == hiddenAt && box.Left == hiddenBox.Left && box.Top == hiddenBox.Top) continue;
+    if (placer.SurelyHidden(at, box, text.Inked > 0 ? &text.Ink : nullptr)) {
+      hiddenText = &text;
+      hiddenAt = at;
+      hiddenBox = box;
+      continue;
+    }
     if (placer.Place(at, box, size, text.Text, [&] { return texts.Ink(text); }, mark)) {
       shown.push_back(mark);
       hiddenText = nullptr;
