@@ -544,7 +544,7 @@ void DrawPlacedMarks(TSeriesMarks& Marks, TCanvas* C, It First, It Last, bool So
 class TMarkPlacer {
  public:
   TMarkPlacer(const TSeriesMarks& Marks, const TRect& Clip, bool Cull)
-      : FMarks(Marks), FCull(Cull), FCover(Cull ? Clip : TRect()) {
+      : FCull(Cull), FCover(Cull ? Clip : TRect()) {
     const TChartPen* arrowPen = Marks.GetArrow();
     FArrowLength = Marks.GetArrowLength();
     FArrowWidth = std::clamp(arrowPen->GetWidth(), 1, 1000);
@@ -691,13 +691,21 @@ class TMarkPlacer {
                  std::min(Box.Bottom, Bare.Bottom + 1));
   }
 
-  const TSeriesMarks& FMarks;
   bool FCull;
   TMarkCover FCover;
   int FArrowLength, FArrowWidth, FFrameReach;
   int FInset;  // the opaque part: -1 none, 0 the box, else inside the pen
   bool FThinArrow, FOpaqueArrow, FPenless, FOutlined;
 };
+
+// A corner of a mark's box, kept within 2^22 pixels of the origin: a huge
+// arrow length or a custom place near the ends of int's range puts a box
+// that far off any picture, where the sums on its corners cannot overflow
+// and its text and frame are drawn nowhere near the picture.
+int MarkPlace(long long Coordinate) {
+  constexpr long long kLimit = 1 << 22;
+  return static_cast<int>(std::clamp(Coordinate, -kLimit, kLimit));
+}
 
 }  // namespace
 
@@ -745,8 +753,9 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
     auto& text = texts.Of(i);
     const TSize size = text.Size;
     const TPoint at = anchors[i - blockFirst];
-    TRect box(at.X - size.cx / 2 - 2, at.Y - arrowLength - size.cy - 2, 0, 0);
-    if (slot < positions.size() && positions[slot].Custom) box = TRect(positions[slot].LeftTop.X, positions[slot].LeftTop.Y, 0, 0);
+    TRect box(at.X - size.cx / 2 - 2, MarkPlace(static_cast<long long>(at.Y) - arrowLength - size.cy - 2), 0, 0);
+    if (slot < positions.size() && positions[slot].Custom)
+      box = TRect(MarkPlace(positions[slot].LeftTop.X), MarkPlace(positions[slot].LeftTop.Y), 0, 0);
     box.Right = box.Left + size.cx + 4;
     box.Bottom = box.Top + size.cy + 2;
     if (&text == hiddenText && at == hiddenAt && box.Left == hiddenBox.Left && box.Top == hiddenBox.Top) continue;

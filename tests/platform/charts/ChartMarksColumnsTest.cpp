@@ -65,7 +65,12 @@ TColumnChart MakeChart(std::mt19937& rng, int n) {
   // Points on 1 to 4 columns, their values from a handful (stacked boxes)
   // or a walk; x in order, descending or shuffled.
   const int columns = 1 + pick(4), xorder = pick(3), yKind = pick(3);
-  const int labelKind = pick(4);  // 0 none, 1 lengths 1..12, 2 lengths by point, 3 two lines
+  // 0 none, 1 lengths 1..12, 2 lengths by point, 3 two lines, 4 other
+  // scripts, marks stacked on letters, tabs and spaces.
+  const int labelKind = pick(5);
+  const UnicodeString others[] = {u"\u4E2D\u6587\u6807\u7B7E", u"\u0633\u0644\u0627\u0645 ab", u"\u05E9\u05DC\u05D5\u05DD",
+                                  u"a\u0303\u0303\u0303\u0323\u0323", u"\tx\ty", u"   ", u"\u00C5\u00C9\u00D1g\u0327",
+                                  u"\U0001F600\u200D", u"\u0E01\u0E34\u0E4A"};
   const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                         -std::numeric_limits<double>::infinity()};
   const bool oddValues = pick(5) == 0, nulls = pick(4) == 0;
@@ -80,7 +85,8 @@ TColumnChart MakeChart(std::mt19937& rng, int n) {
     const UnicodeString label = labelKind == 0   ? UnicodeString()
                                 : labelKind == 1 ? Label(1 + pick(12), false)
                                 : labelKind == 2 ? Label(1 + i % 9, false)
-                                                 : Label(pick(8), true);
+                                : labelKind == 3 ? Label(pick(8), true)
+                                                 : others[pick(static_cast<int>(std::size(others)))];
     if (nulls && pick(6) == 0) s->AddNull(label);
     else s->AddXY(xs[static_cast<size_t>(i)], y, label);
   }
@@ -104,6 +110,9 @@ TColumnChart MakeChart(std::mt19937& rng, int n) {
   m->GetFont()->SetSize(pick(3) ? 8 : 14);
   const int angles[] = {0, 0, 0, 900, 2700, 450};
   m->GetFont()->SetOrientation(angles[pick(6)]);
+  const TFontStyles fontStyles[] = {TFontStyles{}, TFontStyles{}, TFontStyles{fsItalic}, TFontStyles{fsBold, fsUnderline},
+                                    TFontStyles{fsStrikeOut}, TFontStyles{fsItalic, fsUnderline}};
+  m->GetFont()->SetStyle(fontStyles[pick(6)]);
   m->SetClip(pick(3) == 0);
   if (pick(3) == 0) {
     // Custom places in a column or two: each box below the last by its
@@ -248,8 +257,9 @@ INSTANTIATE_TEST_SUITE_P(Targets, ChartMarksColumns,
 namespace chart_marks_columns {
 
 // One chart each: marks at the far ends of what a mark may be (places and
-// arrows far off the picture, frames and arrows of great width, no text),
-// drawn both ways on a plain picture.
+// arrows far off the picture, up to the ends of int's range, frames and
+// arrows of great width, no text, numbers that show as zero), drawn both
+// ways on a plain picture.
 struct TExtremeCase {
   const char* Name;
   void (*Setup)(TChartSeries&);
@@ -306,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
         TExtremeCase{"places_far_off", [](TChartSeries& s) {
                        auto& places = s.GetMarks()->Positions();
                        places.resize(400);
-                       const int far[] = {-(1 << 26), -70000, -5, 100, 70000, 1 << 26};
+                       const int far[] = {-(1 << 22), -70000, -5, 100, 70000, 1 << 22};
                        for (size_t i = 0; i < places.size(); ++i) {
                          places[i].Custom = i % 3 != 2;
                          places[i].LeftTop = TPoint(far[i % 6], far[(i / 6) % 6]);
@@ -323,6 +333,17 @@ INSTANTIATE_TEST_SUITE_P(
                        }
                      }},
         TExtremeCase{"arrows_a_million_long", [](TChartSeries& s) { s.GetMarks()->SetArrowLength(1000000); }},
+        TExtremeCase{"arrows_longest", [](TChartSeries& s) { s.GetMarks()->SetArrowLength(std::numeric_limits<int>::max()); }},
+        TExtremeCase{"arrows_longest_below", [](TChartSeries& s) { s.GetMarks()->SetArrowLength(std::numeric_limits<int>::min()); }},
+        TExtremeCase{"places_at_the_limits", [](TChartSeries& s) {
+                       auto& places = s.GetMarks()->Positions();
+                       places.resize(400);
+                       const int far[] = {std::numeric_limits<int>::min(), -(1 << 30), 40, std::numeric_limits<int>::max() - 3};
+                       for (size_t i = 0; i < places.size(); ++i) {
+                         places[i].Custom = i % 5 != 4;
+                         places[i].LeftTop = TPoint(far[i % 4], far[(i / 4) % 4]);
+                       }
+                     }},
         TExtremeCase{"arrows_a_million_below", [](TChartSeries& s) { s.GetMarks()->SetArrowLength(-1000000); }},
         TExtremeCase{"frames_and_arrows_wide", [](TChartSeries& s) {
                        s.GetMarks()->GetFrame()->SetWidth(60);

@@ -3,6 +3,8 @@
 // marks tests compare against.
 #pragma once
 
+#include <algorithm>
+
 #include "platform/charts/Chart.h"
 
 namespace plat::testing {
@@ -29,12 +31,19 @@ inline void MarksOneByOne(TChart &chart, TChartSeries &s, TCanvas *c) {
     const UnicodeString text = s.MarkText(i, total);
     const TSize size = c->TextExtent(text);
     const TPoint at(s.CalcXPos(i, context), s.CalcYPos(i, context));
-    TRect box(at.X - size.cx / 2 - 2, at.Y - m->GetArrowLength() - size.cy - 2,
+    // A box's corner stays within 2^22 pixels of the origin, however long
+    // the arrow or far the custom place.
+    const auto place = [](long long v) {
+      return static_cast<int>(std::clamp(v, -(1LL << 22), 1LL << 22));
+    };
+    TRect box(at.X - size.cx / 2 - 2,
+              place(static_cast<long long>(at.Y) - m->GetArrowLength() -
+                    size.cy - 2),
               0, 0);
     const auto slot = static_cast<size_t>(i);
     if (slot < m->Positions().size() && m->Positions()[slot].Custom)
-      box = TRect(m->Positions()[slot].LeftTop.X,
-                  m->Positions()[slot].LeftTop.Y, 0, 0);
+      box = TRect(place(m->Positions()[slot].LeftTop.X),
+                  place(m->Positions()[slot].LeftTop.Y), 0, 0);
     box.Right = box.Left + size.cx + 4;
     box.Bottom = box.Top + size.cy + 2;
     if (m->GetArrowLength() > 0) {
