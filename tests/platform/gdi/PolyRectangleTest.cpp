@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "GdiTestUtil.h"
@@ -122,8 +123,9 @@ TEST(PolyRectangle, PaintsWhatEachRectangleAndFillInTurnPaints) {
       for (const Clip& clip : clips)
         for (int fillsUsed = 0; fillsUsed < 3; ++fillsUsed)
           for (int origin = 0; origin < 2; ++origin) {
+            const int rop = (fillsUsed + origin) % 3 == 2 ? R2_NOT : fillsUsed == 1 && origin ? R2_MERGEPEN : R2_COPYPEN;
             SCOPED_TRACE(testing::Message() << "target " << kind << ", " << t.Name << ", clip " << clip.Name << ", fills "
-                                            << fillsUsed << ", origin " << origin);
+                                            << fillsUsed << ", origin " << origin << ", rop " << rop);
             std::vector<HBRUSH> fills(kCount, nullptr);
             for (int i = fillsUsed == 2 ? 0 : 1; fillsUsed > 0 && i < kCount; i += 2)
               fills[static_cast<size_t>(i)] = fillKinds[static_cast<size_t>(i / 2) % std::size(fillKinds)];
@@ -143,6 +145,7 @@ TEST(PolyRectangle, PaintsWhatEachRectangleAndFillInTurnPaints) {
               SetTextColor(dc, RGB(0, 90, 0));
               SelectObject(dc, pen);
               SelectObject(dc, brush);
+              SetROP2(dc, rop);
             }
             EXPECT_TRUE(PolyRectangle(batch.Dc, kRects, fillsUsed ? fills.data() : nullptr, kCount));
             for (int i = 0; i < kCount; ++i) {
@@ -160,7 +163,7 @@ TEST(PolyRectangle, PaintsWhatEachRectangleAndFillInTurnPaints) {
             batch.CopyTo(a);
             each.CopyTo(b);
             EXPECT_EQ(Differences(a, b), 0);
-            if (clip.Name[0] == 'n' && kind != 0) {
+            if (clip.Name[0] == 'n' && kind != 0 && rop == R2_COPYPEN) {
               EXPECT_GT(a.CountNot(RGB(0, 0, 255)), 300);
             }
           }
@@ -215,4 +218,68 @@ TEST(PolyRectangle, BadCallsFailAndPaintNothing) {
   const HBRUSH fills[] = {static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))};
   EXPECT_TRUE(PolyRectangle(bare, &r, fills, 1));
   DeleteDC(bare);
+}
+
+// Recorded, one call plays back as the rectangles and fills recorded one
+// by one, whatever the fills (a freed handle and a null brush recording
+// nothing), and records as many drawings.
+TEST(PolyRectangle, RecordsEachRectangleAndFillAsDrawnOneByOne) {
+  BYTE patternBits[] = {0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0};
+  HBITMAP patternBitmap = CreateBitmap(8, 8, 1, 1, patternBits);
+  HBRUSH freed = CreateSolidBrush(RGB(1, 2, 3));
+  DeleteObject(freed);
+  HBRUSH solidFill = CreateSolidBrush(RGB(200, 0, 200)), hatchFill = CreateHatchBrush(HS_CROSS, RGB(9, 9, 9));
+  HBRUSH patternFill = CreatePatternBrush(patternBitmap);
+  const HBRUSH fillKinds[] = {solidFill, hatchFill, patternFill, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)), freed,
+                              reinterpret_cast<HBRUSH>(std::uintptr_t(COLOR_HIGHLIGHT + 1)),
+                              static_cast<HBRUSH>(GetStockObject(DC_BRUSH))};
+  // The rectangles near the picture: the playback fits the recording's
+  // bounds to the picture.
+  std::vector<RECT> rects;
+  for (const RECT& r : kRects)
+    if (std::abs(r.Left) < 1000 && std::abs(r.Right) < 1000) rects.push_back(r);
+  const int count = static_cast<int>(rects.size());
+  std::vector<HBRUSH> fills(rects.size(), nullptr);
+  for (size_t i = 0; i < fills.size(); i += 2) fills[i] = fillKinds[i / 2 % std::size(fillKinds)];
+  const auto record = [&](bool batched) {
+    HDC rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HBRUSH brush = CreateSolidBrush(RGB(0, 200, 0));
+    SelectObject(rec, pen);
+    SelectObject(rec, brush);
+    SetDCBrushColor(rec, RGB(240, 120, 0));
+    if (batched) {
+      EXPECT_TRUE(PolyRectangle(rec, rects.data(), fills.data(), count));
+    } else {
+      for (size_t i = 0; i < rects.size(); ++i) {
+        const RECT& r = rects[i];
+        if (fills[i]) FillRect(rec, &r, fills[i]);
+        else Rectangle(rec, r.Left, r.Top, r.Right, r.Bottom);
+      }
+    }
+    SelectObject(rec, GetStockObject(BLACK_PEN));
+    SelectObject(rec, GetStockObject(WHITE_BRUSH));
+    DeleteObject(pen);
+    DeleteObject(brush);
+    return CloseEnhMetaFile(rec);
+  };
+  HENHMETAFILE batched = record(true), each = record(false);
+  ASSERT_NE(batched, nullptr);
+  ASSERT_NE(each, nullptr);
+  ENHMETAHEADER hb, he;
+  ASSERT_EQ(GetEnhMetaFileHeader(batched, sizeof hb, &hb), sizeof hb);
+  ASSERT_EQ(GetEnhMetaFileHeader(each, sizeof he, &he), sizeof he);
+  EXPECT_EQ(hb.nRecords, he.nRecords);
+  ImageDC playedBatch(kSize, kSize, RGB(0, 0, 255)), playedEach(kSize, kSize, RGB(0, 0, 255));
+  const RECT whole{0, 0, kSize, kSize};
+  ASSERT_TRUE(PlayEnhMetaFile(playedBatch, batched, &whole));
+  ASSERT_TRUE(PlayEnhMetaFile(playedEach, each, &whole));
+  EXPECT_EQ(Differences(playedBatch, playedEach), 0);
+  EXPECT_GT(playedBatch.CountNot(RGB(0, 0, 255)), 200);
+  DeleteEnhMetaFile(batched);
+  DeleteEnhMetaFile(each);
+  DeleteObject(solidFill);
+  DeleteObject(hatchFill);
+  DeleteObject(patternFill);
+  DeleteObject(patternBitmap);
 }
