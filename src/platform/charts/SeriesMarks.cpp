@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/charts/Chart.h"
+#include "platform/gdi/GdiCairo.h"
 #include "platform/system/SysUtils.h"
 
 namespace plat {
@@ -719,12 +720,15 @@ void TChartSeries::DrawMarks(const TSeriesPaintContext& Context) {
   TMarkTexts texts(*this, c);
 
   // Marks are left out only on a canvas that paints pixels straight away
-  // (not on one that records what is drawn for playing it back elsewhere),
-  // in colour and with plain text settings: a text's ink is measured so.
+  // (not on one that records what is drawn for playing it back elsewhere,
+  // at any size, nor on a page drawn as shapes), in colour and with plain
+  // text settings: a text's ink is measured so. A recording DC answers to
+  // its type as a DC that paints; its surface tells.
   HDC dc = c->GetHandle();
-  const DWORD kind = GetObjectType(reinterpret_cast<HGDIOBJ>(dc));
+  cairo_surface_t* surface = GetDCSurface(dc);
+  const bool raster = surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE;
   const TRect clip = c->GetClipRect();
-  const bool cull = (kind == OBJ_DC || kind == OBJ_MEMDC) && GetDeviceCaps(dc, BITSPIXEL) >= 24 && GetTextAlign(dc) == 0 &&
+  const bool cull = raster && GetDeviceCaps(dc, BITSPIXEL) >= 24 && GetTextAlign(dc) == 0 &&
                     GetTextCharacterExtra(dc) == 0 && c->GetTextFlags() == 0 && c->GetCanvasOrientation() == coLeftToRight &&
                     static_cast<long long>(clip.Width()) * clip.Height() <= 64LL * 1024 * 1024;
   TMarkPlacer placer(*FMarks, clip, cull);

@@ -143,7 +143,7 @@ TColumnChart MakeChart(std::mt19937& rng, int n) {
 
 // Where the chart is drawn: a picture of some depth, with the canvas
 // clipped or turned right to left, or a metafile played back.
-enum class TTarget { Plain, ClipEllipse, ClipCut, RightToLeft, Offset, Metafile };
+enum class TTarget { Plain, ClipEllipse, ClipCut, RightToLeft, Offset, Metafile, MetafileLarger };
 
 struct TTargetCase {
   const char* Name;
@@ -152,11 +152,11 @@ struct TTargetCase {
   unsigned Seed;
 };
 
-void Blank(TBitmap& bmp, TPixelFormat Format) {
+void Blank(TBitmap& bmp, TPixelFormat Format, int Scale = 1) {
   bmp.SetPixelFormat(Format);
-  bmp.SetSize(kW, kH);
+  bmp.SetSize(kW * Scale, kH * Scale);
   bmp.GetCanvas()->GetBrush()->SetColor(clWhite);
-  bmp.GetCanvas()->FillRect(TRect(0, 0, kW, kH));
+  bmp.GetCanvas()->FillRect(TRect(0, 0, kW * Scale, kH * Scale));
 }
 
 // Sets the canvas up as the target asks, before each drawing.
@@ -192,10 +192,10 @@ void Draw(TColumnChart& c, TCanvas* C, TTarget Target, bool OneByOne) {
   MarksOneByOne(*c.Chart, *c.Series, C);
 }
 
-int Differ(TBitmap& a, TBitmap& b) {
+int Differ(TBitmap& a, TBitmap& b, int Scale = 1) {
   int differ = 0;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) differ += a.PixelColor(x, y) != b.PixelColor(x, y);
+  for (int y = 0; y < kH * Scale; ++y)
+    for (int x = 0; x < kW * Scale; ++x) differ += a.PixelColor(x, y) != b.PixelColor(x, y);
   return differ;
 }
 
@@ -208,15 +208,20 @@ TEST_P(ChartMarksColumns, CrowdedColumnsShowThePixelsOfEachMarkDrawnInTurn) {
 #ifdef VELT_SANITIZED
   const int count = 12;
 #else
-  const int count = p.Target == TTarget::Metafile ? 16 : 40;
+  const int count = p.Target >= TTarget::Metafile ? 16 : 40;
 #endif
   int wrong = 0;
   for (int n = 0; n < count; ++n) {
     TColumnChart c = MakeChart(rng, n);
+    // Clipped to the chart, a recording knows where the marks can show.
+    if (p.Target >= TTarget::Metafile) c.Series->GetMarks()->SetClip(true);
     TBitmap painted, reference;
-    const bool metafile = p.Target == TTarget::Metafile;
-    Blank(painted, p.Format);
-    Blank(reference, p.Format);
+    // A metafile plays back as recorded or twice as large (as on a page
+    // printed at a finer resolution).
+    const bool metafile = p.Target >= TTarget::Metafile;
+    const int scale = p.Target == TTarget::MetafileLarger ? 2 : 1;
+    Blank(painted, p.Format, scale);
+    Blank(reference, p.Format, scale);
     if (metafile) {
       const auto record = [&](TBitmap& Into, bool OneByOne) {
         TMetafile mf;
@@ -226,7 +231,7 @@ TEST_P(ChartMarksColumns, CrowdedColumnsShowThePixelsOfEachMarkDrawnInTurn) {
           TMetafileCanvas canvas(&mf, nullptr);
           Draw(c, &canvas, TTarget::Plain, OneByOne);
         }
-        Into.GetCanvas()->StretchDraw(TRect(0, 0, mf.GetWidth(), mf.GetHeight()), &mf);
+        Into.GetCanvas()->StretchDraw(TRect(0, 0, mf.GetWidth() * scale, mf.GetHeight() * scale), &mf);
       };
       record(painted, false);
       record(reference, true);
@@ -234,7 +239,7 @@ TEST_P(ChartMarksColumns, CrowdedColumnsShowThePixelsOfEachMarkDrawnInTurn) {
       Draw(c, painted.GetCanvas(), p.Target, false);
       Draw(c, reference.GetCanvas(), p.Target, true);
     }
-    const int differ = Differ(painted, reference);
+    const int differ = Differ(painted, reference, scale);
     if (differ && ++wrong <= 6) ADD_FAILURE() << c.Name << ": " << differ << " pixels differ";
   }
   EXPECT_EQ(wrong, 0);
@@ -249,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, ChartMarksColumns,
                                            TTargetCase{"ClipCut", TTarget::ClipCut, pf24bit, 7006},
                                            TTargetCase{"RightToLeft", TTarget::RightToLeft, pf24bit, 7007},
                                            TTargetCase{"Offset", TTarget::Offset, pf32bit, 7009},
-                                           TTargetCase{"Metafile", TTarget::Metafile, pf24bit, 7008}),
+                                           TTargetCase{"Metafile", TTarget::Metafile, pf24bit, 7008},
+                                           TTargetCase{"MetafileLarger", TTarget::MetafileLarger, pf24bit, 7010}),
                          [](const ::testing::TestParamInfo<TTargetCase>& i) { return i.param.Name; });
 
 }  // namespace chart_marks_columns
