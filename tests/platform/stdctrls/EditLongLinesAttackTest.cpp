@@ -11,25 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/GdiCairo.h"
-#include "platform/hosts/HeadlessHost.h"
-#include "platform/stdctrls/ControlMessages.h"
+#include "EditLinesFixture.h"
 #include "platform/windows/Clipbrd.h"
-#include "platform/windows/WinApi.h"
 
 using namespace plat;
+using plat::edit_lines::EditLinesFixture;
 
 namespace {
 
-class EditAttackTest : public ::testing::Test {
+class EditAttackTest : public EditLinesFixture {
  protected:
-  void SetUp() override {
-    HeadlessHost::Use();
-    ResetWindowSystem();
-    RegisterStandardClasses();
-    parent = CreateWindowExW(0, u"Host", u"", WS_VISIBLE | WS_POPUP, 0, 0, 700, 400, nullptr, nullptr);
-  }
-  void TearDown() override { ResetWindowSystem(); }
   HWND Make(DWORD style, DWORD exStyle, const std::u16string& text) {
     HWND e = CreateWindowExW(exStyle, u"EDIT", u"", WS_CHILD | WS_VISIBLE | style, 10, 10, 320, 60, parent, nullptr);
     SendMessage(e, EM_LIMITTEXT, 0, 0);
@@ -47,14 +38,6 @@ class EditAttackTest : public ::testing::Test {
   }
   static int X(HWND e, int index) {
     return static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(SendMessage(e, EM_POSFROMCHAR, static_cast<WPARAM>(index)))));
-  }
-  static std::vector<unsigned char> Pixels(HWND w) {
-    cairo_surface_t* s = ComposeWindow(w);
-    cairo_surface_flush(s);
-    const int stride = cairo_image_surface_get_stride(s), h = cairo_image_surface_get_height(s);
-    std::vector<unsigned char> v(cairo_image_surface_get_data(s), cairo_image_surface_get_data(s) + stride * h);
-    cairo_surface_destroy(s);
-    return v;
   }
   static void Show(HWND e, int from, int to) {
     SendMessage(e, EM_SETSEL, 0, 0);
@@ -85,14 +68,6 @@ class EditAttackTest : public ::testing::Test {
     SetFocus(e);
     HeadlessHost::RunUntilIdle();
   }
-  static std::u16string Repeated(const std::u16string& word, std::size_t length) {
-    std::u16string s;
-    while (s.size() < length) s += word;
-    s.resize(length);
-    return s;
-  }
-
-  HWND parent = nullptr;
 };
 
 // What one random step types.

@@ -9,24 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/GdiCairo.h"
-#include "platform/hosts/HeadlessHost.h"
-#include "platform/stdctrls/ControlMessages.h"
-#include "platform/windows/WinApi.h"
+#include "EditLinesFixture.h"
 
 using namespace plat;
+using plat::edit_lines::EditLinesFixture;
 
 namespace {
 
-class EditLongLinesTest : public ::testing::Test {
+class EditLongLinesTest : public EditLinesFixture {
  protected:
-  void SetUp() override {
-    HeadlessHost::Use();
-    ResetWindowSystem();
-    RegisterStandardClasses();
-    parent = CreateWindowExW(0, u"Host", u"", WS_VISIBLE | WS_POPUP, 0, 0, 600, 400, nullptr, nullptr);
-  }
-  void TearDown() override { ResetWindowSystem(); }
   HWND MakeEdit(DWORD style, const std::u16string& text, int w, int h) {
     HWND e = CreateWindowExW(0, u"EDIT", text, WS_CHILD | WS_VISIBLE | style, 10, 10, w, h, parent, nullptr);
     SendMessage(e, EM_LIMITTEXT, 0, 0);
@@ -80,14 +71,6 @@ class EditLongLinesTest : public ::testing::Test {
     }
     return chars;
   }
-  static std::u16string Repeated(const std::u16string& word, std::size_t length) {
-    std::u16string s;
-    while (s.size() < length) s += word;
-    s.resize(length);
-    return s;
-  }
-
-  HWND parent = nullptr;
 };
 
 // A line of 65,536 characters of Latin, Hebrew with points, digits and
@@ -139,15 +122,7 @@ TEST_F(EditLongLinesTest, TheStartOfALongLineShowsAsTheShortLine) {
   SetFocus(nullptr);
   HeadlessHost::RunUntilIdle();
   for (int i : {0, 5, 17, 40}) EXPECT_EQ(At(longer, i), At(shorter, i)) << i;
-  const auto pixels = [](HWND w) {
-    cairo_surface_t* s = ComposeWindow(w);
-    cairo_surface_flush(s);
-    const int stride = cairo_image_surface_get_stride(s), h = cairo_image_surface_get_height(s);
-    std::vector<unsigned char> v(cairo_image_surface_get_data(s), cairo_image_surface_get_data(s) + stride * h);
-    cairo_surface_destroy(s);
-    return v;
-  };
-  EXPECT_TRUE(pixels(longer) == pixels(shorter));
+  EXPECT_TRUE(Pixels(longer) == Pixels(shorter));
 }
 
 // In a line running right to left the caret shows beside the character it
