@@ -238,29 +238,29 @@ TEST_F(EditAttackTest, ClicksInMixedLinesKeepTheViewAndShowTheCaretAtThePoint) {
     }
 }
 
-// A line without spaces, or with embeddings and isolates, is measured in
-// pieces too, and they add up to what the line measures drawn as one: its
-// characters stand where a single layout of it puts them, in each direction.
+// A line without spaces, or with embeddings and isolates (some left open),
+// is measured and drawn in pieces too, and they add up to what the line
+// measures drawn as one: the caret at each word's end shows where a single
+// layout of the line puts it, in each direction.
 TEST_F(EditAttackTest, LinesCutAnywhereMeasureAsOneLayout) {
   for (const std::u16string word :
        {u"abcשלוםمرحبا12", u"אבגabc12דהו٣٤مرحبا", u"abc😀שלוםxyz", u"a\u202Bשל\u202C b\u2067מם\u2069 c\u2066xy\u2069 \u200Fd\u200E ",
         u"x\u2067a \u202Aשם b\u2069 y\u202C\u202C \u2069q ", u"א\u2066ab \u2067ג\u2069\u2069 ד"}) {
-    const std::u16string text = Repeated(word, 400);
-    HWND e = Make(ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL, 0, text);
-    HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
-    SendMessage(e, WM_SETFONT, reinterpret_cast<WPARAM>(font), 1);
-    HDC dc = GetDC(e);
-    HGDIOBJ old = SelectObject(dc, font);
-    std::vector<int> whole(text.size());
-    SIZE size{};
-    GetTextExtentExPointW(dc, reinterpret_cast<LPCWSTR>(text.data()), static_cast<int>(text.size()), 0, nullptr,
-                          whole.data(), &size);
-    SelectObject(dc, old);
-    ReleaseDC(e, dc);
-    for (std::size_t i = word.size(); i < text.size(); i += word.size())
-      EXPECT_EQ(X(e, static_cast<int>(i)) - X(e, 0), whole[i - 1]) << "at " << i << " of " << text.size();
-    EXPECT_EQ(X(e, static_cast<int>(text.size())) - X(e, 0), size.cx);
-    DestroyWindow(e);
+    for (const std::u16string opened : {u"", u"\u202B", u"x\u2067", u"א\u202D", u"\u202Eab "}) {
+      const std::u16string text = opened + Repeated(word, 400);
+      SCOPED_TRACE(testing::Message() << "opened by " << opened.size() << " units, word of " << word.size());
+      HWND e = Make(ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL, 0, text);
+      SendMessage(e, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 1);
+      const std::vector<Drawn> drawn = DrawnClusters(e, text);
+      const int x0 = X(e, 0) - CaretAt(drawn, 0);
+      for (std::size_t i = opened.size() + word.size(); i <= text.size(); i += word.size()) {
+        const int want = CaretAt(drawn, static_cast<int>(i));
+        if (want >= 0) {
+          EXPECT_EQ(X(e, static_cast<int>(i)) - x0, want) << "at " << i << " of " << text.size();
+        }
+      }
+      DestroyWindow(e);
+    }
   }
 }
 

@@ -113,6 +113,41 @@ TEST_F(EditLongLinesTest, AKeyInALongMixedLinePaintsWhatShowsAndMeasuresAsAFresh
   }
 }
 
+// Lines whose embeddings or isolates stay open to their end, that nest
+// them past any depth, or whose letters of their own direction all stand
+// inside embeddings: a key in their middle still paints only what the box
+// shows, and the line measures as a fresh edit holding the typed text
+// measures it.
+TEST_F(EditLongLinesTest, AKeyInALineWithEmbeddingsLeftOpenPaintsWhatShows) {
+  const std::u16string word = u"abc שָׁלוֹם 123 مَرحبا de ";
+  const std::u16string lines[] = {
+      u"\u202B" + Repeated(word, 65536),
+      u"x \u2067" + Repeated(word, 65536),
+      u"\u202Eab " + Repeated(word, 65536),
+      std::u16string(70, u'\u202A') + Repeated(word, 65536),
+      u"א" + Repeated(u"a\u202Bשל\u202C b\u2067מם\u2069 c\u2066xy\u2069 \u200Fd\u200E ", 65536),
+  };
+  for (const std::u16string& text : lines) {
+    SCOPED_TRACE(testing::Message() << "line starting " << std::hex << int(text[0]) << " " << int(text[1]));
+    HWND e = MakeEdit(ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL, text, 300, 60);
+    SendMessage(e, EM_SETSEL, 30000, 30000);
+    HeadlessHost::TypeText(u"xש");
+    HeadlessHost::RunUntilIdle();
+    const int typed = CharactersPainted(e);
+    EXPECT_GT(typed, 0);
+    EXPECT_LT(typed, 1000) << "the box shows a few dozen characters";
+    std::u16string after = text;
+    after.insert(30000, u"xש");
+    EXPECT_EQ(GetWindowTextW(e), UnicodeString(after));
+    HWND fresh = MakeEdit(ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL, after, 300, 60);
+    SendMessage(fresh, EM_SETSEL, 30002, 30002);
+    for (int i : {29990, 29999, 30001, 30003, 30020, 65000})
+      EXPECT_EQ(At(e, i).X - At(e, 30002).X, At(fresh, i).X - At(fresh, 30002).X) << i;
+    DestroyWindow(fresh);
+    DestroyWindow(e);
+  }
+}
+
 // The start of a long line shows the pixels a line holding only its first
 // thousand characters shows.
 TEST_F(EditLongLinesTest, TheStartOfALongLineShowsAsTheShortLine) {
