@@ -91,6 +91,12 @@ class EditControl {
     if (password_ && !Multi()) return std::u16string(static_cast<std::size_t>(len), password_);
     return text_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(len));
   }
+  // The same without a copy where it can be: the text itself, or the
+  // password characters put in `keep`.
+  std::u16string_view ShownView(int start, int len, std::u16string& keep) const {
+    if (password_ && !Multi()) return keep = Shown(start, len);
+    return std::u16string_view(text_).substr(static_cast<std::size_t>(start), static_cast<std::size_t>(len));
+  }
   // x of each character boundary of a piece of text (size len + 1), tabs
   // expanded to stops every 8 average character widths.
   // (The answer stays good until the next call.)
@@ -127,33 +133,70 @@ class EditControl {
   // DrawPieces of the stretch (and the order they show in), the last
   // stretch's kept.
   const std::vector<TextPiece>& Pieces(std::u16string_view stretch, bool* rtl = nullptr) {
-    if (stretch != piecesText_) {
+    if (stretch != piecesText_ || pieces_.empty()) {
       pieces_ = DrawPieces(stretch, &piecesRtl_);
       pieceOrder_ = edittext::ShownOrder(pieces_, piecesRtl_);
       piecesText_ = stretch;
+      pieceLeft_.clear();
     }
     if (rtl) *rtl = piecesRtl_;
     return pieces_;
   }
   // The pieces of the stretch [i, j) of a line's shown text `s` (columns
-  // from the line's start) with the x each shows at, left to right.
+  // from the line's start) that show between x = xlo and xhi (from the
+  // line's start), with the x each shows at, left to right.
   struct PlacedPiece {
     TextPiece Piece;
     int Left;
   };
-  std::vector<PlacedPiece> Placed(std::u16string_view s, const std::vector<int>& pos, int i, int j) {
+  std::vector<PlacedPiece> Placed(std::u16string_view s, const std::vector<int>& pos, int i, int j, int xlo, int xhi) {
     const std::vector<TextPiece>& pieces = Pieces(s.substr(i, j - i));
+    const std::vector<int>& lefts = PieceLefts(pos, i);
     std::vector<PlacedPiece> out;
-    out.reserve(pieces.size());
-    int left = pos[i];
     for (int k : pieceOrder_) {
       TextPiece p = pieces[static_cast<std::size_t>(k)];
+      const int left = pos[i] + lefts[static_cast<std::size_t>(k)];
+      if (left >= xhi) break;
       p.From += i;
       p.To += i;
-      out.push_back({p, left});
-      left += pos[p.To] - pos[p.From];
+      if (left + (pos[p.To] - pos[p.From]) > xlo || (p.To > p.From && pos[p.To] == pos[p.From] && left >= xlo)) out.push_back({p, left});
     }
     return out;
+  }
+  // The piece of that stretch holding column `at`, and where it shows.
+  PlacedPiece PieceAt(std::u16string_view s, const std::vector<int>& pos, int i, int j, int at) {
+    const std::vector<TextPiece>& pieces = Pieces(s.substr(i, j - i));
+    const std::vector<int>& lefts = PieceLefts(pos, i);
+    const auto it = std::upper_bound(pieces.begin(), pieces.end(), at - i, [](int v, const TextPiece& p) { return v < p.From; });
+    const std::size_t k = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, it - pieces.begin() - 1));
+    TextPiece p = pieces[k];
+    p.From += i;
+    p.To += i;
+    return {p, pos[i] + lefts[k]};
+  }
+  // The x of each piece of the last stretch given to Pieces from the
+  // stretch's start (`i` its first column in `pos`), by the piece's index.
+  const std::vector<int>& PieceLefts(const std::vector<int>& pos, int i) {
+    if (pieceLeft_.size() != pieces_.size()) {
+      pieceLeft_.assign(pieces_.size(), 0);
+      int left = 0;
+      for (int k : pieceOrder_) {
+        const TextPiece& p = pieces_[static_cast<std::size_t>(k)];
+        pieceLeft_[static_cast<std::size_t>(k)] = left;
+        left += pos[i + p.To] - pos[i + p.From];
+      }
+    }
+    return pieceLeft_;
+  }
+  // ShownClusters of a piece, kept by its text: a click asks for the same
+  // piece's several times.
+  const std::vector<edittext::ShownCluster>& Clusters(std::u16string_view shown, std::u16string_view text, char16_t lead) {
+    std::u16string key(1, lead);
+    key.append(shown);
+    if (shown != text) key.append(text);
+    if (auto it = clusters_.find(key); it != clusters_.end()) return it->second;
+    if (clusters_.size() > 1024) clusters_.clear();
+    return clusters_.emplace(std::move(key), edittext::ShownClusters(shown, text, lead)).first->second;
   }
   // The characters of line `l` that show between x = xlo and xhi (from the
   // line's start), cluster by cluster left to right, as drawn.
@@ -330,6 +373,8 @@ class EditControl {
   std::u16string piecesText_;
   std::vector<TextPiece> pieces_;
   std::vector<int> pieceOrder_;
+  std::vector<int> pieceLeft_;  // PieceLefts, while the pieces and the font stand
+  std::unordered_map<std::u16string, std::vector<edittext::ShownCluster>, TextHash, std::equal_to<>> clusters_;
   bool piecesRtl_ = false;
   int wrapWidth_ = -1;  // what the cached wraps were measured with
   HFONT wrapFont_ = nullptr;
@@ -492,7 +537,8 @@ int EditControl::CharFromPoint(TPoint p, int* lineOut, bool shown) {
 
 std::vector<EditControl::ShownRun> EditControl::ShownRuns(const Line& l, const std::vector<int>& pos, int xlo, int xhi) {
   std::vector<ShownRun> out;
-  const std::u16string s = Shown(l.start, l.len);
+  std::u16string keep;
+  const std::u16string_view s = ShownView(l.start, l.len, keep);
   const std::u16string_view text = std::u16string_view(text_).substr(static_cast<std::size_t>(l.start), s.size());
   for (int i = 0; i < l.len;) {
     if (s[i] == u'\t') {
@@ -503,13 +549,12 @@ std::vector<EditControl::ShownRun> EditControl::ShownRuns(const Line& l, const s
     int j = i;
     while (j < l.len && s[j] != u'\t') ++j;
     if (pos[j] > xlo && pos[i] < xhi) {
-      for (const PlacedPiece& pp : Placed(s, pos, i, j)) {
+      for (const PlacedPiece& pp : Placed(s, pos, i, j, xlo, xhi)) {
         const TextPiece& p = pp.Piece;
-        if (pp.Left + (pos[p.To] - pos[p.From]) <= xlo || pp.Left >= xhi) continue;
         const std::size_t from = static_cast<std::size_t>(p.From), n = static_cast<std::size_t>(p.To - p.From);
         int left = pp.Left;
         for (const edittext::ShownCluster& c :
-             edittext::ShownClusters(std::u16string_view(s).substr(from, n), text.substr(from, n), p.Lead)) {
+             Clusters(s.substr(from, n), text.substr(from, n), p.Lead)) {
           const int w = pos[p.From + c.To] - pos[p.From + c.From];
           out.push_back({left, left + w, p.From + c.From, p.From + c.To, c.Rtl});
           left += w;
@@ -522,7 +567,8 @@ std::vector<EditControl::ShownRun> EditControl::ShownRuns(const Line& l, const s
 }
 
 int EditControl::CaretX(const Line& l, const std::vector<int>& pos, int col) {
-  const std::u16string s = Shown(l.start, l.len);
+  std::u16string keep;
+  const std::u16string_view s = ShownView(l.start, l.len, keep);
   if (!MayRunRightToLeft(s)) return pos[col];
   // The character before the caret shows it (the first one at the line's
   // start); a tab runs left to right.
@@ -533,19 +579,16 @@ int EditControl::CaretX(const Line& l, const std::vector<int>& pos, int col) {
   while (i > 0 && s[i - 1] != u'\t') --i;
   while (j < l.len && s[j] != u'\t') ++j;
   const std::u16string_view text = std::u16string_view(text_).substr(static_cast<std::size_t>(l.start), s.size());
-  for (const PlacedPiece& pp : Placed(s, pos, i, j)) {
-    const TextPiece& p = pp.Piece;
-    if (at < p.From || at >= p.To) continue;
-    const std::size_t from = static_cast<std::size_t>(p.From), n = static_cast<std::size_t>(p.To - p.From);
-    int left = pp.Left;
-    for (const edittext::ShownCluster& c :
-         edittext::ShownClusters(std::u16string_view(s).substr(from, n), text.substr(from, n), p.Lead)) {
-      const int w = pos[p.From + c.To] - pos[p.From + c.From];
-      // After the character before the caret, or before the first one.
-      if (col > 0 && p.From + c.To == col) return c.Rtl ? left : left + w;
-      if (col == 0 && p.From + c.From == 0) return c.Rtl ? left + w : left;
-      left += w;
-    }
+  const PlacedPiece pp = PieceAt(s, pos, i, j, at);
+  const TextPiece& p = pp.Piece;
+  const std::size_t from = static_cast<std::size_t>(p.From), n = static_cast<std::size_t>(p.To - p.From);
+  int left = pp.Left;
+  for (const edittext::ShownCluster& c : Clusters(s.substr(from, n), text.substr(from, n), p.Lead)) {
+    const int w = pos[p.From + c.To] - pos[p.From + c.From];
+    // After the character before the caret, or before the first one.
+    if (col > 0 && p.From + c.To == col) return c.Rtl ? left : left + w;
+    if (col == 0 && p.From + c.From == 0) return c.Rtl ? left + w : left;
+    left += w;
   }
   return pos[col];
 }
@@ -570,12 +613,12 @@ int EditControl::ShownColumn(const Line& l, const std::vector<int>& pos, int x) 
   // character hit and its neighbours.
   const bool leftHalf = x < (hit->Left + hit->Right) / 2;
   const int col = leftHalf != hit->Rtl ? hit->From : hit->To;
-  if (!MayRunRightToLeft(Shown(l.start, l.len))) return col;
+  std::u16string keep;
+  if (!MayRunRightToLeft(ShownView(l.start, l.len, keep))) return col;
   std::vector<int> cols = {col, col == hit->From ? hit->To : hit->From};
-  for (const ShownRun& r : ShownRuns(l, pos, hit->Left - 1, hit->Right + 1)) {
-    cols.push_back(r.To);
-    cols.push_back(r.From);
-  }
+  for (const ShownRun& r : ShownRuns(l, pos, hit->Left - 1, hit->Right + 1))
+    for (int c : {r.To, r.From})
+      if (std::find(cols.begin(), cols.end(), c) == cols.end()) cols.push_back(c);
   int best = col, bestDistance = -1;
   for (int c : cols) {
     const int d = std::abs(CaretX(l, pos, c) - x);
@@ -1014,10 +1057,9 @@ void EditControl::Paint(HDC dc) {
         int j = i;
         while (j < l.len && s[j] != u'\t') ++j;
         if (x0 + pos[j] + slack >= xlo && x0 + pos[i] - slack <= xhi) {
-          for (const PlacedPiece& pp : Placed(s, pos, i, j)) {
+          for (const PlacedPiece& pp : Placed(s, pos, i, j, xlo - x0 - slack, xhi - x0 + slack)) {
             const TextPiece& p = pp.Piece;
             const int left = x0 + pp.Left;
-            if (left + (pos[p.To] - pos[p.From]) + slack < xlo || left - slack > xhi) continue;
             std::u16string led;
             if (p.Lead) led.push_back(p.Lead);
             led.append(s, static_cast<std::size_t>(p.From), static_cast<std::size_t>(p.To - p.From));
@@ -1093,6 +1135,7 @@ LRESULT EditControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       return Len();
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wp);
+      pieceLeft_.clear();
       wrapCache_.clear();  // the same handle may name another font now
       extents_.clear();
       posValid_ = false;
