@@ -102,10 +102,13 @@ class EditControl {
   // (The answer stays good until the next call.)
   const std::vector<int>& Positions(int start, int len) {
     SelectFont();
+    {
+      // A key asks for the caret's line several times over: the last answer
+      // stands while the line and the font do.
+      std::u16string keep;
+      if (posValid_ && font_ == posFont_ && ShownView(start, len, keep) == posText_) return pos_;
+    }
     std::u16string s = Shown(start, len);
-    // A key asks for the caret's line several times over: the last answer
-    // stands while the line and the font do.
-    if (posValid_ && font_ == posFont_ && s == posText_) return pos_;
     std::vector<int> pos(static_cast<std::size_t>(len) + 1, 0);
     int tab = 8 * AveCharWidth();
     int x = 0, i = 0;
@@ -126,6 +129,8 @@ class EditControl {
     }
     posValid_ = true;
     posFont_ = font_;
+    posTabs_ = s.find(u'\t') != s.npos;
+    posRtl_ = MayRunRightToLeft(s);
     posText_ = std::move(s);
     pos_ = std::move(pos);
     return pos_;
@@ -370,6 +375,8 @@ class EditControl {
   std::vector<int> pos_;
   HFONT posFont_ = nullptr;
   bool posValid_ = false;
+  bool posTabs_ = false;  // the measured line holds a tab
+  bool posRtl_ = false;   // and may run right to left
   std::u16string piecesText_;
   std::vector<TextPiece> pieces_;
   std::vector<int> pieceOrder_;
@@ -540,13 +547,14 @@ std::vector<EditControl::ShownRun> EditControl::ShownRuns(const Line& l, const s
   std::u16string keep;
   const std::u16string_view s = ShownView(l.start, l.len, keep);
   const std::u16string_view text = std::u16string_view(text_).substr(static_cast<std::size_t>(l.start), s.size());
+  const bool oneStretch = &pos == &pos_ && posValid_ && !posTabs_ && s == posText_;
   for (int i = 0; i < l.len;) {
     if (s[i] == u'\t') {
       if (pos[i + 1] > xlo && pos[i] < xhi) out.push_back({pos[i], pos[i + 1], i, i + 1, false});
       ++i;
       continue;
     }
-    int j = i;
+    int j = oneStretch ? l.len : i;
     while (j < l.len && s[j] != u'\t') ++j;
     if (pos[j] > xlo && pos[i] < xhi) {
       for (const PlacedPiece& pp : Placed(s, pos, i, j, xlo, xhi)) {
@@ -569,13 +577,19 @@ std::vector<EditControl::ShownRun> EditControl::ShownRuns(const Line& l, const s
 int EditControl::CaretX(const Line& l, const std::vector<int>& pos, int col) {
   std::u16string keep;
   const std::u16string_view s = ShownView(l.start, l.len, keep);
-  if (!MayRunRightToLeft(s)) return pos[col];
+  // (What the line's measure found out stands for the line it measured.)
+  const bool measured = &pos == &pos_ && posValid_ && s == posText_;
+  if (measured ? !posRtl_ : !MayRunRightToLeft(s)) return pos[col];
   // The character before the caret shows it (the first one at the line's
   // start); a tab runs left to right.
   const int at = col > 0 ? col - 1 : 0;
   if (at >= l.len || s[at] == u'\t') return pos[col];
   // The clusters of the piece holding that character, in the order they show.
   int i = at, j = at;
+  if (measured && !posTabs_) {
+    i = 0;
+    j = l.len;
+  }
   while (i > 0 && s[i - 1] != u'\t') --i;
   while (j < l.len && s[j] != u'\t') ++j;
   const std::u16string_view text = std::u16string_view(text_).substr(static_cast<std::size_t>(l.start), s.size());
@@ -614,7 +628,8 @@ int EditControl::ShownColumn(const Line& l, const std::vector<int>& pos, int x) 
   const bool leftHalf = x < (hit->Left + hit->Right) / 2;
   const int col = leftHalf != hit->Rtl ? hit->From : hit->To;
   std::u16string keep;
-  if (!MayRunRightToLeft(ShownView(l.start, l.len, keep))) return col;
+  const std::u16string_view s = ShownView(l.start, l.len, keep);
+  if (&pos == &pos_ && posValid_ && s == posText_ ? !posRtl_ : !MayRunRightToLeft(s)) return col;
   std::vector<int> cols = {col, col == hit->From ? hit->To : hit->From};
   for (const ShownRun& r : ShownRuns(l, pos, hit->Left - 1, hit->Right + 1))
     for (int c : {r.To, r.From})
