@@ -179,8 +179,7 @@ void SplitLong(std::u16string_view s, const TextPiece& p, std::vector<TextPiece>
     const char16_t l = isControl ? char16_t(0) : leadOf(k);
     if (k > from) {
       const bool again = isControl || control || l != lead || level[std::size_t(k)] != level[std::size_t(from)];
-      const bool atSpace = k - from >= kDrawPiece && text[std::size_t(k) - 1] == u' ' && c != u' ' &&
-                           !(IsLowSurrogate(c) && IsHighSurrogate(text[std::size_t(k) - 1]));
+      const bool atSpace = k - from >= kDrawPiece && text[std::size_t(k) - 1] == u' ' && c != u' ';
       if (again || atSpace) close(k);
     }
     if (k == from) {
@@ -255,7 +254,8 @@ std::vector<TextPiece> DrawPieces(std::u16string_view s, bool* rtl) {
   for (std::size_t g = 0; g < out.size(); ++g) {
     TextPiece p = out[g];
     p.Group = static_cast<int>(g);
-    if (p.To - p.From > kLongPiece)
+    // (Text left to right only is cut as it was: by levels it would not be.)
+    if (p.To - p.From > kLongPiece && MayRunRightToLeft(s.substr(std::size_t(p.From), std::size_t(p.To - p.From))))
       SplitLong(s, p, cut);
     else
       cut.push_back(p);

@@ -85,6 +85,9 @@ const Case kLines[] = {
     {"hebrew with latin and digits", u"שלום abc 12 עולם de!"},
     {"hebrew with numbers", u"אבג 123 456 דה"},
     {"no spaces", u"abcשלוםمرحبا12"},
+    // Repeated, the embeddings stay open to the line's end: drawn in runs of
+    // one level.
+    {"embeddings left open", u"\u202Babc שלום 123 \u2067def مرحبا xy"},
 };
 
 // A selection of each range between a few places of the line: the
