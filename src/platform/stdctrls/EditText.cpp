@@ -161,9 +161,13 @@ void SplitLong(std::u16string_view s, const TextPiece& p, std::vector<TextPiece>
   // The embeddings open before each character: an override on top makes it
   // the lead of what it holds.
   std::vector<char16_t> open;
+  // An override nested past the deepest level the layout keeps is ignored
+  // there: it stands as the lead only where the level's direction is its own.
   auto leadOf = [&](int k) -> char16_t {
-    if (!open.empty() && (open.back() == 0x202D || open.back() == 0x202E)) return open.back();
-    return level[std::size_t(k)] % 2 ? char16_t(0x200F) : char16_t(0x200E);
+    const bool odd = level[std::size_t(k)] % 2 != 0;
+    if (!open.empty() && (open.back() == 0x202D || open.back() == 0x202E) && odd == (open.back() == 0x202E))
+      return open.back();
+    return odd ? char16_t(0x200F) : char16_t(0x200E);
   };
   const int n = static_cast<int>(text.size());
   int from = 0;
@@ -213,9 +217,18 @@ std::vector<TextPiece> DrawPieces(std::u16string_view s, bool* rtl) {
   // A digit, or a letter of the other direction, before a letter of the
   // stretch's own takes its level from what precedes it: a line without
   // spaces is cut there too.
+  // Spaces that end a piece take the level of the piece's start (as a
+  // line's trailing spaces do), and so do invisible controls before them,
+  // which in the whole line keep the level of what they follow: a cut after
+  // spaces that follow such a control would move it.
+  bool afterFormat = false;
+  auto follow = [&](int k) {
+    const char16_t c = s[std::size_t(k)];
+    if (c != u' ') afterFormat = g_unichar_type(c) == G_UNICODE_FORMAT;
+  };
   auto settled = [&](int k) {
     const char16_t c = s[std::size_t(k)];
-    if (c == u' ') return true;
+    if (c == u' ') return !afterFormat;
     if ((c >= u'0' && c <= u'9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9)) return true;
     return LetterDirection(CodePointAt(s, std::size_t(k))) == -own;
   };
@@ -239,12 +252,17 @@ std::vector<TextPiece> DrawPieces(std::u16string_view s, bool* rtl) {
   const bool controls = MayRunRightToLeft(s) && std::any_of(s.begin(), s.end(), [](char16_t c) {
     return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
   });
-  for (int k = 0; k < kDrawPiece && k < n && controls; ++k) track(s[std::size_t(k)]);
+  for (int k = 0; k < kDrawPiece && k < n; ++k) {
+    if (controls) track(s[std::size_t(k)]);
+    follow(k);
+  }
   for (int k = kDrawPiece; k + 1 < n; ++k) {
     if (controls) track(s[std::size_t(k)]);
     if (deep) break;
-    if (k - from < kDrawPiece || !open.empty() || !settled(k)) continue;
-    if (LetterDirection(CodePointAt(s, std::size_t(k + 1))) != own) continue;
+    const bool cut = k - from >= kDrawPiece && open.empty() && settled(k) &&
+                     LetterDirection(CodePointAt(s, std::size_t(k + 1))) == own;
+    follow(k);
+    if (!cut) continue;
     out.push_back({from, k + 1});
     from = k + 1;
   }

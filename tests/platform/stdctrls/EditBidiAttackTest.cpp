@@ -1,0 +1,357 @@
+// The edit control under hostile mixed lines: every bidi control, left
+// open, unbalanced and nested a thousand deep, overrides over digits and
+// neutrals, marks, emoji sequences and flags. Carets, clicks and the
+// selection agree with one layout of the whole line; whatever the user did
+// before (keys, drags, double-clicks, edits at the pieces' edges), the
+// control shows what a fresh control given its text and selection shows;
+// and the text is what was typed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "EditLinesFixture.h"
+#include "platform/windows/Clipbrd.h"
+
+using namespace plat;
+using plat::edit_lines::EditLinesFixture;
+
+namespace {
+
+std::u16string Times(const std::u16string& s, int n) {
+  std::u16string out;
+  for (int k = 0; k < n; ++k) out += s;
+  return out;
+}
+
+class EditBidiAttackTest : public EditLinesFixture {
+ protected:
+  HWND Make(DWORD style, const std::u16string& text, int width = 300) {
+    HWND e = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | ES_NOHIDESEL | style, 10, 10, width, 60, parent, nullptr);
+    SendMessage(e, EM_LIMITTEXT, 0, 0);
+    SetWindowTextW(e, UnicodeString(text));
+    HeadlessHost::RunUntilIdle();
+    return e;
+  }
+  static std::u16string Text(HWND e) {
+    const UnicodeString s = GetWindowTextW(e);
+    return std::u16string(s.c_str(), static_cast<std::size_t>(s.length()));
+  }
+  static std::pair<int, int> Sel(HWND e) {
+    DWORD a = 0, b = 0;
+    SendMessage(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+    return {static_cast<int>(a), static_cast<int>(b)};
+  }
+  static TRect FormatRect(HWND e) {
+    TRect f;
+    SendMessage(e, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&f));
+    return f;
+  }
+  static int LineHeight(HWND e) {
+    HDC dc = GetDC(e);
+    auto font = reinterpret_cast<HGDIOBJ>(SendMessage(e, WM_GETFONT));
+    HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(e, dc);
+    return tm.tmHeight;
+  }
+  // Which columns of the box show the selection's colour on the row band
+  // [y, y + height).
+  static std::vector<char> Highlighted(HWND e, int y, int height) {
+    TRect c;
+    GetClientRect(e, &c);
+    HDC dc = CreateImageDC(c.Width(), c.Height());
+    SendMessage(e, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    cairo_surface_t* s = GetDCSurface(dc);
+    cairo_surface_flush(s);
+    const COLORREF hl = GetSysColor(COLOR_HIGHLIGHT);
+    const std::uint32_t want = (std::uint32_t(GetRValue(hl)) << 16) | (std::uint32_t(GetGValue(hl)) << 8) | GetBValue(hl);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    std::vector<char> on(static_cast<std::size_t>(c.Width()), 0);
+    for (int x = 0; x < c.Width(); ++x)
+      for (int row = std::max(0, y); row < std::min(c.Height(), y + height); ++row) {
+        std::uint32_t px = 0;
+        std::memcpy(&px, data + row * stride + x * 4, 4);
+        if ((px & 0xFFFFFF) == want) on[static_cast<std::size_t>(x)] = 1;
+      }
+    DeleteDC(dc);
+    return on;
+  }
+  // The view brought to the selection from the line's start.
+  static void Show(HWND e, int from, int to) {
+    SendMessage(e, EM_SETSEL, 0, 0);
+    SendMessage(e, EM_SCROLLCARET, 0, 0);
+    SendMessage(e, EM_SETSEL, static_cast<WPARAM>(from), to);
+    SendMessage(e, EM_SCROLLCARET, 0, 0);
+    HeadlessHost::RunUntilIdle();
+  }
+  // e, its selection brought into view from the line's start, shows the
+  // pixels and carets of a fresh control given its text and selection.
+  void ShowsAsAFreshControl(HWND e, DWORD style, const char* step) {
+    const std::u16string text = Text(e);
+    const auto [from, to] = Sel(e);
+    HWND fresh = Make(style, text);
+    SetFocus(nullptr);
+    Show(e, from, to);
+    Show(fresh, from, to);
+    if (style & WS_HSCROLL) {  // where the view stands is the user's: the same for both
+      SendMessage(fresh, WM_HSCROLL, MAKEWPARAM(SB_LEFT, 0), 0);
+      const int offset = PosOf(fresh, 0).X - PosOf(e, 0).X;
+      SendMessage(fresh, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, offset), 0);
+      HeadlessHost::RunUntilIdle();
+    }
+    ++compared_;
+    const int n = static_cast<int>(text.size());
+    for (int i : {0, from, to, n / 2, n, std::max(0, to - 5), std::min(n, to + 5)}) {
+      EXPECT_EQ(PosOf(e, i).X, PosOf(fresh, i).X) << step << ": at " << i;
+    }
+    EXPECT_TRUE(Pixels(e) == Pixels(fresh)) << step << ": selection " << from << ".." << to << " of " << n;
+    DestroyWindow(fresh);
+    SetFocus(e);
+    HeadlessHost::RunUntilIdle();
+  }
+  // A key pressed (with the characters it types) through the queue.
+  static void Key(int vk, bool shift = false, bool ctrl = false, const char16_t* chars = u"") {
+    if (shift) InjectKey(VK_SHIFT, true);
+    if (ctrl) InjectKey(VK_CONTROL, true);
+    InjectKey(vk, true, UnicodeString(chars));
+    InjectKey(vk, false);
+    if (ctrl) InjectKey(VK_CONTROL, false);
+    if (shift) InjectKey(VK_SHIFT, false);
+    HeadlessHost::RunUntilIdle();
+  }
+  int compared_ = 0;
+  static TPoint Screen(HWND e, int x, int y) {
+    TPoint p(x, y);
+    ClientToScreen(e, &p);
+    return p;
+  }
+};
+
+struct Mix {
+  const char* Name;
+  std::u16string Line;
+};
+// Each with no tab (the reference lays the line out whole).
+const Mix kMixes[] = {
+    {"hebrew with points", u"שָׁלוֹם עוֹלָם בְּרֵאשִׁית"},
+    {"arabic with marks and digits", u"مَرحَبًا ١٢٣ بِك 45.6 يا"},
+    {"latin inside hebrew", u"שלום abc def עולם"},
+    {"joined emoji and flags", u"שלום 👩‍👩‍👧 🇮🇱🇫🇷 abc 😀 עולם"},
+    {"combining marks", u"e\u0301\u0302 א\u05B8\u05BC bׁ"},
+    {"LRE PDF", u"שלום \u202Aabc שלום def\u202C xyz"},
+    {"RLE PDF", u"abc \u202Bdef שלום\u202C xyz"},
+    {"LRO over digits and neutrals", u"שלום \u202Dאבג 123 (x)!\u202C עולם"},
+    {"RLO over digits and neutrals", u"abc \u202Eabc 123, def!\u202C ghi"},
+    {"isolates", u"abc \u2066שלום 12\u2069 \u2067def\u2069 \u2068שלום\u2069 x"},
+    {"marks", u"abc\u200Eשלום\u200F123\u061Cdef"},
+    {"unbalanced closers and open embeddings", u"\u202C\u2069abc\u202B\u202Bשלום\u202D12 x"},
+    {"no spaces", u"abcשלוםمرحبا12"},
+    {"a space every character", u"a ש b ם 1 م 2 x"},
+    {"nested 100", Times(u"\u202B", 50) + Times(u"\u202A", 50) + u"abc שלום 12"},
+    {"nested 130 alternating", Times(u"\u202A\u202B", 65) + u"abc שלום 12"},
+    {"nested 1000 isolates", Times(u"\u2067", 1000) + u"abc שלום 12"},
+    {"nested 1000 closed", Times(u"\u202B", 1000) + u"abc שלום" + Times(u"\u202C", 1000) + u" def"},
+};
+
+// Each mix short, and repeated past the length at which a piece is cut
+// further (the embeddings it leaves open reach the line's end): the caret
+// at every index shows where one layout of the whole line puts it, a click
+// there answers that index (or one whose caret shows there too), and the
+// selection's colour covers exactly the selected characters as drawn.
+TEST_F(EditBidiAttackTest, HostileMixesShowAsTheWholeLine) {
+  for (const Mix& m : kMixes)
+    for (std::size_t length : {std::size_t(0), std::size_t(300), std::size_t(700)}) {
+      const std::u16string line = length ? Repeated(m.Line + u" ", std::max(length, m.Line.size() + 1)) : m.Line;
+      SCOPED_TRACE(testing::Message() << m.Name << ", " << line.size() << " units");
+      HWND e = Make(ES_AUTOHSCROLL, line, 400);
+      const std::vector<Drawn> drawn = DrawnClusters(e, line);
+      const TRect f = FormatRect(e);
+      const int n = static_cast<int>(line.size());
+      std::vector<int> xs(static_cast<std::size_t>(n) + 1, -1);
+      int wrongX = 0;
+      for (int i = 0; i <= n; ++i) {
+        const int want = CaretAt(drawn, i);
+        if (want < 0 || want > 30000) continue;
+        xs[static_cast<std::size_t>(i)] = PosOf(e, i).X;
+        if (xs[static_cast<std::size_t>(i)] != f.Left + want && wrongX++ < 5)
+          ADD_FAILURE() << "the caret at " << i << " shows at " << xs[static_cast<std::size_t>(i)] << ", drawn at "
+                        << f.Left + want;
+      }
+      int wrongBack = 0;
+      for (int i = 0; i <= n; ++i) {
+        const int x = xs[static_cast<std::size_t>(i)];
+        if (x < f.Left || x >= f.Right) continue;
+        const int back = CharOf(e, TPoint(x, f.Top + 2));
+        if (PosOf(e, back).X != x && wrongBack++ < 5)
+          ADD_FAILURE() << "a click where the caret at " << i << " shows (" << x << ") gave " << back << ", shown at "
+                        << PosOf(e, back).X;
+      }
+      const int lh = LineHeight(e);
+      int checked = 0;
+      for (auto [a, b] : {std::pair{0, n}, {1, n / 2}, {n / 3, n - 1}, {2, 9}}) {
+        if (b <= a) continue;
+        SendMessage(e, EM_SETSEL, static_cast<WPARAM>(a), b);
+        // Selected towards the end, the view may have moved: by dx.
+        if (xs[0] < 0) continue;
+        const int dx = PosOf(e, 0).X - xs[0];
+        const std::vector<char> on = Highlighted(e, f.Top, lh);
+        ++checked;
+        int wrong = 0, first = -1;
+        for (int x = f.Left; x < f.Right; ++x) {
+          bool want = false;
+          for (const Drawn& d : drawn)
+            if (d.From < b && d.To > a && x >= f.Left + dx + d.Left && x < f.Left + dx + d.Right) want = true;
+          if (on[static_cast<std::size_t>(x)] != want) {
+            if (first < 0) first = x;
+            ++wrong;
+          }
+        }
+        EXPECT_EQ(wrong, 0) << "selection " << a << ".." << b << ": the first wrong column " << first;
+      }
+      EXPECT_GE(checked, 2) << "selections seen from the line's start";
+      DestroyWindow(e);
+    }
+}
+
+// Selections made as users make them (Shift+arrows, Shift+Home/End, a drag
+// through the queue, a double-click, select all), in lines that leave
+// embeddings open and nest them deep: after each the control shows what a
+// fresh control with its text and selection shows.
+TEST_F(EditBidiAttackTest, SelectionsMadeByHandShowAsAFreshControl) {
+  const std::u16string lines[] = {
+      Repeated(u"\u202Babc שלום 123 \u2067def مرحبا xy ", 600),
+      Repeated(u"\u202Eabc 12, de\u202C שָׁלוֹם \u202D(אב) 3 ", 300),
+      Times(u"\u202B\u202A", 150) + Repeated(u"abc שלום 12 ", 400),
+      Repeated(u"aשbם1م2😀", 520),
+  };
+  for (const std::u16string& line : lines)
+    for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL)}) {
+      SCOPED_TRACE(testing::Message() << line.size() << " units, style " << std::hex << style);
+      HWND e = Make(style, line);
+      SetFocus(e);
+      HeadlessHost::RunUntilIdle();
+      SendMessage(e, EM_SETSEL, 250, 250);
+      for (int k = 0; k < 9; ++k) Key(VK_RIGHT, true);
+      ShowsAsAFreshControl(e, style, "shift+right");
+      for (int k = 0; k < 20; ++k) Key(VK_LEFT, true);
+      ShowsAsAFreshControl(e, style, "shift+left");
+      Key(VK_END, true);
+      ShowsAsAFreshControl(e, style, "shift+end");
+      Key(VK_HOME, true);
+      ShowsAsAFreshControl(e, style, "shift+home");
+      Key(VK_RIGHT, true, true);
+      ShowsAsAFreshControl(e, style, "ctrl+shift+right");
+      SendMessage(e, EM_SETSEL, 300, 300);
+      SendMessage(e, EM_SCROLLCARET, 0, 0);
+      HeadlessHost::RunUntilIdle();
+      const TRect f = FormatRect(e);
+      InjectMouse(MouseAction::Down, Screen(e, f.Left + 40, f.Top + 3), 1);
+      HeadlessHost::RunUntilIdle();
+      for (int x = 50; x < 280; x += 37) {
+        InjectMouse(MouseAction::Move, Screen(e, f.Left + x, f.Top + 3));
+        HeadlessHost::RunUntilIdle();
+      }
+      InjectMouse(MouseAction::Up, Screen(e, f.Left + 260, f.Top + 3), 1);
+      HeadlessHost::RunUntilIdle();
+      EXPECT_NE(Sel(e).first, Sel(e).second) << "the drag selected nothing";
+      ShowsAsAFreshControl(e, style, "drag");
+      SendMessage(e, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(f.Left + 100, f.Top + 3));
+      HeadlessHost::RunUntilIdle();
+      ShowsAsAFreshControl(e, style, "double-click");
+      Key('A', false, true, u"\x01");
+      EXPECT_EQ(Sel(e), std::make_pair(0, static_cast<int>(line.size())));
+      ShowsAsAFreshControl(e, style, "select all");
+      DestroyWindow(e);
+    }
+  EXPECT_EQ(compared_, 4 * 2 * 8);
+}
+
+// Typing, deleting, pasting and undoing inside open embeddings at the
+// lengths where a piece is cut further (255, 256, 257 units and across):
+// the text is what a plain model of the edits holds after each step, and
+// the control shows as a fresh one.
+TEST_F(EditBidiAttackTest, EditsInsideOpenEmbeddingsAtTheCutKeepTheText) {
+  struct Start {
+    const char* Name;
+    std::u16string Text;
+  };
+  const Start starts[] = {
+      {"RLE left open, 255", u"\u202B" + Repeated(u"abc ", 254)},
+      {"LRI in hebrew, 256", u"\u2066" + Repeated(u"שלום ", 255)},
+      {"RLO over digits, 257", u"\u202E" + Repeated(u"12ab", 256)},
+      {"nested to 120, no spaces", Times(u"\u202B\u202A", 60) + Repeated(u"aש1", 140)},
+  };
+  for (const Start& st : starts)
+    for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL)}) {
+      SCOPED_TRACE(testing::Message() << st.Name << ", style " << std::hex << style);
+      HWND e = Make(style, st.Text);
+      SetFocus(e);
+      HeadlessHost::RunUntilIdle();
+      std::u16string model = st.Text;
+      auto check = [&](const char* step) {
+        ASSERT_EQ(Text(e), model) << step;
+        ShowsAsAFreshControl(e, style, step);
+      };
+      for (int at : {255, 256, 257, 254}) {
+        SendMessage(e, EM_SETSEL, static_cast<WPARAM>(at), at);
+        for (char16_t c : std::u16string(u"xש \u202C5")) {
+          SendMessage(e, WM_CHAR, c, 1);
+          model.insert(std::size_t(at), 1, c);
+          ++at;
+        }
+        check("typed");
+        Key(VK_BACK, false, false, u"\b");
+        model.erase(std::size_t(--at), 1);
+        check("backspace");
+        Key(VK_DELETE);
+        model.erase(std::size_t(at), 1);
+        check("delete");
+        Clipboard()->SetAsText(u"\u2067مرحبا 7\u202D");
+        SendMessage(e, EM_SETSEL, static_cast<WPARAM>(at - 3), at);
+        SendMessage(e, WM_PASTE, 0, 0);
+        model.replace(std::size_t(at - 3), 3, u"\u2067مرحبا 7\u202D");
+        check("paste");
+        const std::u16string before = model;
+        SendMessage(e, WM_CHAR, u'q', 1);
+        model.insert(std::size_t(at - 3 + 9), 1, u'q');
+        check("typed after paste");
+        SendMessage(e, EM_UNDO, 0, 0);
+        model = before;
+        check("undo");
+      }
+      DestroyWindow(e);
+    }
+}
+
+// A line of 655,360 units with embeddings left open: keys, a selection and
+// a click in its middle leave the text whole and the caret where a point
+// at it answers back.
+TEST_F(EditBidiAttackTest, TheLongestLinesKeepTextAndAnswerPoints) {
+  for (std::size_t length : {std::size_t(65536), std::size_t(655360)}) {
+    const std::u16string line = Repeated(u"\u202Babc שלום 123 \u2067def مرحبا xy ", length);
+    HWND e = Make(ES_AUTOHSCROLL, line);
+    SetFocus(e);
+    HeadlessHost::RunUntilIdle();
+    const int mid = static_cast<int>(length / 2);
+    SendMessage(e, EM_SETSEL, static_cast<WPARAM>(mid), mid);
+    HeadlessHost::RunUntilIdle();
+    Key(VK_RIGHT, true);
+    Key(VK_RIGHT, true);
+    SendMessage(e, WM_CHAR, u'z', 1);
+    HeadlessHost::RunUntilIdle();
+    const auto [a, b] = Sel(e);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(Text(e).size(), length - 1);  // two characters made one
+    const TPoint p = PosOf(e, a);
+    const int back = CharOf(e, TPoint(p.X, p.Y + 2));
+    EXPECT_EQ(PosOf(e, back).X, p.X);
+    DestroyWindow(e);
+  }
+}
+
+}  // namespace
