@@ -316,7 +316,9 @@ class EditControl {
   void Cut();
   void Paste();
   void Clear();
-  void SetCaret(int pos, bool extend);
+  // (`line`: the line a point was found on: the caret at the end of a
+  // wrapped line stays on that line.)
+  void SetCaret(int pos, bool extend, int line = -1);
   int PrevPos(int i) const;
   int NextPos(int i) const;
   // The caret stop nearest before (dir < 0) or after (dir > 0) index i.
@@ -868,10 +870,13 @@ int EditControl::WordRight(int i) const {
   return i;
 }
 
-void EditControl::SetCaret(int pos, bool extend) {
+void EditControl::SetCaret(int pos, bool extend, int line) {
   pos = std::clamp(pos, 0, Len());
   caret_ = pos;
   eolCaret_ = -1;
+  if (line >= 0 && line + 1 < static_cast<int>(lines_.size()) && lines_[line].brk == 0 &&
+      lines_[line + 1].start == pos && lines_[line].start + lines_[line].len == pos)
+    eolCaret_ = pos;
   if (!extend) anchor_ = pos;
   typing_ = false;
   ScrollCaret();
@@ -891,8 +896,9 @@ void EditControl::KeyDown(int vk) {
     // Scroll first so that the target line's place is known.
     if (target < topLine_) topLine_ = target;
     if (target >= topLine_ + VisibleLines()) topLine_ = target - VisibleLines() + 1;
-    int idx = CharFromPoint(TPoint(goalX_, FormatRect().Top + (target - topLine_) * lh));
-    SetCaret(idx, shift);
+    int at = target;
+    int idx = CharFromPoint(TPoint(goalX_, FormatRect().Top + (target - topLine_) * lh), &at);
+    SetCaret(idx, shift, at);
     UpdateScrollBars();
     goalX_ = keepGoal;
   };
@@ -1203,7 +1209,9 @@ LRESULT EditControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       const TPoint p = LParamToPoint(lp);
       const TRect f = FormatRect();
       const int keepX = xOffset_;
-      SetCaret(CharFromPoint(p), (wp & MK_SHIFT) != 0);
+      int line = 0;
+      const int idx = CharFromPoint(p, &line);
+      SetCaret(idx, (wp & MK_SHIFT) != 0, line);
       // A click on a character shown keeps the view where it is.
       if (xOffset_ != keepX && p.X >= f.Left && p.X < f.Right && p.Y >= f.Top && p.Y < f.Bottom) {
         xOffset_ = keepX;
@@ -1235,8 +1243,9 @@ LRESULT EditControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_MOUSEMOVE:
       if (tracking_) {
-        int idx = CharFromPoint(LParamToPoint(lp));
-        if (idx != caret_) SetCaret(idx, true);
+        int line = 0;
+        int idx = CharFromPoint(LParamToPoint(lp), &line);
+        if (idx != caret_ || (eolCaret_ == caret_) != (line != LineOf(idx))) SetCaret(idx, true, line);
       }
       return 0;
     case WM_RBUTTONUP:  // the default procedure asks for the context menu

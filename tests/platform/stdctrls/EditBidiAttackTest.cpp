@@ -132,6 +132,13 @@ class EditBidiAttackTest : public EditLinesFixture {
   }
 };
 
+// A step of a longer test, named in its failures.
+#define STEP(what, ...)   \
+  do {                    \
+    SCOPED_TRACE(what);   \
+    __VA_ARGS__;          \
+  } while (0)
+
 struct Mix {
   const char* Name;
   std::u16string Line;
@@ -250,6 +257,7 @@ TEST_F(EditBidiAttackTest, SelectionsMadeByHandShowAsAFreshControl) {
       SendMessage(e, EM_SCROLLCARET, 0, 0);
       HeadlessHost::RunUntilIdle();
       const TRect f = FormatRect(e);
+      ResetDoubleClick();
       InjectMouse(MouseAction::Down, Screen(e, f.Left + 40, f.Top + 3), 1);
       HeadlessHost::RunUntilIdle();
       for (int x = 50; x < 280; x += 37) {
@@ -332,26 +340,160 @@ TEST_F(EditBidiAttackTest, EditsInsideOpenEmbeddingsAtTheCutKeepTheText) {
 // a click in its middle leave the text whole and the caret where a point
 // at it answers back.
 TEST_F(EditBidiAttackTest, TheLongestLinesKeepTextAndAnswerPoints) {
-  for (std::size_t length : {std::size_t(65536), std::size_t(655360)}) {
-    const std::u16string line = Repeated(u"\u202Babc שלום 123 \u2067def مرحبا xy ", length);
-    HWND e = Make(ES_AUTOHSCROLL, line);
-    SetFocus(e);
-    HeadlessHost::RunUntilIdle();
-    const int mid = static_cast<int>(length / 2);
-    SendMessage(e, EM_SETSEL, static_cast<WPARAM>(mid), mid);
-    HeadlessHost::RunUntilIdle();
-    Key(VK_RIGHT, true);
-    Key(VK_RIGHT, true);
-    SendMessage(e, WM_CHAR, u'z', 1);
-    HeadlessHost::RunUntilIdle();
-    const auto [a, b] = Sel(e);
-    EXPECT_EQ(a, b);
-    EXPECT_EQ(Text(e).size(), length - 1);  // two characters made one
-    const TPoint p = PosOf(e, a);
-    const int back = CharOf(e, TPoint(p.X, p.Y + 2));
-    EXPECT_EQ(PosOf(e, back).X, p.X);
-    DestroyWindow(e);
-  }
+  const std::u16string words[] = {
+      u"\u202Babc שלום 123 \u2067def مرحبا xy ",
+      u"\u202Eabc12שלום\u202Aمرحبا٣٤\u2066x",
+  };
+  for (const std::u16string& word : words)
+    for (std::size_t length : {std::size_t(65536), std::size_t(655360)})
+      for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL)}) {
+        SCOPED_TRACE(testing::Message() << length << " units, style " << std::hex << style);
+        const std::u16string line = Repeated(word, length);
+        HWND e = Make(style, line);
+        SetFocus(e);
+        HeadlessHost::RunUntilIdle();
+        std::u16string model = line;
+        const int mid = static_cast<int>(length / 2);
+        SendMessage(e, EM_SETSEL, static_cast<WPARAM>(mid), mid);
+        HeadlessHost::RunUntilIdle();
+        STEP("two shift+right", Key(VK_RIGHT, true); Key(VK_RIGHT, true));
+        STEP("type", SendMessage(e, WM_CHAR, u'z', 1); HeadlessHost::RunUntilIdle());
+        model.replace(std::size_t(mid), 2, u"z");
+        STEP("backspace", Key(VK_BACK, false, false, u"\b"));
+        model.erase(std::size_t(mid), 1);
+        STEP("ctrl+shift+right", Key(VK_RIGHT, true, true));
+        STEP("shift+end", Key(VK_END, true));
+        STEP("home", Key(VK_HOME));
+        STEP("end", Key(VK_END));
+        STEP("select all", Key('A', false, true, u"\x01"));
+        STEP("paint", UpdateWindow(e); (void)Pixels(e));
+        SendMessage(e, EM_SETSEL, static_cast<WPARAM>(mid), mid);
+        HeadlessHost::RunUntilIdle();
+        const TRect f = FormatRect(e);
+        ResetDoubleClick();
+        STEP("click", InjectMouse(MouseAction::Down, Screen(e, f.Left + 100, f.Top + 3), 1);
+              InjectMouse(MouseAction::Up, Screen(e, f.Left + 100, f.Top + 3), 1); HeadlessHost::RunUntilIdle());
+        STEP("double-click", SendMessage(e, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(f.Left + 150, f.Top + 3));
+              HeadlessHost::RunUntilIdle());
+        ASSERT_EQ(Text(e), model);
+        // A click where the caret shows puts it there (the same index, or one
+        // whose caret shows at that point too: the line's first characters
+        // show at its far end).
+        const int a = Sel(e).second;
+        const TPoint p = PosOf(e, a);
+        TPoint c(p.X, p.Y + 2);
+        ClientToScreen(e, &c);
+        ResetDoubleClick();
+        InjectMouse(MouseAction::Down, c, 1);
+        InjectMouse(MouseAction::Up, c, 1);
+        HeadlessHost::RunUntilIdle();
+        const int back = Sel(e).second;
+        EXPECT_EQ(PosOf(e, back).X, p.X) << "the caret at " << a << " gave " << back;
+        DestroyWindow(e);
+      }
+}
+
+// EM_POSFROMCHAR and EM_CHARFROMPOS round trips at every index of mixed
+// lines (with tabs and embeddings) in each kind of edit: scrolled sideways,
+// wrapped, password, read-only, and after a font change with the text
+// there. The caret shows where EM_POSFROMCHAR says, a point there answers
+// the index (or one whose caret shows at the same point), and the control
+// shows as a fresh one made with the font before its text.
+TEST_F(EditBidiAttackTest, PositionsAndPointsAnswerEachOtherInEveryKindOfEdit) {
+  struct Kind {
+    const char* Name;
+    DWORD Style;
+    bool BigFont;
+    int Scroll;  // the caret put there first, so the view scrolls
+  };
+  const Kind kinds[] = {
+      {"single line scrolled", ES_AUTOHSCROLL, false, 150},
+      {"multi-line scrolled", ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL, false, 150},
+      {"word wrap", ES_MULTILINE | WS_VSCROLL, false, 0},
+      {"password", ES_AUTOHSCROLL | ES_PASSWORD, false, 60},
+      {"read-only", ES_AUTOHSCROLL | ES_READONLY, false, 150},
+      {"font changed", ES_AUTOHSCROLL, true, 150},
+      {"font changed, wrapped", ES_MULTILINE | WS_VSCROLL, true, 0},
+  };
+  const std::u16string lines[] = {
+      Repeated(u"שלום\tabc 12 \u202Bdef מה\u202C x ", 180),
+      Repeated(u"مَرحبا ١٢٣ \u2067abc\u2069 بِك\t", 180),
+      Repeated(u"\u202Eab 12\u202A שׁ\u2066x", 300),
+  };
+  HFONT big = CreateFontW(-19, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, u"Sans");
+  for (const Kind& k : kinds)
+    for (const std::u16string& line : lines) {
+      SCOPED_TRACE(testing::Message() << k.Name << ", line " << (&line - lines));
+      HWND e = Make(k.Style, line);
+      if (k.BigFont) {
+        (void)Pixels(e);  // measured in the old font first
+        SendMessage(e, WM_SETFONT, reinterpret_cast<WPARAM>(big), TRUE_);
+      }
+      SetFocus(e);
+      SendMessage(e, EM_SETSEL, static_cast<WPARAM>(k.Scroll), k.Scroll);
+      SendMessage(e, EM_SCROLLCARET, 0, 0);
+      HeadlessHost::RunUntilIdle();
+      const TRect f = FormatRect(e);
+      const int n = static_cast<int>(line.size());
+      std::vector<TPoint> at(static_cast<std::size_t>(n) + 1);
+      for (int i = 0; i <= n; ++i) at[static_cast<std::size_t>(i)] = PosOf(e, i);
+      const std::vector<char> stop = edittext::CaretStops(line);
+      const int lh = LineHeight(e);
+      int wrong = 0;
+      for (int i = 0; i <= n; ++i) {
+        const TPoint p = at[static_cast<std::size_t>(i)];
+        if (!stop[static_cast<std::size_t>(i)]) continue;
+        if (p.X < f.Left || p.X >= f.Right - 1 || p.Y < f.Top || p.Y + 4 >= f.Bottom) continue;
+        const auto got = static_cast<std::uintptr_t>(SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(p.X, p.Y + 2)));
+        const int back = LOWORD(got);
+        const TPoint q = PosOf(e, back);
+        // (The index at a wrapped line's end is the next line's start: the
+        // clicks below show where the caret goes.)
+        const bool lineEnd = static_cast<int>(HIWORD(got)) + 1 == SendMessage(e, EM_LINEFROMCHAR, static_cast<WPARAM>(back)) &&
+                             back == SendMessage(e, EM_LINEINDEX, static_cast<WPARAM>(HIWORD(got)) + 1);
+        if (!lineEnd && (q.X != p.X || q.Y != p.Y) && wrong++ < 5)
+          ADD_FAILURE() << "the caret at " << i << " shows at " << p.X << "," << p.Y << ", a point there gave " << back
+                        << " at " << q.X << "," << q.Y;
+      }
+      // Clicks through the queue where carets show put the caret there.
+      for (int i = 0; i <= n; i += 5) {
+        if (!stop[static_cast<std::size_t>(i)]) continue;
+        const TPoint p = PosOf(e, i);
+        if (p.X < f.Left || p.X >= f.Right - 1 || p.Y < f.Top || p.Y + lh > f.Bottom) continue;
+        ResetDoubleClick();
+        InjectMouse(MouseAction::Down, Screen(e, p.X, p.Y + 2), 1);
+        InjectMouse(MouseAction::Up, Screen(e, p.X, p.Y + 2), 1);
+        HeadlessHost::RunUntilIdle();
+        TPoint caret;
+        GetCaretPos(&caret);
+        EXPECT_EQ(PosOf(e, i).X, p.X) << "the view moved on a click at the caret of " << i;
+        if ((caret.X != p.X || caret.Y != p.Y) && wrong++ < 10)
+          ADD_FAILURE() << "a click where the caret at " << i << " shows (" << p.X << "," << p.Y << ") put it at " << caret.X
+                        << "," << caret.Y << " (" << Sel(e).second << ")";
+      }
+      for (int i = 0; i <= n; i += 13) {
+        SendMessage(e, EM_SETSEL, static_cast<WPARAM>(i), i);
+        TPoint caret;
+        GetCaretPos(&caret);
+        const TPoint p = PosOf(e, i);
+        if (p.X >= f.Left && p.X < f.Right - 1) {
+          EXPECT_EQ(caret.X, p.X) << "the caret at " << i;
+        }
+      }
+      SendMessage(e, EM_SETSEL, static_cast<WPARAM>(k.Scroll), k.Scroll + 40);
+      HWND fresh = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | ES_NOHIDESEL | k.Style, 10, 10, 300, 60, parent, nullptr);
+      SendMessage(fresh, EM_LIMITTEXT, 0, 0);
+      if (k.BigFont) SendMessage(fresh, WM_SETFONT, reinterpret_cast<WPARAM>(big), TRUE_);
+      SetWindowTextW(fresh, UnicodeString(line));
+      SetFocus(nullptr);
+      Show(e, k.Scroll, k.Scroll + 40);
+      Show(fresh, k.Scroll, k.Scroll + 40);
+      for (int i = 0; i <= n; i += 7) EXPECT_EQ(PosOf(e, i).X, PosOf(fresh, i).X) << "at " << i;
+      EXPECT_TRUE(Pixels(e) == Pixels(fresh));
+      DestroyWindow(fresh);
+      DestroyWindow(e);
+    }
+  DeleteObject(big);
 }
 
 }  // namespace
