@@ -496,4 +496,73 @@ TEST_F(EditBidiAttackTest, PositionsAndPointsAnswerEachOtherInEveryKindOfEdit) {
   DeleteObject(big);
 }
 
+// Keys typed ahead (Hebrew, Arabic with marks, controls that open
+// embeddings) while the parent pumps messages in the change notifications,
+// or destroys the control there: what is typed goes in in order, nothing
+// is lost or doubled, and a control destroyed in its own notification
+// takes no more keys without harm.
+TEST_F(EditBidiAttackTest, KeysTypedAheadWhileTheParentPumpsOrDestroys) {
+  struct Row {
+    const char* Name;
+    WORD Code;       // the notification the parent acts in
+    bool Destroy;    // destroys the control at the fourth, else pumps at each
+  };
+  const Row rows[] = {
+      {"pumps in EN_CHANGE", EN_CHANGE, false},
+      {"pumps in EN_UPDATE", EN_UPDATE, false},
+      {"destroys in EN_CHANGE", EN_CHANGE, true},
+      {"destroys in EN_UPDATE", EN_UPDATE, true},
+  };
+  const std::u16string typed = u"\u202Bשָׁלוֹם abc \u2067مَرحبا ١٢\u2069 x";
+  for (const Row& row : rows)
+    for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL)}) {
+      SCOPED_TRACE(testing::Message() << row.Name << ", style " << std::hex << style);
+      int seen = 0, depth = 0, deepest = 0;
+      HWND e = nullptr;
+      HWND host = CreateWindowExW(0, u"Host", u"", WS_VISIBLE | WS_POPUP, 0, 0, 500, 200, nullptr,
+                                  [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                                    if (m != WM_COMMAND || HIWORD(w) != row.Code || reinterpret_cast<HWND>(l) != e)
+                                      return DefWindowProc(h, m, w, l);
+                                    ++seen;
+                                    if (row.Destroy) {
+                                      if (seen == 4) DestroyWindow(e);
+                                      return 0;
+                                    }
+                                    ++depth;
+                                    deepest = std::max(deepest, depth);
+                                    MSG msg;
+                                    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                                      TranslateMessage(&msg);
+                                      DispatchMessage(&msg);
+                                    }
+                                    --depth;
+                                    return 0;
+                                  });
+      e = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | ES_NOHIDESEL | style, 10, 10, 300, 60, host, nullptr);
+      SetFocus(e);
+      HeadlessHost::RunUntilIdle();
+      for (char16_t c : typed) {
+        InjectKey('X', true, UnicodeString(std::u16string(1, c)));
+        InjectKey('X', false);
+      }
+      HeadlessHost::RunUntilIdle();
+      if (row.Destroy) {
+        EXPECT_FALSE(IsWindow(e));
+        EXPECT_EQ(seen, 4);
+      } else {
+        EXPECT_EQ(Text(e), typed);
+        EXPECT_EQ(Sel(e), std::make_pair(static_cast<int>(typed.size()), static_cast<int>(typed.size())));
+        EXPECT_EQ(seen, static_cast<int>(typed.size()));
+        EXPECT_GT(deepest, 1) << "the keys came one by one: nothing was typed while the parent pumped";
+        HWND fresh = Make(style, typed);
+        SetFocus(nullptr);
+        Show(e, 3, 9);
+        Show(fresh, 3, 9);
+        EXPECT_TRUE(Pixels(e) == Pixels(fresh));
+        DestroyWindow(fresh);
+      }
+      DestroyWindow(host);
+    }
+}
+
 }  // namespace
