@@ -196,7 +196,10 @@ class EditControl {
   // ShownClusters of a piece, kept by its text: a click asks for the same
   // piece's several times.
   const std::vector<edittext::ShownCluster>& Clusters(std::u16string_view shown, std::u16string_view text, char16_t lead) {
+    // (Marked whether the text is shown as it stands: password characters
+    // and the text they stand for are no text shown as it stands.)
     std::u16string key(1, lead);
+    key.push_back(shown == text ? u'=' : u'*');
     key.append(shown);
     if (shown != text) key.append(text);
     if (auto it = clusters_.find(key); it != clusters_.end()) return it->second;

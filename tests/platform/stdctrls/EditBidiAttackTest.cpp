@@ -27,8 +27,10 @@ std::u16string Times(const std::u16string& s, int n) {
 
 class EditBidiAttackTest : public EditLinesFixture {
  protected:
-  HWND Make(DWORD style, const std::u16string& text, int width = 300) {
-    HWND e = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | ES_NOHIDESEL | style, 10, 10, width, 60, parent, nullptr);
+  // (`top`: where in the host; controls compared by their pixels must not
+  // overlap, as the one on top hides the other.)
+  HWND Make(DWORD style, const std::u16string& text, int width = 300, int top = 10) {
+    HWND e = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | ES_NOHIDESEL | style, 10, top, width, 60, parent, nullptr);
     SendMessage(e, EM_LIMITTEXT, 0, 0);
     SetWindowTextW(e, UnicodeString(text));
     HeadlessHost::RunUntilIdle();
@@ -94,7 +96,7 @@ class EditBidiAttackTest : public EditLinesFixture {
   void ShowsAsAFreshControl(HWND e, DWORD style, const char* step) {
     const std::u16string text = Text(e);
     const auto [from, to] = Sel(e);
-    HWND fresh = Make(style, text);
+    HWND fresh = Make(style, text, 300, 200);
     SetFocus(nullptr);
     Show(e, from, to);
     Show(fresh, from, to);
@@ -481,7 +483,7 @@ TEST_F(EditBidiAttackTest, PositionsAndPointsAnswerEachOtherInEveryKindOfEdit) {
         }
       }
       SendMessage(e, EM_SETSEL, static_cast<WPARAM>(k.Scroll), k.Scroll + 40);
-      HWND fresh = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | ES_NOHIDESEL | k.Style, 10, 10, 300, 60, parent, nullptr);
+      HWND fresh = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | ES_NOHIDESEL | k.Style, 10, 200, 300, 60, parent, nullptr);
       SendMessage(fresh, EM_LIMITTEXT, 0, 0);
       if (k.BigFont) SendMessage(fresh, WM_SETFONT, reinterpret_cast<WPARAM>(big), TRUE_);
       SetWindowTextW(fresh, UnicodeString(line));
@@ -563,6 +565,35 @@ TEST_F(EditBidiAttackTest, KeysTypedAheadWhileTheParentPumpsOrDestroys) {
       }
       DestroyWindow(host);
     }
+}
+
+// What a password edit showed is not taken for what the same control shows
+// once the password character is gone and its text reads as the stars and
+// letters the password showed: the selection covers all it selects, as in
+// a fresh control.
+TEST_F(EditBidiAttackTest, APasswordShownBeforeDoesNotShowForTextThatLooksLikeIt) {
+  const std::u16string secrets[] = {u"ab", u"שלום", u"abc דה"};
+  for (const std::u16string& secret : secrets) {
+    HWND e = Make(ES_AUTOHSCROLL | ES_PASSWORD, secret);
+    SendMessage(e, EM_SETSEL, 0, -1);
+    HeadlessHost::RunUntilIdle();  // painted, the selection shown
+    SendMessage(e, EM_SETPASSWORDCHAR, 0, 0);
+    const std::u16string looks = std::u16string(secret.size(), u'*') + secret;
+    SetWindowTextW(e, UnicodeString(looks));
+    SendMessage(e, EM_SETSEL, 0, -1);
+    HWND fresh = Make(ES_AUTOHSCROLL, looks, 300, 200);
+    SendMessage(fresh, EM_SETSEL, 0, -1);
+    HeadlessHost::RunUntilIdle();
+    const TRect f = FormatRect(e);
+    const std::vector<char> on = Highlighted(e, f.Top, LineHeight(e));
+    const std::vector<char> want = Highlighted(fresh, f.Top, LineHeight(e));
+    EXPECT_EQ(std::count(on.begin(), on.end(), 1), std::count(want.begin(), want.end(), 1))
+        << "columns selected in " << std::string(looks.begin(), looks.end());
+    EXPECT_TRUE(on == want);
+    EXPECT_TRUE(Pixels(e) == Pixels(fresh));
+    DestroyWindow(fresh);
+    DestroyWindow(e);
+  }
 }
 
 }  // namespace
