@@ -21,8 +21,10 @@ namespace {
 
 class EditAttackTest : public EditLinesFixture {
  protected:
-  HWND Make(DWORD style, DWORD exStyle, const std::u16string& text) {
-    HWND e = CreateWindowExW(exStyle, u"EDIT", u"", WS_CHILD | WS_VISIBLE | style, 10, 10, 320, 60, parent, nullptr);
+  // (`top`: where in the host; controls compared by their pixels must not
+  // overlap, as the one on top hides the other.)
+  HWND Make(DWORD style, DWORD exStyle, const std::u16string& text, int top = 10) {
+    HWND e = CreateWindowExW(exStyle, u"EDIT", u"", WS_CHILD | WS_VISIBLE | style, 10, top, 320, 60, parent, nullptr);
     SendMessage(e, EM_LIMITTEXT, 0, 0);
     SetWindowTextW(e, UnicodeString(text));
     return e;
@@ -50,7 +52,7 @@ class EditAttackTest : public EditLinesFixture {
   void ShowsAsAFreshControl(HWND e, DWORD style, DWORD exStyle, bool comparePixels) {
     const std::u16string text = Text(e);
     const auto [from, to] = Sel(e);
-    HWND fresh = Make(style, exStyle, text);
+    HWND fresh = Make(style, exStyle, text, 200);
     SetFocus(nullptr);
     HeadlessHost::RunUntilIdle();
     Show(e, from, to);
@@ -61,6 +63,7 @@ class EditAttackTest : public EditLinesFixture {
       EXPECT_EQ(X(e, i) - X(e, to), X(fresh, i) - X(fresh, to)) << "at " << i << ", caret " << to;
     }
     if (comparePixels) {
+      HeadlessHost::RunUntilIdle();  // both painted as they stand now
       const auto pe = Pixels(e), pf = Pixels(fresh);
       EXPECT_TRUE(pe == pf) << "caret " << to << " of " << n;
     }
@@ -296,13 +299,14 @@ TEST_F(EditAttackTest, EditsAtPieceEdgesAndRepeatedPiecesShowAsAFreshControl) {
   }
   // Another font with the text there.
   SendMessage(e, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), 1);
-  HWND fresh = Make(style, 0, model);
+  HWND fresh = Make(style, 0, model, 200);
   SendMessage(fresh, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), 1);
   SetFocus(nullptr);
   HeadlessHost::RunUntilIdle();
   Show(e, 30000, 30000);
   Show(fresh, 30000, 30000);
   for (int i : {29990, 30005, 30100}) EXPECT_EQ(X(e, i) - X(e, 30000), X(fresh, i) - X(fresh, 30000)) << i;
+  HeadlessHost::RunUntilIdle();
   EXPECT_TRUE(Pixels(e) == Pixels(fresh));
   DestroyWindow(fresh);
   DestroyWindow(e);

@@ -154,6 +154,7 @@ TEST_F(EditLongLinesTest, TheStartOfALongLineShowsAsTheShortLine) {
   const std::u16string text = Repeated(u"abc שָׁלוֹם 123 مَرحبا de ", 65536);
   HWND longer = MakeEdit(ES_AUTOHSCROLL, text, 300, 24);
   HWND shorter = MakeEdit(ES_AUTOHSCROLL, text.substr(0, 1000), 300, 24);
+  MoveWindow(shorter, 10, 200, 300, 24, TRUE_);  // not over the other: each shows its own pixels
   SetFocus(nullptr);
   HeadlessHost::RunUntilIdle();
   for (int i : {0, 5, 17, 40}) EXPECT_EQ(At(longer, i), At(shorter, i)) << i;
