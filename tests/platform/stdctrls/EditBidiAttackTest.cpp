@@ -159,6 +159,8 @@ const Mix kMixes[] = {
     {"isolates", u"abc \u2066שלום 12\u2069 \u2067def\u2069 \u2068שלום\u2069 x"},
     {"marks", u"abc\u200Eשלום\u200F123\u061Cdef"},
     {"unbalanced closers and open embeddings", u"\u202C\u2069abc\u202B\u202Bשלום\u202D12 x"},
+    {"emoji, flags and marks in an open embedding", u"\u202B👩‍👩‍👧 🇮🇱🇫🇷 abc e\u0301 שׁ"},
+    {"points under an open override", u"\u202Dשָׁלוֹם 12 مَر"},
     {"no spaces", u"abcשלוםمرحبا12"},
     {"a space every character", u"a ש b ם 1 م 2 x"},
     {"nested 100", Times(u"\u202B", 50) + Times(u"\u202A", 50) + u"abc שלום 12"},
