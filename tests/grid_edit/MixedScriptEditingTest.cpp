@@ -216,12 +216,14 @@ TEST_P(MixedScriptEditingTest, AClickAtEitherEndOfARightToLeftTextTypesAtThatEnd
     auto PosOf = [E](int At) {
       return plat::SendMessage(E->GetHandle(), plat::EM_POSFROMCHAR, static_cast<plat::WPARAM>(At), 0);
     };
+    // The caret before the first letter shows at the text's right end,
+    // after the last at its left end.
     const plat::LRESULT First = PosOf(0);
-    const int X0 = plat::LOWORD(First), X1 = plat::LOWORD(PosOf(B.back())), Y = plat::HIWORD(First) + 4;
+    const int X1 = plat::LOWORD(First), X0 = plat::LOWORD(PosOf(B.back())), Y = plat::HIWORD(First) + 4;
     ASSERT_GT(X1, X0 + 4);
     // The advances of the first and the last letter.
-    const int FirstWidth = plat::LOWORD(PosOf(B[1])) - X0;
-    const int LastWidth = X1 - plat::LOWORD(PosOf(B[B.size() - 2]));
+    const int FirstWidth = X1 - plat::LOWORD(PosOf(B[1]));
+    const int LastWidth = plat::LOWORD(PosOf(B[B.size() - 2])) - X0;
     ASSERT_GT(FirstWidth, 1);
     ASSERT_GT(LastWidth, 1);
     Advance(1000);

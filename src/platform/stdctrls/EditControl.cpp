@@ -91,15 +91,24 @@ class EditControl {
     if (password_ && !Multi()) return std::u16string(static_cast<std::size_t>(len), password_);
     return text_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(len));
   }
+  // The same without a copy where it can be: the text itself, or the
+  // password characters put in `keep`.
+  std::u16string_view ShownView(int start, int len, std::u16string& keep) const {
+    if (password_ && !Multi()) return keep = Shown(start, len);
+    return std::u16string_view(text_).substr(static_cast<std::size_t>(start), static_cast<std::size_t>(len));
+  }
   // x of each character boundary of a piece of text (size len + 1), tabs
   // expanded to stops every 8 average character widths.
   // (The answer stays good until the next call.)
   const std::vector<int>& Positions(int start, int len) {
     SelectFont();
+    {
+      // A key asks for the caret's line several times over: the last answer
+      // stands while the line and the font do.
+      std::u16string keep;
+      if (posValid_ && font_ == posFont_ && ShownView(start, len, keep) == posText_) return pos_;
+    }
     std::u16string s = Shown(start, len);
-    // A key asks for the caret's line several times over: the last answer
-    // stands while the line and the font do.
-    if (posValid_ && font_ == posFont_ && s == posText_) return pos_;
     std::vector<int> pos(static_cast<std::size_t>(len) + 1, 0);
     int tab = 8 * AveCharWidth();
     int x = 0, i = 0;
@@ -112,7 +121,7 @@ class EditControl {
       int j = i;
       while (j < len && s[j] != u'\t') ++j;
       for (const TextPiece& p : Pieces(std::u16string_view(s).substr(i, j - i))) {
-        const std::vector<int>& e = Extents(std::u16string_view(s).substr(i + p.From, p.To - p.From));
+        const std::vector<int>& e = Extents(std::u16string_view(s).substr(i + p.From, p.To - p.From), p.Lead);
         for (int k = p.From; k < p.To; ++k) pos[i + k + 1] = x + e[k - p.From];
         x += e.back();
       }
@@ -120,32 +129,112 @@ class EditControl {
     }
     posValid_ = true;
     posFont_ = font_;
+    posTabs_ = s.find(u'\t') != s.npos;
+    posRtl_ = MayRunRightToLeft(s);
     posText_ = std::move(s);
     pos_ = std::move(pos);
     return pos_;
   }
-  // DrawPieces of the stretch, the last stretch's kept.
+  // DrawPieces of the stretch (and the order they show in), the last
+  // stretch's kept.
   const std::vector<TextPiece>& Pieces(std::u16string_view stretch, bool* rtl = nullptr) {
-    if (stretch != piecesText_) {
+    if (stretch != piecesText_ || pieces_.empty()) {
       pieces_ = DrawPieces(stretch, &piecesRtl_);
+      pieceOrder_ = edittext::ShownOrder(pieces_, piecesRtl_);
       piecesText_ = stretch;
+      pieceLeft_.clear();
     }
     if (rtl) *rtl = piecesRtl_;
     return pieces_;
   }
-  // The extent of each prefix of a piece (and its whole width last), by the
-  // piece's text: a key measures again only the piece it changed.
-  const std::vector<int>& Extents(std::u16string_view piece) {
+  // The pieces of the stretch [i, j) of a line's shown text `s` (columns
+  // from the line's start) that show between x = xlo and xhi (from the
+  // line's start), with the x each shows at, left to right.
+  struct PlacedPiece {
+    TextPiece Piece;
+    int Left;
+  };
+  std::vector<PlacedPiece> Placed(std::u16string_view s, const std::vector<int>& pos, int i, int j, int xlo, int xhi) {
+    const std::vector<TextPiece>& pieces = Pieces(s.substr(i, j - i));
+    const std::vector<int>& lefts = PieceLefts(pos, i);
+    std::vector<PlacedPiece> out;
+    for (int k : pieceOrder_) {
+      TextPiece p = pieces[static_cast<std::size_t>(k)];
+      const int left = pos[i] + lefts[static_cast<std::size_t>(k)];
+      if (left >= xhi) break;
+      p.From += i;
+      p.To += i;
+      if (left + (pos[p.To] - pos[p.From]) > xlo || (p.To > p.From && pos[p.To] == pos[p.From] && left >= xlo)) out.push_back({p, left});
+    }
+    return out;
+  }
+  // The piece of that stretch holding column `at`, and where it shows.
+  PlacedPiece PieceAt(std::u16string_view s, const std::vector<int>& pos, int i, int j, int at) {
+    const std::vector<TextPiece>& pieces = Pieces(s.substr(i, j - i));
+    const std::vector<int>& lefts = PieceLefts(pos, i);
+    const auto it = std::upper_bound(pieces.begin(), pieces.end(), at - i, [](int v, const TextPiece& p) { return v < p.From; });
+    const std::size_t k = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, it - pieces.begin() - 1));
+    TextPiece p = pieces[k];
+    p.From += i;
+    p.To += i;
+    return {p, pos[i] + lefts[k]};
+  }
+  // The x of each piece of the last stretch given to Pieces from the
+  // stretch's start (`i` its first column in `pos`), by the piece's index.
+  const std::vector<int>& PieceLefts(const std::vector<int>& pos, int i) {
+    if (pieceLeft_.size() != pieces_.size()) {
+      pieceLeft_.assign(pieces_.size(), 0);
+      int left = 0;
+      for (int k : pieceOrder_) {
+        const TextPiece& p = pieces_[static_cast<std::size_t>(k)];
+        pieceLeft_[static_cast<std::size_t>(k)] = left;
+        left += pos[i + p.To] - pos[i + p.From];
+      }
+    }
+    return pieceLeft_;
+  }
+  // ShownClusters of a piece, kept by its text: a click asks for the same
+  // piece's several times.
+  const std::vector<edittext::ShownCluster>& Clusters(std::u16string_view shown, std::u16string_view text, char16_t lead) {
+    // (Marked whether the text is shown as it stands: password characters
+    // and the text they stand for are no text shown as it stands.)
+    std::u16string key(1, lead);
+    key.push_back(shown == text ? u'=' : u'*');
+    key.append(shown);
+    if (shown != text) key.append(text);
+    if (auto it = clusters_.find(key); it != clusters_.end()) return it->second;
+    if (clusters_.size() > 1024) clusters_.clear();
+    return clusters_.emplace(std::move(key), edittext::ShownClusters(shown, text, lead)).first->second;
+  }
+  // The characters of line `l` that show between x = xlo and xhi (from the
+  // line's start), cluster by cluster left to right, as drawn.
+  struct ShownRun {
+    int Left, Right, From, To;
+    bool Rtl;
+  };
+  std::vector<ShownRun> ShownRuns(const Line& l, const std::vector<int>& pos, int xlo, int xhi);
+  // The extent of each prefix of a piece (and its whole width last), laid
+  // out after `lead`, by the piece's text: a key measures again only the
+  // piece it changed.
+  const std::vector<int>& Extents(std::u16string_view piece, char16_t lead = 0) {
     if (extentFont_ != font_ || extents_.size() > 16384) {
       extents_.clear();
       extentFont_ = font_;
     }
-    if (auto it = extents_.find(piece); it != extents_.end()) return it->second;
-    std::vector<int> e(piece.size() + 1, 0);
+    std::u16string key(1, lead);
+    key.append(piece);
+    if (auto it = extents_.find(key); it != extents_.end()) return it->second;
+    // The lead shows nothing; what it takes (if anything) is not the piece's.
+    const int skip = lead ? 1 : 0;
+    const std::u16string_view measured = std::u16string_view(key).substr(static_cast<std::size_t>(1 - skip));
+    std::vector<int> all(measured.size() + 1, 0);
     SIZE sz{};
-    GetTextExtentExPointW(dc_, piece.data(), static_cast<int>(piece.size()), 0, nullptr, e.data(), &sz);
-    e.back() = sz.cx;
-    return extents_.emplace(std::u16string(piece), std::move(e)).first->second;
+    GetTextExtentExPointW(dc_, measured.data(), static_cast<int>(measured.size()), 0, nullptr, all.data(), &sz);
+    const int base = skip ? all[0] : 0;
+    std::vector<int> e(piece.size() + 1, 0);
+    for (std::size_t k = 0; k < piece.size(); ++k) e[k] = all[k + static_cast<std::size_t>(skip)] - base;
+    e.back() = sz.cx - base;
+    return extents_.emplace(std::move(key), std::move(e)).first->second;
   }
   // The x of the caret at column `col` of a line (from the line's start),
   // where it shows: after the character before it, on that character's
@@ -191,11 +280,10 @@ class EditControl {
     (void)line;
     return f.Left + off - xOffset_;
   }
-  // On `line` when given (the caret at a wrapped line's end), else on the
-  // index's own line; as if the line ran left to right (the x of the
-  // index's boundary, what EM_POSFROMCHAR tells), or where the caret shows
-  // (`shown`: in text running right to left, left of the character before it).
-  TPoint PosFromChar(int index, int line = -1, bool shown = false);
+  // Where the caret at `index` shows (what EM_POSFROMCHAR tells): on `line`
+  // when given (the caret at a wrapped line's end), else on the index's own
+  // line; in text running right to left, left of the character before it.
+  TPoint PosFromChar(int index, int line = -1);
   // The index a point falls nearest to, hit-tested in the order the line
   // is drawn (`shown`), or as if the line ran left to right.
   int CharFromPoint(TPoint p, int* lineOut = nullptr, bool shown = true);
@@ -231,7 +319,9 @@ class EditControl {
   void Cut();
   void Paste();
   void Clear();
-  void SetCaret(int pos, bool extend);
+  // (`line`: the line a point was found on: the caret at the end of a
+  // wrapped line stays on that line.)
+  void SetCaret(int pos, bool extend, int line = -1);
   int PrevPos(int i) const;
   int NextPos(int i) const;
   // The caret stop nearest before (dir < 0) or after (dir > 0) index i.
@@ -249,7 +339,7 @@ class EditControl {
   void PlaceCaret() {
     if (!focused_ || GetCaretInfo().owner != h_) return;
     TRect f = FormatRect();
-    TPoint c = PosFromChar(caret_, CaretLine(), true);
+    TPoint c = PosFromChar(caret_, CaretLine());
     if (c.X >= f.Right) c.X = f.Right - 1;
     SetCaretPos(c.X, c.Y);
   }
@@ -290,8 +380,13 @@ class EditControl {
   std::vector<int> pos_;
   HFONT posFont_ = nullptr;
   bool posValid_ = false;
+  bool posTabs_ = false;  // the measured line holds a tab
+  bool posRtl_ = false;   // and may run right to left
   std::u16string piecesText_;
   std::vector<TextPiece> pieces_;
+  std::vector<int> pieceOrder_;
+  std::vector<int> pieceLeft_;  // PieceLefts, while the pieces and the font stand
+  std::unordered_map<std::u16string, std::vector<edittext::ShownCluster>, TextHash, std::equal_to<>> clusters_;
   bool piecesRtl_ = false;
   int wrapWidth_ = -1;  // what the cached wraps were measured with
   HFONT wrapFont_ = nullptr;
@@ -410,13 +505,13 @@ void EditControl::Layout() {
   UpdateScrollBars();
 }
 
-TPoint EditControl::PosFromChar(int index, int line, bool shown) {
+TPoint EditControl::PosFromChar(int index, int line) {
   index = std::clamp(index, 0, Len());
   if (line < 0) line = LineOf(index);
   const Line& l = lines_[line];
   const std::vector<int>& pos = Positions(l.start, l.len);
   int col = std::clamp(index - l.start, 0, l.len);
-  int x = LineX0(line, pos.back()) + (shown ? CaretX(l, pos, col) : pos[col]);
+  int x = LineX0(line, pos.back()) + CaretX(l, pos, col);
   int y = FormatRect().Top + (Multi() ? (line - topLine_) * LineHeight() : 0);
   return TPoint(x, y);
 }
@@ -452,135 +547,107 @@ int EditControl::CharFromPoint(TPoint p, int* lineOut, bool shown) {
   return index;
 }
 
+std::vector<EditControl::ShownRun> EditControl::ShownRuns(const Line& l, const std::vector<int>& pos, int xlo, int xhi) {
+  std::vector<ShownRun> out;
+  std::u16string keep;
+  const std::u16string_view s = ShownView(l.start, l.len, keep);
+  const std::u16string_view text = std::u16string_view(text_).substr(static_cast<std::size_t>(l.start), s.size());
+  const bool oneStretch = &pos == &pos_ && posValid_ && !posTabs_ && s == posText_;
+  for (int i = 0; i < l.len;) {
+    if (s[i] == u'\t') {
+      if (pos[i + 1] > xlo && pos[i] < xhi) out.push_back({pos[i], pos[i + 1], i, i + 1, false});
+      ++i;
+      continue;
+    }
+    int j = oneStretch ? l.len : i;
+    while (j < l.len && s[j] != u'\t') ++j;
+    if (pos[j] > xlo && pos[i] < xhi) {
+      for (const PlacedPiece& pp : Placed(s, pos, i, j, xlo, xhi)) {
+        const TextPiece& p = pp.Piece;
+        const std::size_t from = static_cast<std::size_t>(p.From), n = static_cast<std::size_t>(p.To - p.From);
+        int left = pp.Left;
+        for (const edittext::ShownCluster& c :
+             Clusters(s.substr(from, n), text.substr(from, n), p.Lead)) {
+          const int w = pos[p.From + c.To] - pos[p.From + c.From];
+          out.push_back({left, left + w, p.From + c.From, p.From + c.To, c.Rtl});
+          left += w;
+        }
+      }
+    }
+    i = j;
+  }
+  return out;
+}
+
 int EditControl::CaretX(const Line& l, const std::vector<int>& pos, int col) {
-  const std::u16string s = Shown(l.start, l.len);
-  if (!MayRunRightToLeft(s)) return pos[col];
+  std::u16string keep;
+  const std::u16string_view s = ShownView(l.start, l.len, keep);
+  // (What the line's measure found out stands for the line it measured.)
+  const bool measured = &pos == &pos_ && posValid_ && s == posText_;
+  if (measured ? !posRtl_ : !MayRunRightToLeft(s)) return pos[col];
   // The character before the caret shows it (the first one at the line's
   // start); a tab runs left to right.
   const int at = col > 0 ? col - 1 : 0;
   if (at >= l.len || s[at] == u'\t') return pos[col];
+  // The clusters of the piece holding that character, in the order they show.
   int i = at, j = at;
+  if (measured && !posTabs_) {
+    i = 0;
+    j = l.len;
+  }
   while (i > 0 && s[i - 1] != u'\t') --i;
   while (j < l.len && s[j] != u'\t') ++j;
-  bool rtl = false;
-  const std::vector<TextPiece> pieces = Pieces(std::u16string_view(s).substr(i, j - i), &rtl);
-  for (const TextPiece& p : pieces) {
-    const int a = i + p.From, b = i + p.To;
-    if (at < a || at >= b) continue;
-    // The piece's place, then its characters in the order they show.
-    int left = rtl ? pos[i] + (pos[j] - pos[b]) : pos[a];
-    const std::u16string_view piece = std::u16string_view(s).substr(a, b - a);
-    const std::vector<std::uint8_t> level = RunLevels(piece);
-    const std::vector<char> stop = CaretStops(std::u16string_view(text_).substr(l.start + a, b - a));
-    struct Cluster {
-      int From, To, Level;
-    };
-    std::vector<Cluster> run;
-    for (int c = 0, d = 1; d <= b - a; ++d)
-      if (d == b - a || stop[d]) {
-        run.push_back({c, d, level[c]});
-        c = d;
-      }
-    int top = 0, lowOdd = 255;
-    for (const Cluster& c : run) {
-      top = std::max(top, c.Level);
-      if (c.Level % 2) lowOdd = std::min(lowOdd, c.Level);
-    }
-    for (int lv = top; lv >= lowOdd && lv > 0; --lv)
-      for (std::size_t c = 0; c < run.size();) {
-        if (run[c].Level < lv) {
-          ++c;
-          continue;
-        }
-        std::size_t d = c;
-        while (d < run.size() && run[d].Level >= lv) ++d;
-        std::reverse(run.begin() + static_cast<long>(c), run.begin() + static_cast<long>(d));
-        c = d;
-      }
-    for (const Cluster& c : run) {
-      const int w = pos[a + c.To] - pos[a + c.From];
-      const bool odd = c.Level % 2 != 0;
-      // After the character before the caret, or before the first one.
-      if (col > 0 && a + c.To == col) return odd ? left : left + w;
-      if (col == 0 && a + c.From == 0) return odd ? left + w : left;
-      left += w;
-    }
+  const std::u16string_view text = std::u16string_view(text_).substr(static_cast<std::size_t>(l.start), s.size());
+  const PlacedPiece pp = PieceAt(s, pos, i, j, at);
+  const TextPiece& p = pp.Piece;
+  const std::size_t from = static_cast<std::size_t>(p.From), n = static_cast<std::size_t>(p.To - p.From);
+  int left = pp.Left;
+  for (const edittext::ShownCluster& c : Clusters(s.substr(from, n), text.substr(from, n), p.Lead)) {
+    const int w = pos[p.From + c.To] - pos[p.From + c.From];
+    // After the character before the caret, or before the first one.
+    if (col > 0 && p.From + c.To == col) return c.Rtl ? left : left + w;
+    if (col == 0 && p.From + c.From == 0) return c.Rtl ? left + w : left;
+    left += w;
   }
   return pos[col];
 }
 
 int EditControl::ShownColumn(const Line& l, const std::vector<int>& pos, int x) {
   if (l.len == 0) return 0;
-  const std::u16string s = Shown(l.start, l.len);
-  const std::vector<char> stop = CaretStops(std::u16string_view(text_).substr(l.start, l.len));
-  // The pieces of the line as drawn, left to right: each character (or
-  // tab) with its columns and whether it runs right to left.
-  struct Piece {
-    int Left, Right, From, To;
-    bool Rtl;
-  };
-  std::vector<Piece> pieces;
-  for (int i = 0; i < l.len;) {
-    if (s[i] == u'\t') {
-      pieces.push_back({pos[i], pos[i + 1], i, i + 1, false});
-      ++i;
-      continue;
-    }
-    int j = i;
-    while (j < l.len && s[j] != u'\t') ++j;
-    const std::vector<std::uint8_t> level = RunLevels(std::u16string_view(s).substr(i, j - i));
-    struct Cluster {
-      int From, To, Level;
-    };
-    std::vector<Cluster> run;
-    for (int a = i, b = i + 1; b <= j; ++b)
-      if (b == j || stop[b]) {
-        run.push_back({a, b, level[a - i]});
-        a = b;
-      }
-    // Reversed from the highest level down to the lowest odd one, as the
-    // layout orders them.
-    int top = 0, lowOdd = 255;
-    for (const Cluster& c : run) {
-      top = std::max(top, c.Level);
-      if (c.Level % 2) lowOdd = std::min(lowOdd, c.Level);
-    }
-    for (int lv = top; lv >= lowOdd && lv > 0; --lv)
-      for (std::size_t a = 0; a < run.size();) {
-        if (run[a].Level < lv) {
-          ++a;
-          continue;
-        }
-        std::size_t b = a;
-        while (b < run.size() && run[b].Level >= lv) ++b;
-        std::reverse(run.begin() + static_cast<long>(a), run.begin() + static_cast<long>(b));
-        a = b;
-      }
-    int left = pos[i];
-    for (const Cluster& c : run) {
-      const int w = pos[c.To] - pos[c.From];
-      pieces.push_back({left, left + w, c.From, c.To, c.Level % 2 != 0});
-      left += w;
-    }
-    i = j;
+  // Left of the line the leftmost character takes the click, right of it
+  // the rightmost.
+  const int inside = std::clamp(x, 0, std::max(0, pos.back() - 1));
+  std::vector<ShownRun> near = ShownRuns(l, pos, inside - 1, inside + 2);
+  const ShownRun* hit = nullptr;
+  for (const ShownRun& r : near) {
+    if (r.Right <= r.Left) continue;
+    if (!hit || inside >= r.Left) hit = &r;
   }
-  // Left of the line the leftmost piece takes the click, right of it the
-  // rightmost.
-  const Piece* hit = &pieces.front();
-  for (const Piece& p : pieces) {
-    if (p.Right <= p.Left) continue;
-    if (x >= p.Left) hit = &p;
-  }
+  if (!hit) return x < 0 ? 0 : l.len;
   // The nearer edge rounds to one of the character's columns, but a caret
   // shows by the character before it: where the direction changes, that
-  // column's caret stands at the far end of a run. The click takes the
-  // column whose caret shows nearer the point (the one after the character
-  // always shows at one of its edges).
+  // column's caret stands at the far end of a run, and the caret of a
+  // column of the next character over may stand at the point. The click
+  // takes the column whose caret shows nearest the point, of those of the
+  // character hit and its neighbours.
   const bool leftHalf = x < (hit->Left + hit->Right) / 2;
-  const int near = leftHalf != hit->Rtl ? hit->From : hit->To;
-  if (!MayRunRightToLeft(s)) return near;
-  const int other = near == hit->From ? hit->To : hit->From;
-  return std::abs(CaretX(l, pos, other) - x) < std::abs(CaretX(l, pos, near) - x) ? other : near;
+  const int col = leftHalf != hit->Rtl ? hit->From : hit->To;
+  std::u16string keep;
+  const std::u16string_view s = ShownView(l.start, l.len, keep);
+  if (&pos == &pos_ && posValid_ && s == posText_ ? !posRtl_ : !MayRunRightToLeft(s)) return col;
+  std::vector<int> cols = {col, col == hit->From ? hit->To : hit->From};
+  for (const ShownRun& r : ShownRuns(l, pos, hit->Left - 1, hit->Right + 1))
+    for (int c : {r.To, r.From})
+      if (std::find(cols.begin(), cols.end(), c) == cols.end()) cols.push_back(c);
+  int best = col, bestDistance = -1;
+  for (int c : cols) {
+    const int d = std::abs(CaretX(l, pos, c) - x);
+    if (bestDistance < 0 || d < bestDistance) {
+      best = c;
+      bestDistance = d;
+    }
+  }
+  return best;
 }
 
 int EditControl::FirstVisibleChar() {
@@ -806,10 +873,13 @@ int EditControl::WordRight(int i) const {
   return i;
 }
 
-void EditControl::SetCaret(int pos, bool extend) {
+void EditControl::SetCaret(int pos, bool extend, int line) {
   pos = std::clamp(pos, 0, Len());
   caret_ = pos;
   eolCaret_ = -1;
+  if (line >= 0 && line + 1 < static_cast<int>(lines_.size()) && lines_[line].brk == 0 &&
+      lines_[line + 1].start == pos && lines_[line].start + lines_[line].len == pos)
+    eolCaret_ = pos;
   if (!extend) anchor_ = pos;
   typing_ = false;
   ScrollCaret();
@@ -822,15 +892,16 @@ void EditControl::KeyDown(int vk) {
   bool multi = Multi();
   auto lineMove = [&](int delta) {
     int line = CaretLine();
-    if (goalX_ < 0) goalX_ = PosFromChar(caret_, line, true).X;
+    if (goalX_ < 0) goalX_ = PosFromChar(caret_, line).X;
     int target = std::clamp(line + delta, 0, static_cast<int>(lines_.size()) - 1);
     int lh = LineHeight();
     int keepGoal = goalX_;
     // Scroll first so that the target line's place is known.
     if (target < topLine_) topLine_ = target;
     if (target >= topLine_ + VisibleLines()) topLine_ = target - VisibleLines() + 1;
-    int idx = CharFromPoint(TPoint(goalX_, FormatRect().Top + (target - topLine_) * lh));
-    SetCaret(idx, shift);
+    int at = target;
+    int idx = CharFromPoint(TPoint(goalX_, FormatRect().Top + (target - topLine_) * lh), &at);
+    SetCaret(idx, shift, at);
     UpdateScrollBars();
     goalX_ = keepGoal;
   };
@@ -996,7 +1067,10 @@ void EditControl::Paint(HDC dc) {
     int x0 = LineX0(li, pos.back());
     int y = f.Top + (li - first) * lh;
     std::u16string s = Shown(l.start, l.len);
-    auto drawRun = [&](COLORREF color) {
+    // The text in `color`, the pieces that meet the columns [xlo, xhi) of
+    // the box (a glyph may reach a little past its advance).
+    const int slack = 2 * lh;
+    auto drawRun = [&](COLORREF color, int xlo, int xhi) {
       SetTextColor(dc, color);
       int i = 0;
       while (i < l.len) {
@@ -1006,30 +1080,41 @@ void EditControl::Paint(HDC dc) {
         }
         int j = i;
         while (j < l.len && s[j] != u'\t') ++j;
-        bool rtl = false;
-        for (const TextPiece& p : Pieces(std::u16string_view(s).substr(i, j - i), &rtl)) {
-          const int a = i + p.From, b = i + p.To;
-          const int left = x0 + (rtl ? pos[i] + (pos[j] - pos[b]) : pos[a]);
-          // Pieces outside the format rectangle cost nothing (a glyph may
-          // reach a little past its advance).
-          const int slack = 2 * lh;
-          if (left + (pos[b] - pos[a]) + slack < f.Left || left - slack > f.Right) continue;
-          ExtTextOutW(dc, left, y, 0, nullptr, s.data() + a, static_cast<UINT>(b - a), nullptr);
+        if (x0 + pos[j] + slack >= xlo && x0 + pos[i] - slack <= xhi) {
+          for (const PlacedPiece& pp : Placed(s, pos, i, j, xlo - x0 - slack, xhi - x0 + slack)) {
+            const TextPiece& p = pp.Piece;
+            const int left = x0 + pp.Left;
+            std::u16string led;
+            if (p.Lead) led.push_back(p.Lead);
+            led.append(s, static_cast<std::size_t>(p.From), static_cast<std::size_t>(p.To - p.From));
+            ExtTextOutW(dc, left, y, 0, nullptr, led.data(), static_cast<UINT>(led.size()), nullptr);
+          }
         }
         i = j;
       }
     };
-    drawRun(textColor);
+    drawRun(textColor, f.Left, f.Right);
     int sa = std::max(lo, l.start), sb = std::min(hi, l.start + l.len + l.brk);
     if (showSel && lo != hi && sa < sb) {
-      int xa = x0 + pos[sa - l.start];
-      int xb = x0 + (sb > l.start + l.len ? pos.back() + AveCharWidth() / 2 : pos[sb - l.start]);
-      TRect sel(xa, y, xb, y + lh);
-      int s2 = SaveDC(dc);
-      FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
-      IntersectClipRect(dc, sel.Left, sel.Top, sel.Right, sel.Bottom);
-      drawRun(GetSysColor(COLOR_HIGHLIGHTTEXT));
-      RestoreDC(dc, s2);
+      // The selected characters where they show (a selection in text whose
+      // direction changes shows in several places), and the line's break
+      // past its end.
+      std::vector<TRect> marks;
+      for (const ShownRun& r : ShownRuns(l, pos, f.Left - x0 - 1, f.Right - x0 + 1)) {
+        if (r.From >= sb - l.start || r.To <= sa - l.start || r.Right <= r.Left) continue;
+        if (!marks.empty() && marks.back().Right == x0 + r.Left)
+          marks.back().Right = x0 + r.Right;
+        else
+          marks.push_back(TRect(x0 + r.Left, y, x0 + r.Right, y + lh));
+      }
+      if (sb > l.start + l.len) marks.push_back(TRect(x0 + pos.back(), y, x0 + pos.back() + AveCharWidth() / 2, y + lh));
+      for (const TRect& sel : marks) {
+        int s2 = SaveDC(dc);
+        FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+        IntersectClipRect(dc, sel.Left, sel.Top, sel.Right, sel.Bottom);
+        drawRun(GetSysColor(COLOR_HIGHLIGHTTEXT), sel.Left, sel.Right);
+        RestoreDC(dc, s2);
+      }
     }
   }
   RestoreDC(dc, saved);
@@ -1074,6 +1159,7 @@ LRESULT EditControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       return Len();
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wp);
+      pieceLeft_.clear();
       wrapCache_.clear();  // the same handle may name another font now
       extents_.clear();
       posValid_ = false;
@@ -1126,7 +1212,9 @@ LRESULT EditControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       const TPoint p = LParamToPoint(lp);
       const TRect f = FormatRect();
       const int keepX = xOffset_;
-      SetCaret(CharFromPoint(p), (wp & MK_SHIFT) != 0);
+      int line = 0;
+      const int idx = CharFromPoint(p, &line);
+      SetCaret(idx, (wp & MK_SHIFT) != 0, line);
       // A click on a character shown keeps the view where it is.
       if (xOffset_ != keepX && p.X >= f.Left && p.X < f.Right && p.Y >= f.Top && p.Y < f.Bottom) {
         xOffset_ = keepX;
@@ -1158,8 +1246,9 @@ LRESULT EditControl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_MOUSEMOVE:
       if (tracking_) {
-        int idx = CharFromPoint(LParamToPoint(lp));
-        if (idx != caret_) SetCaret(idx, true);
+        int line = 0;
+        int idx = CharFromPoint(LParamToPoint(lp), &line);
+        if (idx != caret_ || (eolCaret_ == caret_) != (line != LineOf(idx))) SetCaret(idx, true, line);
       }
       return 0;
     case WM_RBUTTONUP:  // the default procedure asks for the context menu

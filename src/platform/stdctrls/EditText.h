@@ -35,10 +35,32 @@ bool MayRunRightToLeft(std::u16string_view s);
 // as the whole does, and an edit measures only the piece it changed.
 // Embeddings and isolates reach across spaces: a stretch is cut only where
 // all it opened are closed. `rtl`: the stretch runs right to left.
+//
+// A piece these cuts leave longer than kLongPiece (an embedding left open,
+// letters of one direction only inside embeddings) is cut further into runs
+// of one embedding level (and those at spaces): each is laid out after
+// `Lead`, a mark of its level's direction or the override it stands in, so
+// it shows alone as it does in the whole; the runs of one such piece (one
+// `Group`) show in the order their levels give.
 constexpr int kDrawPiece = 64;
+constexpr int kLongPiece = 4 * kDrawPiece;
 struct TextPiece {
   int From, To;
+  char16_t Lead = 0;  // laid out after this (invisible) character; 0: none
+  int Level = 0;      // the run's level among its group's
+  int Group = 0;
 };
 std::vector<TextPiece> DrawPieces(std::u16string_view s, bool* rtl = nullptr);
+// The order in which pieces show, left to right (indices into `pieces`).
+std::vector<int> ShownOrder(const std::vector<TextPiece>& pieces, bool rtl);
+
+// The clusters of a piece (caret stop to caret stop) in the order they
+// show, left to right, with whether each runs right to left: `shown` as
+// drawn (after `lead`), `text` the characters it stands for.
+struct ShownCluster {
+  int From, To;
+  bool Rtl;
+};
+std::vector<ShownCluster> ShownClusters(std::u16string_view shown, std::u16string_view text, char16_t lead = 0);
 
 }  // namespace plat::edittext

@@ -11,27 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/GdiCairo.h"
-#include "platform/hosts/HeadlessHost.h"
-#include "platform/stdctrls/ControlMessages.h"
+#include "EditLinesFixture.h"
 #include "platform/windows/Clipbrd.h"
-#include "platform/windows/WinApi.h"
 
 using namespace plat;
+using plat::edit_lines::EditLinesFixture;
 
 namespace {
 
-class EditAttackTest : public ::testing::Test {
+class EditAttackTest : public EditLinesFixture {
  protected:
-  void SetUp() override {
-    HeadlessHost::Use();
-    ResetWindowSystem();
-    RegisterStandardClasses();
-    parent = CreateWindowExW(0, u"Host", u"", WS_VISIBLE | WS_POPUP, 0, 0, 700, 400, nullptr, nullptr);
-  }
-  void TearDown() override { ResetWindowSystem(); }
-  HWND Make(DWORD style, DWORD exStyle, const std::u16string& text) {
-    HWND e = CreateWindowExW(exStyle, u"EDIT", u"", WS_CHILD | WS_VISIBLE | style, 10, 10, 320, 60, parent, nullptr);
+  // (`top`: where in the host; controls compared by their pixels must not
+  // overlap, as the one on top hides the other.)
+  HWND Make(DWORD style, DWORD exStyle, const std::u16string& text, int top = 10) {
+    HWND e = CreateWindowExW(exStyle, u"EDIT", u"", WS_CHILD | WS_VISIBLE | style, 10, top, 320, 60, parent, nullptr);
     SendMessage(e, EM_LIMITTEXT, 0, 0);
     SetWindowTextW(e, UnicodeString(text));
     return e;
@@ -48,14 +41,6 @@ class EditAttackTest : public ::testing::Test {
   static int X(HWND e, int index) {
     return static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(SendMessage(e, EM_POSFROMCHAR, static_cast<WPARAM>(index)))));
   }
-  static std::vector<unsigned char> Pixels(HWND w) {
-    cairo_surface_t* s = ComposeWindow(w);
-    cairo_surface_flush(s);
-    const int stride = cairo_image_surface_get_stride(s), h = cairo_image_surface_get_height(s);
-    std::vector<unsigned char> v(cairo_image_surface_get_data(s), cairo_image_surface_get_data(s) + stride * h);
-    cairo_surface_destroy(s);
-    return v;
-  }
   static void Show(HWND e, int from, int to) {
     SendMessage(e, EM_SETSEL, 0, 0);
     SendMessage(e, EM_SCROLLCARET, 0, 0);
@@ -67,7 +52,7 @@ class EditAttackTest : public ::testing::Test {
   void ShowsAsAFreshControl(HWND e, DWORD style, DWORD exStyle, bool comparePixels) {
     const std::u16string text = Text(e);
     const auto [from, to] = Sel(e);
-    HWND fresh = Make(style, exStyle, text);
+    HWND fresh = Make(style, exStyle, text, 200);
     SetFocus(nullptr);
     HeadlessHost::RunUntilIdle();
     Show(e, from, to);
@@ -78,6 +63,7 @@ class EditAttackTest : public ::testing::Test {
       EXPECT_EQ(X(e, i) - X(e, to), X(fresh, i) - X(fresh, to)) << "at " << i << ", caret " << to;
     }
     if (comparePixels) {
+      HeadlessHost::RunUntilIdle();  // both painted as they stand now
       const auto pe = Pixels(e), pf = Pixels(fresh);
       EXPECT_TRUE(pe == pf) << "caret " << to << " of " << n;
     }
@@ -85,14 +71,6 @@ class EditAttackTest : public ::testing::Test {
     SetFocus(e);
     HeadlessHost::RunUntilIdle();
   }
-  static std::u16string Repeated(const std::u16string& word, std::size_t length) {
-    std::u16string s;
-    while (s.size() < length) s += word;
-    s.resize(length);
-    return s;
-  }
-
-  HWND parent = nullptr;
 };
 
 // What one random step types.
@@ -263,29 +241,29 @@ TEST_F(EditAttackTest, ClicksInMixedLinesKeepTheViewAndShowTheCaretAtThePoint) {
     }
 }
 
-// A line without spaces, or with embeddings and isolates, is measured in
-// pieces too, and they add up to what the line measures drawn as one: its
-// characters stand where a single layout of it puts them, in each direction.
+// A line without spaces, or with embeddings and isolates (some left open),
+// is measured and drawn in pieces too, and they add up to what the line
+// measures drawn as one: the caret at each word's end shows where a single
+// layout of the line puts it, in each direction.
 TEST_F(EditAttackTest, LinesCutAnywhereMeasureAsOneLayout) {
   for (const std::u16string word :
        {u"abcשלוםمرحبا12", u"אבגabc12דהו٣٤مرحبا", u"abc😀שלוםxyz", u"a\u202Bשל\u202C b\u2067מם\u2069 c\u2066xy\u2069 \u200Fd\u200E ",
         u"x\u2067a \u202Aשם b\u2069 y\u202C\u202C \u2069q ", u"א\u2066ab \u2067ג\u2069\u2069 ד"}) {
-    const std::u16string text = Repeated(word, 400);
-    HWND e = Make(ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL, 0, text);
-    HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
-    SendMessage(e, WM_SETFONT, reinterpret_cast<WPARAM>(font), 1);
-    HDC dc = GetDC(e);
-    HGDIOBJ old = SelectObject(dc, font);
-    std::vector<int> whole(text.size());
-    SIZE size{};
-    GetTextExtentExPointW(dc, reinterpret_cast<LPCWSTR>(text.data()), static_cast<int>(text.size()), 0, nullptr,
-                          whole.data(), &size);
-    SelectObject(dc, old);
-    ReleaseDC(e, dc);
-    for (std::size_t i = word.size(); i < text.size(); i += word.size())
-      EXPECT_EQ(X(e, static_cast<int>(i)) - X(e, 0), whole[i - 1]) << "at " << i << " of " << text.size();
-    EXPECT_EQ(X(e, static_cast<int>(text.size())) - X(e, 0), size.cx);
-    DestroyWindow(e);
+    for (const std::u16string opened : {u"", u"\u202B", u"x\u2067", u"א\u202D", u"\u202Eab "}) {
+      const std::u16string text = opened + Repeated(word, 400);
+      SCOPED_TRACE(testing::Message() << "opened by " << opened.size() << " units, word of " << word.size());
+      HWND e = Make(ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL, 0, text);
+      SendMessage(e, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 1);
+      const std::vector<Drawn> drawn = DrawnClusters(e, text);
+      const int x0 = X(e, 0) - CaretAt(drawn, 0);
+      for (std::size_t i = opened.size() + word.size(); i <= text.size(); i += word.size()) {
+        const int want = CaretAt(drawn, static_cast<int>(i));
+        if (want >= 0) {
+          EXPECT_EQ(X(e, static_cast<int>(i)) - x0, want) << "at " << i << " of " << text.size();
+        }
+      }
+      DestroyWindow(e);
+    }
   }
 }
 
@@ -321,13 +299,14 @@ TEST_F(EditAttackTest, EditsAtPieceEdgesAndRepeatedPiecesShowAsAFreshControl) {
   }
   // Another font with the text there.
   SendMessage(e, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), 1);
-  HWND fresh = Make(style, 0, model);
+  HWND fresh = Make(style, 0, model, 200);
   SendMessage(fresh, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), 1);
   SetFocus(nullptr);
   HeadlessHost::RunUntilIdle();
   Show(e, 30000, 30000);
   Show(fresh, 30000, 30000);
   for (int i : {29990, 30005, 30100}) EXPECT_EQ(X(e, i) - X(e, 30000), X(fresh, i) - X(fresh, 30000)) << i;
+  HeadlessHost::RunUntilIdle();
   EXPECT_TRUE(Pixels(e) == Pixels(fresh));
   DestroyWindow(fresh);
   DestroyWindow(e);

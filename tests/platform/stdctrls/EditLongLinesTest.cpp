@@ -9,24 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/GdiCairo.h"
-#include "platform/hosts/HeadlessHost.h"
-#include "platform/stdctrls/ControlMessages.h"
-#include "platform/windows/WinApi.h"
+#include "EditLinesFixture.h"
 
 using namespace plat;
+using plat::edit_lines::EditLinesFixture;
 
 namespace {
 
-class EditLongLinesTest : public ::testing::Test {
+class EditLongLinesTest : public EditLinesFixture {
  protected:
-  void SetUp() override {
-    HeadlessHost::Use();
-    ResetWindowSystem();
-    RegisterStandardClasses();
-    parent = CreateWindowExW(0, u"Host", u"", WS_VISIBLE | WS_POPUP, 0, 0, 600, 400, nullptr, nullptr);
-  }
-  void TearDown() override { ResetWindowSystem(); }
   HWND MakeEdit(DWORD style, const std::u16string& text, int w, int h) {
     HWND e = CreateWindowExW(0, u"EDIT", text, WS_CHILD | WS_VISIBLE | style, 10, 10, w, h, parent, nullptr);
     SendMessage(e, EM_LIMITTEXT, 0, 0);
@@ -80,14 +71,6 @@ class EditLongLinesTest : public ::testing::Test {
     }
     return chars;
   }
-  static std::u16string Repeated(const std::u16string& word, std::size_t length) {
-    std::u16string s;
-    while (s.size() < length) s += word;
-    s.resize(length);
-    return s;
-  }
-
-  HWND parent = nullptr;
 };
 
 // A line of 65,536 characters of Latin, Hebrew with points, digits and
@@ -130,24 +113,52 @@ TEST_F(EditLongLinesTest, AKeyInALongMixedLinePaintsWhatShowsAndMeasuresAsAFresh
   }
 }
 
+// Lines whose embeddings or isolates stay open to their end, that nest
+// them past any depth, or whose letters of their own direction all stand
+// inside embeddings: a key in their middle still paints only what the box
+// shows, and the line measures as a fresh edit holding the typed text
+// measures it.
+TEST_F(EditLongLinesTest, AKeyInALineWithEmbeddingsLeftOpenPaintsWhatShows) {
+  const std::u16string word = u"abc שָׁלוֹם 123 مَرحبا de ";
+  const std::u16string lines[] = {
+      u"\u202B" + Repeated(word, 65536),
+      u"x \u2067" + Repeated(word, 65536),
+      u"\u202Eab " + Repeated(word, 65536),
+      std::u16string(70, u'\u202A') + Repeated(word, 65536),
+      u"א" + Repeated(u"a\u202Bשל\u202C b\u2067מם\u2069 c\u2066xy\u2069 \u200Fd\u200E ", 65536),
+  };
+  for (const std::u16string& text : lines) {
+    SCOPED_TRACE(testing::Message() << "line starting " << std::hex << int(text[0]) << " " << int(text[1]));
+    HWND e = MakeEdit(ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL, text, 300, 60);
+    SendMessage(e, EM_SETSEL, 30000, 30000);
+    HeadlessHost::TypeText(u"xש");
+    HeadlessHost::RunUntilIdle();
+    const int typed = CharactersPainted(e);
+    EXPECT_GT(typed, 0);
+    EXPECT_LT(typed, 1000) << "the box shows a few dozen characters";
+    std::u16string after = text;
+    after.insert(30000, u"xש");
+    EXPECT_EQ(GetWindowTextW(e), UnicodeString(after));
+    HWND fresh = MakeEdit(ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL, after, 300, 60);
+    SendMessage(fresh, EM_SETSEL, 30002, 30002);
+    for (int i : {29990, 29999, 30001, 30003, 30020, 65000})
+      EXPECT_EQ(At(e, i).X - At(e, 30002).X, At(fresh, i).X - At(fresh, 30002).X) << i;
+    DestroyWindow(fresh);
+    DestroyWindow(e);
+  }
+}
+
 // The start of a long line shows the pixels a line holding only its first
 // thousand characters shows.
 TEST_F(EditLongLinesTest, TheStartOfALongLineShowsAsTheShortLine) {
   const std::u16string text = Repeated(u"abc שָׁלוֹם 123 مَرحبا de ", 65536);
   HWND longer = MakeEdit(ES_AUTOHSCROLL, text, 300, 24);
   HWND shorter = MakeEdit(ES_AUTOHSCROLL, text.substr(0, 1000), 300, 24);
+  MoveWindow(shorter, 10, 200, 300, 24, TRUE_);  // not over the other: each shows its own pixels
   SetFocus(nullptr);
   HeadlessHost::RunUntilIdle();
   for (int i : {0, 5, 17, 40}) EXPECT_EQ(At(longer, i), At(shorter, i)) << i;
-  const auto pixels = [](HWND w) {
-    cairo_surface_t* s = ComposeWindow(w);
-    cairo_surface_flush(s);
-    const int stride = cairo_image_surface_get_stride(s), h = cairo_image_surface_get_height(s);
-    std::vector<unsigned char> v(cairo_image_surface_get_data(s), cairo_image_surface_get_data(s) + stride * h);
-    cairo_surface_destroy(s);
-    return v;
-  };
-  EXPECT_TRUE(pixels(longer) == pixels(shorter));
+  EXPECT_TRUE(Pixels(longer) == Pixels(shorter));
 }
 
 // In a line running right to left the caret shows beside the character it
