@@ -523,6 +523,15 @@ void MovePositionOnly(Player& P, const Bytes& R, size_t Off, size_t Len, uint32_
     if (!pts.empty()) MoveToEx(P.Dc(), pts.back().X, pts.back().Y, nullptr);
   }
 }
+// The layer's current position where the target's is: the layer's pixels
+// are the target's, moved by the difference of the two players' origins.
+void FollowPosition(const Player& Target, const Player& Layer) {
+  POINT at{};
+  GetCurrentPositionEx(Target.Dc(), &at);
+  const POINT t0 = Target.Map(0, 0), l0 = Layer.Map(0, 0);
+  MoveToEx(Layer.Dc(), at.X - t0.X + l0.X, at.Y - t0.Y + l0.Y, nullptr);
+}
+
 // Where a shape may paint on its DC, in device pixels, the pen's width
 // around its points; everywhere when the record does not tell.
 TRect ShapeReach(const Player& P, const Bytes& R, size_t Off, size_t Len, uint32_t Type) {
@@ -603,6 +612,7 @@ void PlayEmfRecordsLayered(Player& Target, Player& Layer, const Bytes& R, size_t
         if (!pending.IsEmpty()) Flush(pending);
         pending = TRect();
         PlayEmfRecord(Target, R, off, len, type);
+        FollowPosition(Target, Layer);  // a text may move the current position
         break;
       case RecordRole::PathPaint:
         AddReach(pending, ShapeReach(Layer, R, off, len, type));
