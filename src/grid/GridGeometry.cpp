@@ -295,7 +295,9 @@ void TSheetGeometry::InternalSetRowHeight(int ARow, int Value) {
   if (!FGrid.HandleAllocated() || FGrid.ErrorRow(ARow)) return;
   bool WasZero = FGrid.FRowAxis->Height(ARow) == 0;
   Value = ClampRecordSize(Value);
-  FGrid.RestoreFocus();
+  const TEventToken Token = FGrid.EventToken();
+  FGrid.RestoreFocus();  // the old cell's repaint may free the grid
+  if (!Token.GridAlive()) return;
   FGrid.FRowAxis->SetHeight(ARow, Value);
   RowTotalsStaleFrom(ARow);
   if (FGrid.FAutoHeight->Updating) return;
@@ -313,7 +315,6 @@ void TSheetGeometry::InternalSetRowHeight(int ARow, int Value) {
                           FGrid.GetClientHeight()),
               FGrid.FLeftPanel);
   FGrid.UpdateControlPos();
-  const TEventToken Token = FGrid.EventToken();
   if (WasZero != (FGrid.FRowAxis->Height(ARow) == 0)) RefreshFormulasOfRow(ARow);
   if (Token.GridAlive() && !FGrid.Assigning && FGrid.OnRowHeightChanged) FGrid.OnRowHeightChanged(&FGrid, ARow);
 }

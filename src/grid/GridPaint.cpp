@@ -310,19 +310,27 @@ void TCustomVeltGrid::RefreshCell(int ARow, int ACol) {
   TCellInfo* Cell = PeekCell(ARow, ACol);
   bool Sel = Cell ? Cell->GetSelected() : Selected(ARow, ACol);
   bool Current = ARow == FView.Row() && ACol == FView.Col();
+  // The repaints raise the paint's handlers, which may free the grid.
+  const TEventToken Token = EventToken();
   if (Current) RestoreFocus();
+  if (!Token.GridAlive()) return;
   if (Cell)
     UpdateCell(GetCanvas(), Cell, 0, 0, false, false);
   else
     UpdateEmptyCell(GetCanvas(), ARow, ACol, Sel, 0, 0, false);
+  if (!Token.GridAlive()) return;
   if (Current && FView.FocusLookIndex() != ARow * FCols + ACol) DrawFocusRect(GetCanvas());
 }
 
 void TCustomVeltGrid::RefreshCell(TCellInfo* Cell) {
   if (!Cell || !HandleAllocated()) return;
   if (Cell->GetRow() == GetRealRow() && Cell->GetCol() == GetRealCol()) {
+    // The repaints raise the paint's handlers, which may free the grid.
+    const TEventToken Token = EventToken();
     RestoreFocus();
+    if (!Token.GridAlive()) return;
     UpdateCell(GetCanvas(), Cell, 0, 0, false, false);
+    if (!Token.GridAlive()) return;
     DrawFocusRect(GetCanvas());
   } else {
     UpdateCell(GetCanvas(), Cell, 0, 0, false, false);

@@ -24,29 +24,42 @@ namespace velt {
 
 using plat::UnicodeString;
 
+// Repaints the cell that still carries the focus look without it. The
+// repaint raises the paint's handlers (OnGetCellData, OnDrawCellColor,
+// OnDrawCell): one that frees the grid (or its form) ends it here, with
+// nothing of the grid touched; the current row, taken off for the repaint,
+// comes back however the repaint ends.
 void TCustomVeltGrid::RestoreFocus() {
   if (FOptions.Contains(vgoRowSelect) || FPainter->RestoringFocus) return;
-  FPainter->RestoringFocus = true;
-  try {
-    const int Look = FView.FocusLookIndex();
-    if (Look >= 0 && Look < FCellList->GetCount() && Look != FView.FocusIndex()) {
-      int R = GetRowByIndex(Look), C = GetColByIndex(Look);
-      TCellInfo* Cell = FCellList->Get(Look);
-      if (Cell) {
-        int Saved = FView.Row();
-        FView.MoveToRow(-1);
-        UpdateCell(GetCanvas(), Cell, 0, 0, false, true);
-        FView.MoveToRow(Saved);
-      } else {
-        UpdateEmptyCell(GetCanvas(), R, C, Selected(R, C), 0, 0, false);
-      }
-      DrawPagesLine(GetCanvas());
+  const int Look = FView.FocusLookIndex();
+  if (Look < 0 || Look >= FCellList->GetCount() || Look == FView.FocusIndex()) return;
+  struct TRestoring {
+    TCustomVeltGrid& G;
+    TEventToken Token;
+    int Row = -1;
+    bool RowTaken = false;
+    ~TRestoring() {
+      if (!Token.GridAlive()) return;
+      if (RowTaken) G.FView.MoveToRow(Row);
+      G.FPainter->RestoringFocus = false;
     }
-  } catch (...) {
-    FPainter->RestoringFocus = false;
-    throw;
+  } Restoring{*this, EventToken()};
+  FPainter->RestoringFocus = true;
+  const int R = GetRowByIndex(Look), C = GetColByIndex(Look);
+  if (TCellInfo* Cell = FCellList->Get(Look)) {
+    Restoring.Row = FView.Row();
+    Restoring.RowTaken = true;
+    FView.MoveToRow(-1);
+    UpdateCell(GetCanvas(), Cell, 0, 0, false, true);
+  } else {
+    UpdateEmptyCell(GetCanvas(), R, C, Selected(R, C), 0, 0, false);
   }
-  FPainter->RestoringFocus = false;
+  if (!Restoring.Token.GridAlive()) return;
+  if (Restoring.RowTaken) {
+    FView.MoveToRow(Restoring.Row);
+    Restoring.RowTaken = false;
+  }
+  DrawPagesLine(GetCanvas());
 }
 
 // Resets the interaction state: current cell, focus, move and drag state

@@ -13,6 +13,7 @@
 
 #include "grid/GridFixture.h"
 #include "platform/classes/Streams.h"
+#include "platform/windows/Clipbrd.h"
 #include "support/ReloadedGrid.h"
 
 using namespace velt;

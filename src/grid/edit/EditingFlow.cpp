@@ -101,7 +101,9 @@ void TCustomVeltGrid::Edit() {
   if (!Cell || CellReadOnly(Cell)) return;
   TCellType T = Cell->GetCellType();
   if (T == ctCheckBox || T == ctRadioButton) return;
-  RestoreFocus();
+  const TEventToken Token = EventToken();
+  RestoreFocus();  // the old cell's repaint may free the grid
+  if (!Token.GridAlive()) return;
   if (CanFocus() && HandleAllocated() && plat::IsWindowEnabled(GetHandle()) && plat::IsWindowVisible(GetHandle()))
     plat::SetFocus(GetHandle());
   ShowEditor();

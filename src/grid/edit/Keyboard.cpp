@@ -142,6 +142,7 @@ void TCustomVeltGrid::WMChar(plat::TMessage& Message) {
     return;
   }
   if (FView.FocusIndex() >= 0) RestoreFocus();
+  if (!Token.GridAlive()) return;
   ShowCell(CellRow, CellCol);
   if (!Token.GridAlive()) return;
   ShowEditorChar(Ch, [&Scope] { Scope.reset(); });

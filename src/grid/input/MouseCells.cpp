@@ -293,7 +293,10 @@ void TGridPointer::PressCell(plat::TMouseButton Button, TShiftState Shift, const
     G.Navigation().FollowRecord(ARow, ACol);
     if (!*Alive || G.ErrorRowCol(ARow, ACol)) return;
   }
-  if (HadCell) G.RestoreFocus();
+  if (HadCell) {
+    G.RestoreFocus();  // the old cell's repaint may free the grid
+    if (!*Alive) return;
+  }
   G.FView.SetFocusIndex(ARow * G.FCols + ACol);
   TGridInternals::View(G).MoveTo(ARow, ACol);
   G.SelectRow();

@@ -232,7 +232,10 @@ void TCustomVeltGrid::SetCol(int Value) {
   FView.MoveToCol(Value);
   FView.SetFocusIndex(FView.Row() >= 0 ? FView.Row() * FCols + Value : -1);
   ClearSelection();
-  if (FView.FocusIndex() >= 0) RestoreFocus();
+  if (FView.FocusIndex() >= 0) {
+    RestoreFocus();  // the old cell's repaint may free the grid
+    if (!Committed.GridAlive()) return;
+  }
   if (Value == -1) {
     FView.MoveToRow(-1);
     FView.SetFocusIndex(-1);
@@ -306,9 +309,12 @@ void TCustomVeltGrid::InternalSelectNext() {
       const int Left = FView.FocusIndex();
       if (!FNavigation->LeaveCell(GetRowByIndex(Left), GetColByIndex(Left)) || !FNavigation->AskEnterCell(R, C)) return;
       InternalClearSelection();
+      // The repaints that take the focus look off the old cell, and the
+      // data set's handlers, may free the grid.
+      const TEventToken Token = EventToken();
       if (FView.FocusIndex() >= 0) RestoreFocus();
+      if (!Token.GridAlive()) return;
       if (R != FView.Row()) {
-        const TEventToken Token = EventToken();
         FNavigation->FollowRecord(R, C);
         if (!Token.GridAlive() || ErrorRowCol(R, C)) return;
       }
@@ -318,7 +324,9 @@ void TCustomVeltGrid::InternalSelectNext() {
       FView.MoveTo(R, C);
       SelectRow();
     }
+    const TEventToken Token = EventToken();
     RestoreFocus();
+    if (!Token.GridAlive()) return;
     GetNearSelectCell(false);
   }
   FNavigation->AfterFocusMove(OldIndex);
@@ -331,9 +339,12 @@ void TCustomVeltGrid::SetFocusCell(int ARow, int ACol) {
       !FNavigation->AskEnterCell(ARow, ACol))
     return;
   ClearSelection();
+  // The repaints that take the focus look off the old cell, and the data
+  // set's handlers, may free the grid.
+  const TEventToken Token = EventToken();
   if (OldIndex >= 0) RestoreFocus();
+  if (!Token.GridAlive()) return;
   if (ARow != FView.Row()) {
-    const TEventToken Token = EventToken();
     FNavigation->FollowRecord(ARow, ACol);
     if (!Token.GridAlive() || ErrorRowCol(ARow, ACol)) return;
   }
@@ -343,6 +354,7 @@ void TCustomVeltGrid::SetFocusCell(int ARow, int ACol) {
   FView.MoveTo(ARow, ACol);
   SelectRow();
   RestoreFocus();
+  if (!Token.GridAlive()) return;
   GetNearSelectCell(true);
   FNavigation->AfterFocusMove(OldIndex);
 }

@@ -246,7 +246,9 @@ void TAnchoredObjects::InsertUserControlByPos(plat::TWinControl* Control, int X,
 void TAnchoredObjects::SetUserControlPos(plat::TWinControl* Control, int X, int Y) {
   TInnerControl* A = AnchorAt(FControls.get(), FindUserControl(Control));
   if (!A) return;
-  FGrid.RestoreFocus();
+  const TEventToken Token = FGrid.EventToken();
+  FGrid.RestoreFocus();  // the old cell's repaint may free the grid
+  if (!Token.GridAlive()) return;
   A->FUpdating = true;
   try {
     Control->SetBounds(X, Y, Control->GetWidth(), Control->GetHeight());

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "platform/gdi/GdiCairo.h"
 #include "platform/gdi/GdiMetafileCodec.h"
@@ -127,6 +128,125 @@ HENHMETAFILE CloseEnhMetaFile(HDC hdc) {
   return m;
 }
 
+namespace {
+// A shape that is not a plain box goes onto a vector target (a printed
+// page) as the rows of its pixels: a chart of thousands of bars drawn in
+// depth became millions of rectangles in the document, and writing them
+// cost far more than drawing them. A picture of that many such shapes and
+// few texts has its shapes painted into a layer of the target's own
+// pixels, which goes onto the target as an image, pixel for pixel where the
+// rows would have gone, before each text drawn over shapes and at the end.
+// The texts stay text, in their place among the shapes. Other pictures
+// (few shapes, or a text to every few, which would cut the layer into as
+// many images) play as they are.
+constexpr size_t kLayeredShapes = 4096;
+constexpr size_t kShapesPerText = 4;
+constexpr long long kMaxLayerPixels = 40LL << 20;  // 160 MB of layer at most
+
+class ShapeLayer {
+ public:
+  // Nil when the target keeps the shapes as they are: a raster or a
+  // recording, a picture of few shapes, a place too large for a layer.
+  static std::unique_ptr<ShapeLayer> For(HDC Target, const Bytes& R, size_t Start, size_t Total) {
+    cairo_surface_t* s = TargetSurface(Target);
+    if (!s || IsRecording(Target) || cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
+    const EmfShapeCount n = CountEmfShapes(R, Start, Total);
+    if (n.Outlined < kLayeredShapes || n.Texts > n.Outlined / kShapesPerText) return nullptr;
+    Region vis = VisibleRegion(Target);
+    const TRect box = vis.Box();
+    if (box.IsEmpty() || (long long)box.Width() * box.Height() > kMaxLayerPixels) return nullptr;
+    HDC dc = CreateImageDC(box.Width(), box.Height(), CAIRO_FORMAT_ARGB32);
+    if (!dc) return nullptr;
+    auto layer = std::unique_ptr<ShapeLayer>(new ShapeLayer(dc, box));
+    Raster r = OpenRaster(TargetSurface(dc));
+    if (!r.Ok()) return nullptr;
+    for (int y = 0; y < r.Height; ++y) std::fill_n(r.Row(y), r.Width, 0u);  // nothing painted yet
+    CloseRaster(r);
+    // The target's clip, in the layer's pixels.
+    vis.Offset(-box.Left, -box.Top);
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    AsRegion(clip)->Rgn = std::move(vis);
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
+    return layer;
+  }
+  ~ShapeLayer() { DeleteDC(FDc); }
+  ShapeLayer(const ShapeLayer&) = delete;
+  ShapeLayer& operator=(const ShapeLayer&) = delete;
+  HDC Dc() const { return FDc; }
+  const TRect& Box() const { return FBox; }
+  // Puts what the layer holds within Part (all of it by default) onto
+  // Target and clears it there.
+  void Flush(HDC Target, TRect Part = TRect(0, 0, kDeviceLimit, kDeviceLimit)) {
+    Raster r = OpenRaster(TargetSurface(FDc));
+    if (!r.Ok()) return;
+    Part = TRect(std::max(Part.Left, 0), std::max(Part.Top, 0), std::min(Part.Right, r.Width),
+                 std::min(Part.Bottom, r.Height));
+    if (Part.IsEmpty()) return;
+    int top = r.Height, bottom = 0, left = r.Width, right = 0;
+    FZeros.assign(std::size_t(Part.Width()), 0u);
+    for (int y = Part.Top; y < Part.Bottom; ++y) {
+      const Pixel* row = r.Row(y);
+      if (std::memcmp(row + Part.Left, FZeros.data(), FZeros.size() * sizeof(Pixel)) == 0) continue;
+      int x0 = Part.Left, x1 = Part.Right;
+      while (x0 < x1 && !row[x0]) ++x0;
+      if (x0 == x1) continue;
+      while (!row[x1 - 1]) --x1;
+      top = std::min(top, y), bottom = y + 1;
+      left = std::min(left, x0), right = std::max(right, x1);
+    }
+    if (top >= bottom) return;
+    const int w = right - left, h = bottom - top;
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(img);
+      return;
+    }
+    cairo_surface_flush(img);
+    unsigned char* data = cairo_image_surface_get_data(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    for (int y = 0; y < h; ++y) {
+      Pixel* from = r.Row(top + y) + left;
+      std::memcpy(data + std::size_t(y) * stride, from, std::size_t(w) * sizeof(Pixel));
+      std::fill_n(from, w, 0u);
+    }
+    cairo_surface_mark_dirty(img);
+    CloseRaster(r);
+    cairo_t* cr = BeginVector(Target, TargetSurface(Target));
+    const double x = FBox.Left + left, y = FBox.Top + top;
+    cairo_set_source_surface(cr, img, x, y);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_fill(cr);
+    EndVector(Target, cr);
+    cairo_surface_destroy(img);
+  }
+
+ private:
+  ShapeLayer(HDC Dc, const TRect& Box) : FDc(Dc), FBox(Box) {}
+  HDC FDc;
+  TRect FBox;  // the layer's place on the target, device pixels
+  std::vector<Pixel> FZeros;  // a row of nothing painted
+};
+
+// The state a picture starts from.
+void PlayDefaults(HDC dc, int X, int Y) {
+  SetTextColor(dc, 0);
+  SetBkColor(dc, 0xFFFFFF);
+  SetBkMode(dc, OPAQUE);
+  SetROP2(dc, R2_COPYPEN);
+  SetPolyFillMode(dc, ALTERNATE);
+  SetTextAlign(dc, 0);
+  MoveToEx(dc, X, Y, nullptr);
+}
+
+void SelectDefaultObjects(HDC dc) {
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+}
+}  // namespace
+
 BOOL PlayEnhMetaFile(HDC hdc, HENHMETAFILE hemf, const RECT* rc) {
   PLAT_DC_OR(FALSE_);
   EnhMetaObj* m = AsEnhMeta(hemf);
@@ -146,22 +266,30 @@ BOOL PlayEnhMetaFile(HDC hdc, HENHMETAFILE hemf, const RECT* rc) {
   SetViewportOrgEx(hdc, 0, 0, nullptr);
   const TRect n = Normalized(d);
   IntersectClipRect(hdc, n.Left, n.Top, n.Right, n.Bottom);
-  SetTextColor(hdc, 0);
-  SetBkColor(hdc, 0xFFFFFF);
-  SetBkMode(hdc, OPAQUE);
-  SetROP2(hdc, R2_COPYPEN);
-  SetPolyFillMode(hdc, ALTERNATE);
-  SetTextAlign(hdc, 0);
-  MoveToEx(hdc, 0, 0, nullptr);
+  PlayDefaults(hdc, 0, 0);
   {
     const double sx = d.Width() / fw, sy = d.Height() / fh;
-    Player p(hdc, PlayMapping{d.Left - m->FrameLeft * sx, d.Top - m->FrameTop * sy, sx, sy});
-    SelectObject(hdc, GetStockObject(BLACK_PEN));
-    SelectObject(hdc, GetStockObject(WHITE_BRUSH));
-    SelectObject(hdc, GetStockObject(SYSTEM_FONT));
-    p.TakeBaseClip();
+    const PlayMapping base{d.Left - m->FrameLeft * sx, d.Top - m->FrameTop * sy, sx, sy};
     const Bytes r{bits->data(), bits->size()};
-    PlayEmfRecords(p, r, r.U32(4), std::min<size_t>(m->Header.nBytes, r.N));
+    const size_t start = r.U32(4), total = std::min<size_t>(m->Header.nBytes, r.N);
+    const std::unique_ptr<ShapeLayer> layer = ShapeLayer::For(hdc, r, start, total);
+    Player p(hdc, base);
+    SelectDefaultObjects(hdc);
+    p.TakeBaseClip();
+    if (!layer) {
+      PlayEmfRecords(p, r, start, total);
+    } else {
+      const TRect& at = layer->Box();
+      HDC ldc = layer->Dc();
+      PlayDefaults(ldc, -at.Left, -at.Top);
+      {
+        Player lp(ldc, PlayMapping{base.Ox - at.Left, base.Oy - at.Top, sx, sy});
+        SelectDefaultObjects(ldc);
+        lp.TakeBaseClip();
+        PlayEmfRecordsLayered(p, lp, r, start, total, [&](const TRect& Part) { layer->Flush(hdc, Part); });
+      }
+      layer->Flush(hdc);
+    }
   }
   RestoreDC(hdc, saved);
   return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS ? TRUE_ : FALSE_;

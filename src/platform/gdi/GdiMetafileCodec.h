@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/gdi/GdiInternal.h"
@@ -158,6 +159,19 @@ class Player {
 
 // Plays the EMF records of Bytes[Start, Total) onto the player's DC.
 void PlayEmfRecords(Player& P, const Bytes& R, size_t Start, size_t Total);
+// The records between Start and Total: the shapes of any outline (polygons,
+// polylines, ellipses, rounded boxes, painted paths) and the texts.
+struct EmfShapeCount {
+  size_t Outlined = 0, Texts = 0;
+};
+EmfShapeCount CountEmfShapes(const Bytes& R, size_t Start, size_t Total);
+// Plays the records with their shapes on Layer and their texts on Target;
+// both take every record of state. Before a text that follows shapes not
+// yet shown, Flush puts the layer onto the target, so that what the
+// picture drew before the text stays under it; it is given where on the
+// layer those shapes may have painted (the layer's device pixels).
+void PlayEmfRecordsLayered(Player& Target, Player& Layer, const Bytes& R, size_t Start, size_t Total,
+                           const std::function<void(const TRect&)>& Flush);
 
 // The parsed header of an EMF image (rectangles made exclusive); false when
 // the bytes are no EMF.

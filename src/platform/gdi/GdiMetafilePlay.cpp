@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -492,6 +493,147 @@ void PlayEmfRecords(Player& P, const Bytes& R, size_t Start, size_t Total) {
     if (len < 8 || len % 4 || len > Total - off) break;  // a record past the end ends the picture
     if (type == EMR_EOF) break;
     PlayEmfRecord(P, R, off, len, type);
+    off += len;
+  }
+}
+
+namespace {
+// What a record does when a picture's shapes go into a layer of their own.
+enum class RecordRole { State, Shape, PathPaint, Text };
+
+RecordRole RoleOf(uint32_t Type) {
+  switch (Type) {
+    case EMR_LINETO: case EMR_RECTANGLE: case EMR_ELLIPSE: case EMR_ROUNDRECT: case EMR_POLYGON:
+    case EMR_POLYLINE: case EMR_POLYLINETO: case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYLINETO16:
+    case EMR_FILLRGN: case EMR_STRETCHDIBITS:
+      return RecordRole::Shape;
+    case EMR_FILLPATH: case EMR_STROKEPATH: case EMR_STROKEANDFILLPATH: return RecordRole::PathPaint;
+    case EMR_EXTTEXTOUTW: return RecordRole::Text;
+    default: return RecordRole::State;
+  }
+}
+
+// A shape left to the layer still moves the current position of the target.
+void MovePositionOnly(Player& P, const Bytes& R, size_t Off, size_t Len, uint32_t Type) {
+  if (Type == EMR_LINETO) {
+    const POINT p = P.Map(R.I32(Off + 8), R.I32(Off + 12));
+    MoveToEx(P.Dc(), p.X, p.Y, nullptr);
+  } else if (Type == EMR_POLYLINETO || Type == EMR_POLYLINETO16) {
+    const auto pts = EmfPoints(P, R, Off, Len, Type == EMR_POLYLINETO16);
+    if (!pts.empty()) MoveToEx(P.Dc(), pts.back().X, pts.back().Y, nullptr);
+  }
+}
+// The layer's current position where the target's is: the layer's pixels
+// are the target's, moved by the difference of the two players' origins.
+void FollowPosition(const Player& Target, const Player& Layer) {
+  POINT at{};
+  GetCurrentPositionEx(Target.Dc(), &at);
+  const POINT t0 = Target.Map(0, 0), l0 = Layer.Map(0, 0);
+  MoveToEx(Layer.Dc(), at.X - t0.X + l0.X, at.Y - t0.Y + l0.Y, nullptr);
+}
+
+// Where a shape may paint on its DC, in device pixels, the pen's width
+// around its points; everywhere when the record does not tell.
+TRect ShapeReach(const Player& P, const Bytes& R, size_t Off, size_t Len, uint32_t Type) {
+  HDC dc = P.Dc();
+  std::vector<POINT> pts;
+  POINT cur{};
+  switch (Type) {
+    case EMR_LINETO:
+      if (Len < 16) return TRect();
+      GetCurrentPositionEx(dc, &cur);
+      pts = {cur, P.Map(R.I32(Off + 8), R.I32(Off + 12))};
+      break;
+    case EMR_RECTANGLE: case EMR_ELLIPSE: case EMR_ROUNDRECT: {
+      if (Len < 24) return TRect();
+      const int l = R.I32(Off + 8), t = R.I32(Off + 12), r = R.I32(Off + 16), b = R.I32(Off + 20);
+      pts = {P.Map(l, t), P.Map(r, t), P.Map(l, b), P.Map(r, b)};
+      break;
+    }
+    case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYLINETO: case EMR_POLYGON16: case EMR_POLYLINE16:
+    case EMR_POLYLINETO16:
+      pts = EmfPoints(P, R, Off, Len, Type == EMR_POLYGON16 || Type == EMR_POLYLINE16 || Type == EMR_POLYLINETO16);
+      if (Type == EMR_POLYLINETO || Type == EMR_POLYLINETO16) {
+        GetCurrentPositionEx(dc, &cur);
+        pts.push_back(cur);
+      }
+      break;
+    default: return TRect(-kDeviceLimit, -kDeviceLimit, kDeviceLimit, kDeviceLimit);
+  }
+  if (pts.empty()) return TRect();
+  TRect box(pts[0].X, pts[0].Y, pts[0].X, pts[0].Y);
+  for (const POINT& p : pts) {
+    box.Left = std::min(box.Left, p.X), box.Right = std::max(box.Right, p.X);
+    box.Top = std::min(box.Top, p.Y), box.Bottom = std::max(box.Bottom, p.Y);
+  }
+  const int pad = std::clamp(dc->St.Pen ? dc->St.Pen->Width : 1, 1, kDeviceLimit / 4) + 2;
+  return TRect(box.Left - pad, box.Top - pad, box.Right + pad, box.Bottom + pad);
+}
+
+void AddReach(TRect& Dirty, const TRect& Reach) {
+  if (Reach.IsEmpty()) return;
+  if (Dirty.IsEmpty()) {
+    Dirty = Reach;
+    return;
+  }
+  Dirty = TRect(std::min(Dirty.Left, Reach.Left), std::min(Dirty.Top, Reach.Top), std::max(Dirty.Right, Reach.Right),
+                std::max(Dirty.Bottom, Reach.Bottom));
+}
+}  // namespace
+
+EmfShapeCount CountEmfShapes(const Bytes& R, size_t Start, size_t Total) {
+  EmfShapeCount n;
+  for (size_t off = Start; off + 8 <= Total;) {
+    const uint32_t type = R.U32(off), len = R.U32(off + 4);
+    if (len < 8 || len % 4 || len > Total - off || type == EMR_EOF) break;
+    switch (type) {
+      case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYLINETO: case EMR_POLYGON16: case EMR_POLYLINE16:
+      case EMR_POLYLINETO16: case EMR_ELLIPSE: case EMR_ROUNDRECT: case EMR_FILLPATH: case EMR_STROKEPATH:
+      case EMR_STROKEANDFILLPATH:
+        ++n.Outlined;
+        break;
+      case EMR_EXTTEXTOUTW: ++n.Texts; break;
+      default: break;
+    }
+    off += len;
+  }
+  return n;
+}
+
+void PlayEmfRecordsLayered(Player& Target, Player& Layer, const Bytes& R, size_t Start, size_t Total,
+                           const std::function<void(const TRect&)>& Flush) {
+  TRect pending;  // where the layer may hold shapes not yet on the target
+  for (size_t off = Start; off + 8 <= Total;) {
+    const uint32_t type = R.U32(off), len = R.U32(off + 4);
+    if (len < 8 || len % 4 || len > Total - off) break;
+    if (type == EMR_EOF) break;
+    switch (RoleOf(type)) {
+      case RecordRole::Text:
+        if (!pending.IsEmpty()) Flush(pending);
+        pending = TRect();
+        PlayEmfRecord(Target, R, off, len, type);
+        FollowPosition(Target, Layer);  // a text may move the current position
+        break;
+      case RecordRole::PathPaint:
+        AddReach(pending, ShapeReach(Layer, R, off, len, type));
+        PlayEmfRecord(Layer, R, off, len, type);
+        AbortPath(Target.Dc());  // the target's copy of the path is used up as well
+        break;
+      case RecordRole::Shape:
+        if (Target.Dc()->PathOpen) {  // a figure of a path: both build it
+          PlayEmfRecord(Target, R, off, len, type);
+          PlayEmfRecord(Layer, R, off, len, type);
+        } else {
+          AddReach(pending, ShapeReach(Layer, R, off, len, type));
+          PlayEmfRecord(Layer, R, off, len, type);
+          MovePositionOnly(Target, R, off, len, type);
+        }
+        break;
+      case RecordRole::State:
+        PlayEmfRecord(Target, R, off, len, type);
+        PlayEmfRecord(Layer, R, off, len, type);
+        break;
+    }
     off += len;
   }
 }

@@ -1,5 +1,8 @@
 #include "platform/hosts/X11Host.h"
 
+// Before Xlib: its macros (None, Bool) would clash with the drawing layer's names.
+#include "platform/gdi/GdiInternal.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -568,7 +571,10 @@ int X11Host::ShowMessageBox(HWND owner, const UnicodeString& text, const Unicode
   PangoLayout* layout = pango_cairo_create_layout(pcr);
   PangoFontDescription* font = pango_font_description_from_string("Sans 10");
   pango_layout_set_font_description(layout, font);
-  std::string utf8 = UnicodeToUtf8(text);
+  // A letter under tens of thousands of marks would make the shaper abort,
+  // as in every other text: such runs are broken up as there.
+  std::u16string shown;
+  std::string utf8 = UnicodeToUtf8(gdi::BreakLongMarkRuns(text, shown) ? shown : text);
   pango_layout_set_text(layout, utf8.c_str(), -1);
   pango_layout_set_width(layout, 400 * PANGO_SCALE);
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "platform/hosts/HeadlessHost.h"
 #include "platform/hosts/X11Host.h"
@@ -324,6 +326,73 @@ TEST_F(X11HostTest, AChildDCKeptAcrossAMoveDrawsWhereTheChildShows) {
   EXPECT_TRUE(RunUntil([&] { return host->ScreenPixel(top, 200, 120) == 0x00A000; }));
   EXPECT_EQ(host->ScreenPixel(top, 30, 30), 0x0000C8);   // where it was: the top-level's
   EXPECT_EQ(host->ScreenPixel(top, 100, 80), 0xC8C800);  // the sibling in front
+}
+
+// Closes each top-level window named `caption` from a connection of its own
+// (as a window manager would) until stopped: the message box runs its own
+// loop, so the test cannot answer it from its thread.
+class BoxCloser {
+ public:
+  BoxCloser(const char* display, std::string caption) : FCaption(std::move(caption)) {
+    FThread = std::thread([this, name = std::string(display)] { Run(name); });
+  }
+  ~BoxCloser() {
+    FStop = true;
+    FThread.join();
+  }
+  int closed() const { return FClosed; }
+
+ private:
+  void Run(const std::string& name) {
+    Display* d = XOpenDisplay(name.c_str());
+    if (!d) return;
+    Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+    Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    while (!FStop) {
+      ::Window root = 0, parent = 0, *children = nullptr;
+      unsigned int n = 0;
+      if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) {
+        for (unsigned int i = 0; i < n; ++i) {
+          char* title = nullptr;
+          if (XFetchName(d, children[i], &title) && title) {
+            if (FCaption == title) {
+              XEvent close{};
+              close.xclient.type = ClientMessage;
+              close.xclient.window = children[i];
+              close.xclient.format = 32;
+              close.xclient.message_type = protocols;
+              close.xclient.data.l[0] = static_cast<long>(del);
+              XSendEvent(d, children[i], False, NoEventMask, &close);
+              XFlush(d);
+              ++FClosed;
+            }
+            XFree(title);
+          }
+        }
+        if (children) XFree(children);
+      }
+      usleep(20000);
+    }
+    XCloseDisplay(d);
+  }
+  std::string FCaption;
+  std::atomic<bool> FStop{false};
+  std::atomic<int> FClosed{0};
+  std::thread FThread;
+};
+
+// The box lays its text out with Pango like every other text: a letter
+// carrying tens of thousands of marks would make the shaper abort the
+// process while the box measures or paints it.
+TEST_F(X11HostTest, TheMessageBoxShowsALetterUnderTensOfThousandsOfMarks) {
+  const std::u16string runs[] = {u"\u0628" + std::u16string(70000, u'\u064E'),  // beh under fathas
+                                 u"\u05E9" + std::u16string(70000, u'\u05B8') + u" 12"};  // Hebrew points
+  Display* d = static_cast<Display*>(host->GetDisplay());
+  for (const std::u16string& run : runs) {
+    BoxCloser closer(DisplayString(d), "hostile-box");
+    EXPECT_EQ(MessageBoxW(nullptr, u"Order " + run + u" paid", u"hostile-box", MB_OK), IDOK);
+    EXPECT_GE(closer.closed(), 1);
+  }
 }
 
 }  // namespace
