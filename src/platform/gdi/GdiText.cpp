@@ -849,6 +849,15 @@ void DrawRun(HDC dc, FontObj* f, std::u16string_view text, double rx, double ry,
     }
     return MetaText(dc, f, text, corner, width, clip, dx, ink ? &*ink : nullptr);
   }
+  // A text whose reach, turned any way about its reference point, lies
+  // wholly off the clip shows nothing; drawing it would take the surface's
+  // fixed-point coordinates past their range, and the text would wrap round
+  // onto the picture.
+  {
+    const TRect c = clip.Box();
+    const double reach = std::abs(ox) + std::abs(oy) + std::abs(double(width)) + 2.0 * std::abs(double(height)) + 64;
+    if (rx + reach < c.Left || rx - reach > c.Right || ry + reach < c.Top || ry - reach > c.Bottom) return;
+  }
   // Plain horizontal text of simple scripts in an anti-aliased font: its
   // glyphs are composited straight into the surface.
   // A shaped run (SimpleTextRun) holds its glyphs in visual order whatever

@@ -362,6 +362,29 @@ TEST(TextRunsHostile, SurrogatesSizesTurnsAndMovedOriginsDrawAsLayouts) {
     EXPECT_EQ(differ, 0) << "height " << c.Height << " turned " << c.Escapement << " moved " << c.Moved;
   }
 }
+// A text drawn far off the picture, straight or turned, shows nothing there:
+// its place is not wrapped round by the surface's coordinate range.
+TEST(TextRunsHostile, TextsFarOffThePictureInkNothing) {
+  const int places[] = {1 << 22, 1 << 24, 1 << 27, 1 << 30, INT_MAX - 100};
+  for (int escapement : {0, 450, 900, 2700}) {
+    HFONT font = CreateFontW(-15, 0, escapement, escapement, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                             u"DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    for (int place : places) {
+      for (const auto& [x, y] : {std::pair{-place, 5}, std::pair{place, 5}, std::pair{5, -place}, std::pair{5, place}}) {
+        ImageDC img(60, 30);
+        HGDIOBJ old = SelectObject(img, font);
+        SetBkMode(img, TRANSPARENT);
+        const std::u16string text = u"Invoice 10423 שלום";
+        ExtTextOutW(img, x, y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+        SelectObject(img, old);
+        EXPECT_EQ(img.CountNot(RGB(255, 255, 255)), 0) << "at " << x << ", " << y << " turned " << escapement;
+      }
+    }
+    DeleteObject(font);
+  }
+}
+
 // Measuring long texts that need Pango's shaping (notes in Hebrew, as an
 // automatic column width measures them) keeps only a bounded share of
 // their glyphs for the next request, not every text measured.
