@@ -612,8 +612,11 @@ int X11Host::ShowMessageBox(HWND owner, const UnicodeString& text, const Unicode
   int by = height - margin - bh;
   int bx0 = (width - static_cast<int>(buttons.size()) * (bw + gap) + gap) / 2;
   auto buttonRect = [&](std::size_t i) { return TRect(bx0 + static_cast<int>(i) * (bw + gap), by, bx0 + static_cast<int>(i) * (bw + gap) + bw, by + bh); };
+  // The box is drawn on pixels of its own and copied to the window whole:
+  // no glyphs are kept on the display's side for it.
+  cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   auto draw = [&] {
-    cairo_t* cr = cairo_create(surf);
+    cairo_t* cr = cairo_create(pixels);
     cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
     cairo_paint(cr);
     PangoLayout* l = pango_cairo_create_layout(cr);
@@ -643,6 +646,11 @@ int X11Host::ShowMessageBox(HWND owner, const UnicodeString& text, const Unicode
     }
     g_object_unref(l);
     cairo_destroy(cr);
+    cairo_surface_flush(pixels);
+    cairo_t* out = cairo_create(surf);
+    cairo_set_source_surface(out, pixels, 0, 0);
+    cairo_paint(out);
+    cairo_destroy(out);
     cairo_surface_flush(surf);
   };
   int answer = 0;
@@ -684,6 +692,7 @@ int X11Host::ShowMessageBox(HWND owner, const UnicodeString& text, const Unicode
     }
   }
   pango_font_description_free(font);
+  cairo_surface_destroy(pixels);
   cairo_surface_destroy(surf);
   XDestroyWindow(d, xw);
   XFlush(d);

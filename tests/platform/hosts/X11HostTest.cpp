@@ -334,11 +334,19 @@ TEST_F(X11HostTest, AChildDCKeptAcrossAMoveDrawsWhereTheChildShows) {
 class BoxCloser {
  public:
   BoxCloser(const char* display, std::string caption) : FCaption(std::move(caption)) {
+    // A window listed may be gone by the time its name is asked for: the
+    // closer's own connection lets such errors pass, every other one goes
+    // to the handler there was.
+    sBefore = XSetErrorHandler([](Display* d, XErrorEvent* e) -> int {
+      if (d == sOwn.load()) return 0;
+      return sBefore ? sBefore(d, e) : 0;
+    });
     FThread = std::thread([this, name = std::string(display)] { Run(name); });
   }
   ~BoxCloser() {
     FStop = true;
     FThread.join();
+    XSetErrorHandler(sBefore);
   }
   int closed() const { return FClosed; }
 
@@ -346,6 +354,7 @@ class BoxCloser {
   void Run(const std::string& name) {
     Display* d = XOpenDisplay(name.c_str());
     if (!d) return;
+    sOwn = d;
     Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
     Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
     while (!FStop) {
@@ -374,7 +383,10 @@ class BoxCloser {
       usleep(20000);
     }
     XCloseDisplay(d);
+    sOwn = nullptr;
   }
+  static inline std::atomic<Display*> sOwn{nullptr};
+  static inline XErrorHandler sBefore = nullptr;
   std::string FCaption;
   std::atomic<bool> FStop{false};
   std::atomic<int> FClosed{0};
