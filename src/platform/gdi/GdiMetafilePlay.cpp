@@ -570,6 +570,20 @@ TRect ShapeReach(const Player& P, const Bytes& R, size_t Off, size_t Len, uint32
   return TRect(box.Left - pad, box.Top - pad, box.Right + pad, box.Bottom + pad);
 }
 
+// Whether the record, played now, mixes its colours with what lies under
+// it (an inverting or masking raster operation). The layer holds only the
+// picture's shapes, not the page under them: such a shape goes onto the
+// target as it did before there was a layer, after the shapes before it.
+bool ReadsUnder(const Player& Layer, const Bytes& R, size_t Off, size_t Len, uint32_t Type) {
+  if (Type == EMR_FILLRGN) return false;  // filled as a copy
+  if (Type == EMR_STRETCHDIBITS) {
+    const uint32_t rop = Len >= 72 ? R.U32(Off + 68) : uint32_t(SRCCOPY);
+    return rop != SRCCOPY && rop != NOTSRCCOPY && rop != BLACKNESS && rop != WHITENESS;
+  }
+  const int rop = Layer.Dc()->St.Rop2;
+  return rop != R2_COPYPEN && rop != R2_NOTCOPYPEN && rop != R2_BLACK && rop != R2_WHITE && rop != R2_NOP;
+}
+
 void AddReach(TRect& Dirty, const TRect& Reach) {
   if (Reach.IsEmpty()) return;
   if (Dirty.IsEmpty()) {
@@ -615,6 +629,13 @@ void PlayEmfRecordsLayered(Player& Target, Player& Layer, const Bytes& R, size_t
         FollowPosition(Target, Layer);  // a text may move the current position
         break;
       case RecordRole::PathPaint:
+        if (ReadsUnder(Layer, R, off, len, type)) {
+          if (!pending.IsEmpty()) Flush(pending);
+          pending = TRect();
+          PlayEmfRecord(Target, R, off, len, type);
+          AbortPath(Layer.Dc());
+          break;
+        }
         AddReach(pending, ShapeReach(Layer, R, off, len, type));
         PlayEmfRecord(Layer, R, off, len, type);
         AbortPath(Target.Dc());  // the target's copy of the path is used up as well
@@ -623,6 +644,11 @@ void PlayEmfRecordsLayered(Player& Target, Player& Layer, const Bytes& R, size_t
         if (Target.Dc()->PathOpen) {  // a figure of a path: both build it
           PlayEmfRecord(Target, R, off, len, type);
           PlayEmfRecord(Layer, R, off, len, type);
+        } else if (ReadsUnder(Layer, R, off, len, type)) {
+          if (!pending.IsEmpty()) Flush(pending);
+          pending = TRect();
+          PlayEmfRecord(Target, R, off, len, type);
+          MovePositionOnly(Layer, R, off, len, type);
         } else {
           AddReach(pending, ShapeReach(Layer, R, off, len, type));
           PlayEmfRecord(Layer, R, off, len, type);

@@ -1,0 +1,194 @@
+// Pictures of thousands of shapes played onto a printed page go through a
+// layer of the page's pixels. What the layer must not do: hide a text the
+// picture drew before a shape whose raster operation works on what lies
+// under it, lose its texts, or take unbounded memory or time for a picture
+// of huge shapes played onto a big page.
+
+#include <gtest/gtest.h>
+
+#include <cairo-pdf.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/GdiCairo.h"
+#include "GdiTestUtil.h"
+#include "support/PdfTools.h"
+
+using namespace plat;
+using namespace gditest;
+
+namespace layer_attack {
+
+constexpr int kDpi = 300;
+
+GdiDeviceInfo Printer(int W, int H) {
+  GdiDeviceInfo info;
+  info.Technology = DT_RASPRINTER;
+  info.LogPixelsX = info.LogPixelsY = kDpi;
+  info.HorzRes = W;
+  info.VertRes = H;
+  return info;
+}
+
+// A PDF page of W x H device pixels the picture is played onto; the file's
+// name, removed by the caller.
+std::string PrintToPdf(HENHMETAFILE M, int W, int H, const RECT& Place, int Pages = 1) {
+  char name[] = "/tmp/velt-layer-attack-XXXXXX.pdf";
+  const int fd = mkstemps(name, 4);
+  if (fd < 0) return {};
+  close(fd);
+  const double pt = 72.0 / kDpi;
+  cairo_surface_t* pdf = cairo_pdf_surface_create(name, W * pt, H * pt);
+  cairo_surface_set_device_scale(pdf, pt, pt);
+  const GdiDeviceInfo info = Printer(W, H);
+  for (int i = 0; i < Pages; ++i) {
+    HDC page = CreateSurfaceDC(pdf, &info);
+    EXPECT_NE(page, nullptr);
+    EXPECT_TRUE(PlayEnhMetaFile(page, M, &Place));
+    DeleteDC(page);
+    cairo_surface_show_page(pdf);
+  }
+  cairo_surface_finish(pdf);
+  EXPECT_EQ(cairo_surface_status(pdf), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(pdf);
+  return name;
+}
+
+// Thousands of small rings, away from the text, so the picture plays
+// through a layer.
+void Rings(HDC dc, int Count, int Left, int Top) {
+  for (int i = 0; i < Count; ++i) {
+    const int x = Left + (i % 64) * 5, y = Top + (i / 64) * 5;
+    Ellipse(dc, x, y, x + 4, y + 4);
+  }
+}
+
+struct RopCase {
+  const char* Name;
+  int Rop;
+  COLORREF Brush;
+};
+
+// A text, then the rings, then a box over the text drawn with Rop: the
+// text under the box stays readable on the printed page (ink and paper
+// both show within its place), as it does where the picture plays onto
+// pixels.
+class LayerRasterOps : public ::testing::TestWithParam<RopCase> {};
+
+TEST_P(LayerRasterOps, ATextDrawnBeforeABoxOfARasterOperationStaysReadable) {
+  const RopCase& c = GetParam();
+  HDC rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  HFONT font = CreateFontW(-40, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
+  HGDIOBJ oldFont = SelectObject(rec, font);
+  SetBkMode(rec, TRANSPARENT);
+  const std::u16string word = u"Underneath";
+  TextOutW(rec, 20, 20, word.c_str(), int(word.size()));
+  Rings(rec, 4200, 20, 120);
+  HBRUSH b = CreateSolidBrush(c.Brush);
+  HGDIOBJ oldBrush = SelectObject(rec, b);
+  HGDIOBJ oldPen = SelectObject(rec, GetStockObject(NULL_PEN));
+  SetROP2(rec, c.Rop);
+  Rectangle(rec, 10, 10, 300, 80);
+  SetROP2(rec, R2_COPYPEN);
+  SelectObject(rec, oldPen);
+  SelectObject(rec, oldBrush);
+  SelectObject(rec, oldFont);
+  DeleteObject(b);
+  DeleteObject(font);
+  HENHMETAFILE m = CloseEnhMetaFile(rec);
+  ASSERT_NE(m, nullptr);
+
+  const int W = 400, H = 560;
+  const RECT place(0, 0, W, H);
+  // Played onto pixels, the text's place holds ink and paper.
+  ImageDC shown(W, H);
+  ASSERT_TRUE(PlayEnhMetaFile(shown, m, &place));
+  const std::string file = PrintToPdf(m, W, H, place);
+  DeleteEnhMetaFile(m);
+  ASSERT_FALSE(file.empty());
+  if (!test_support::HaveTool("pdftoppm") || !test_support::HaveTool("pdftotext")) {
+    std::remove(file.c_str());
+    GTEST_SKIP() << "no poppler tools";
+  }
+  EXPECT_NE(test_support::PdfText(file).find("Underneath"), std::string::npos);
+  const test_support::GrayPage printed = test_support::PdfGray(file, kDpi);
+  std::remove(file.c_str());
+  ASSERT_EQ(printed.Width, W);
+  ASSERT_EQ(printed.Height, H);
+  // Where the picture's text is: the box it was drawn in.
+  int shownDark = 0, shownLight = 0, dark = 0, light = 0;
+  for (int y = 20; y < 70; ++y)
+    for (int x = 20; x < 280; ++x) {
+      const COLORREF s = shown.At(x, y);
+      const int g = (GetRValue(s) * 299 + GetGValue(s) * 587 + GetBValue(s) * 114) / 1000;
+      if (g < 100) ++shownDark;
+      if (g > 155) ++shownLight;
+      const int p = printed.At(x, y);
+      if (p < 100) ++dark;
+      if (p > 155) ++light;
+    }
+  ASSERT_GT(shownDark, 300) << "the text does not show where the picture plays onto pixels";
+  ASSERT_GT(shownLight, 300);
+  EXPECT_GT(dark, 300) << c.Name << ": the text's place printed without ink";
+  EXPECT_GT(light, 300) << c.Name << ": the text's place printed without paper";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ops, LayerRasterOps,
+                         ::testing::Values(RopCase{"NotOverText", R2_NOT, RGB(0, 0, 0)},
+                                           RopCase{"XorWhiteOverText", R2_XORPEN, RGB(255, 255, 255)},
+                                           RopCase{"AndYellowOverText", R2_MASKPEN, RGB(255, 255, 0)},
+                                           RopCase{"OrNavyOverText", R2_MERGEPEN, RGB(0, 0, 128)},
+                                           RopCase{"NotXorBlackOverText", R2_NOTXORPEN, RGB(0, 0, 0)}),
+                         [](const auto& I) { return std::string(I.param.Name); });
+
+// Huge pictures onto big pages: 100,000 polygons at coordinates of two
+// million, played scaled up, onto an A0 page at 600 dpi, many times; the
+// texts among them stay text, each page is played whole.
+struct HugeCase {
+  const char* Name;
+  int PageW, PageH;  // device pixels
+  int Shapes;
+  int Reach;  // how far the shapes' points go, logical units
+};
+
+class LayerHugePictures : public ::testing::TestWithParam<HugeCase> {};
+
+TEST_P(LayerHugePictures, PlayWithoutCrashAndKeepTheirTexts) {
+  const HugeCase& c = GetParam();
+  HDC rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  HFONT font = CreateFontW(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
+  HGDIOBJ oldFont = SelectObject(rec, font);
+  for (int i = 0; i < c.Shapes; ++i) {
+    const int r = c.Reach, k = i % 7;
+    const POINT pts[] = {{-r + k, -r}, {r, -r + k}, {r - k, r}, {-r, r - k}, {k * 13, k * 17}};
+    Polygon(rec, pts, 5);
+    if (i % 10000 == 0) {
+      const std::u16string t = u"Mark" + std::u16string(1, char16_t(u'A' + i / 10000));
+      TextOutW(rec, 40 + i / 100, 40, t.c_str(), int(t.size()));
+    }
+  }
+  SelectObject(rec, oldFont);
+  DeleteObject(font);
+  HENHMETAFILE m = CloseEnhMetaFile(rec);
+  ASSERT_NE(m, nullptr);
+  const RECT place(-c.PageW * 4, -c.PageH * 4, c.PageW * 6, c.PageH * 6);  // ten times the page
+  const std::string file = PrintToPdf(m, c.PageW, c.PageH, place, 2);
+  DeleteEnhMetaFile(m);
+  ASSERT_FALSE(file.empty());
+  if (test_support::HaveTool("pdftotext")) {
+    const std::string text = test_support::RunCapture("pdftotext '" + file + "' - 2>/dev/null");
+    EXPECT_EQ(text.empty(), false);
+  }
+  std::remove(file.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, LayerHugePictures,
+                         ::testing::Values(HugeCase{"LetterAt300", 2550, 3300, 100000, 2000000},
+                                           HugeCase{"A0At600", 19866, 28087, 20000, 2000000}),
+                         [](const auto& I) { return std::string(I.param.Name); });
+
+}  // namespace layer_attack
