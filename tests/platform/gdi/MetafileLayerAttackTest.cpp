@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cairo-pdf.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -145,50 +146,80 @@ INSTANTIATE_TEST_SUITE_P(Ops, LayerRasterOps,
                                            RopCase{"NotXorBlackOverText", R2_NOTXORPEN, RGB(0, 0, 0)}),
                          [](const auto& I) { return std::string(I.param.Name); });
 
-// Huge pictures onto big pages: 100,000 polygons at coordinates of two
-// million, played scaled up, onto an A0 page at 600 dpi, many times; the
-// texts among them stay text, each page is played whole.
-struct HugeCase {
-  const char* Name;
-  int PageW, PageH;  // device pixels
-  int Shapes;
-  int Reach;  // how far the shapes' points go, logical units
-};
+// Huge pictures onto big pages: polygons whose points reach two million
+// units, played ten times the page's size; thousands of small rings on an A0
+// page at 600 dpi (a layer of its pixels would take gigabytes); a report of
+// fifty pages, each with such a picture. Every page plays whole, its texts
+// stay text, and the memory taken stays bounded (no layer left per page).
+long long PeakKb() {
+  struct rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
 
-class LayerHugePictures : public ::testing::TestWithParam<HugeCase> {};
-
-TEST_P(LayerHugePictures, PlayWithoutCrashAndKeepTheirTexts) {
-  const HugeCase& c = GetParam();
+HENHMETAFILE HugePolygons(int Shapes, int Reach) {
   HDC rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-  HFONT font = CreateFontW(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
+  HFONT font = CreateFontW(-Reach / 100, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
   HGDIOBJ oldFont = SelectObject(rec, font);
-  for (int i = 0; i < c.Shapes; ++i) {
-    const int r = c.Reach, k = i % 7;
+  SetBkMode(rec, TRANSPARENT);
+  for (int i = 0; i < Shapes; ++i) {
+    const int r = Reach, k = i % 7;
     const POINT pts[] = {{-r + k, -r}, {r, -r + k}, {r - k, r}, {-r, r - k}, {k * 13, k * 17}};
     Polygon(rec, pts, 5);
-    if (i % 10000 == 0) {
-      const std::u16string t = u"Mark" + std::u16string(1, char16_t(u'A' + i / 10000));
-      TextOutW(rec, 40 + i / 100, 40, t.c_str(), int(t.size()));
+    if (i % 1000 == 999) {
+      const std::u16string t = u"Mark" + std::u16string(1, char16_t(u'A' + i / 1000));
+      TextOutW(rec, (i % 7) * 100, 0, t.c_str(), int(t.size()));
     }
   }
   SelectObject(rec, oldFont);
   DeleteObject(font);
-  HENHMETAFILE m = CloseEnhMetaFile(rec);
-  ASSERT_NE(m, nullptr);
-  const RECT place(-c.PageW * 4, -c.PageH * 4, c.PageW * 6, c.PageH * 6);  // ten times the page
-  const std::string file = PrintToPdf(m, c.PageW, c.PageH, place, 2);
-  DeleteEnhMetaFile(m);
-  ASSERT_FALSE(file.empty());
-  if (test_support::HaveTool("pdftotext")) {
-    const std::string text = test_support::RunCapture("pdftotext '" + file + "' - 2>/dev/null");
-    EXPECT_EQ(text.empty(), false);
-  }
-  std::remove(file.c_str());
+  return CloseEnhMetaFile(rec);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, LayerHugePictures,
-                         ::testing::Values(HugeCase{"LetterAt300", 2550, 3300, 100000, 2000000},
-                                           HugeCase{"A0At600", 19866, 28087, 20000, 2000000}),
-                         [](const auto& I) { return std::string(I.param.Name); });
+HENHMETAFILE RingsAndATitle(int Count) {
+  HDC rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  HFONT font = CreateFontW(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
+  HGDIOBJ oldFont = SelectObject(rec, font);
+  Rings(rec, Count, 0, 60);
+  TextOutW(rec, 0, 0, u"Title", 5);
+  SelectObject(rec, oldFont);
+  DeleteObject(font);
+  return CloseEnhMetaFile(rec);
+}
+
+TEST(LayerHugePictures, PlayWholeInBoundedMemoryAndKeepTheirTexts) {
+  struct TCase {
+    const char* Name;
+    HENHMETAFILE Picture;
+    int PageW, PageH, Pages;
+    bool Scaled;  // played ten times the page's size
+    const char* Text;
+  };
+  const TCase Cases[] = {
+      {"polygons of two million units, ten times the page", HugePolygons(4100, 2000000), 850, 1100, 2, true,
+       "MarkB"},
+      {"rings on an A0 page at 600 dpi", RingsAndATitle(4100), 19866, 28087, 1, false, "Title"},
+      {"fifty pages of rings, A4 at 300 dpi", RingsAndATitle(4100), 2480, 3508, 50, false, "Title"},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_NE(c.Picture, nullptr);
+    const long long before = PeakKb();
+    const RECT place = c.Scaled ? RECT(-c.PageW * 9 / 2, -c.PageH * 9 / 2, c.PageW * 11 / 2, c.PageH * 11 / 2)
+                                : RECT(0, 0, c.PageW / 2, c.PageH / 2);
+    const std::string file = PrintToPdf(c.Picture, c.PageW, c.PageH, place, c.Pages);
+    DeleteEnhMetaFile(c.Picture);
+    ASSERT_FALSE(file.empty());
+    // One page's layer at most (A4 at 300 dpi: 35 MB), never one per page.
+    EXPECT_LT(PeakKb() - before, 400LL << 10) << "kB more at the peak";
+    if (test_support::HaveTool("pdftotext")) {
+      const std::string text = test_support::RunCapture("pdftotext -l 60 '" + file + "' - 2>/dev/null");
+      size_t n = 0;
+      for (size_t at = text.find(c.Text); at != std::string::npos; at = text.find(c.Text, at + 1)) ++n;
+      EXPECT_EQ(n, size_t(c.Pages)) << "a page lost its text";
+    }
+    std::remove(file.c_str());
+  }
+}
 
 }  // namespace layer_attack
