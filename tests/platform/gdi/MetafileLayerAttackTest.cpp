@@ -146,6 +146,71 @@ INSTANTIATE_TEST_SUITE_P(Ops, LayerRasterOps,
                                            RopCase{"NotXorBlackOverText", R2_NOTXORPEN, RGB(0, 0, 0)}),
                          [](const auto& I) { return std::string(I.param.Name); });
 
+// A wide pen's mitred corner reaches far beyond the pen's width from the
+// shape's points; a text drawn after the shape, over that corner, keeps
+// the corner under it (its opaque box hides the corner where the picture
+// plays onto pixels).
+TEST(LayerReach, AMitredCornerStaysUnderALaterTextsBox) {
+  HDC rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  // The picture's corners, so that it plays at its own size.
+  SelectObject(rec, GetStockObject(NULL_PEN));
+  Rectangle(rec, 0, 0, 2, 2);
+  Rectangle(rec, 398, 698, 400, 700);
+  SelectObject(rec, GetStockObject(BLACK_PEN));
+  Rings(rec, 4200, 20, 340);
+  LOGBRUSH lb{BS_SOLID, RGB(200, 0, 0), 0};
+  HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_JOIN_MITER, 20, &lb, 0, nullptr);
+  ASSERT_NE(pen, nullptr);
+  HGDIOBJ oldPen = SelectObject(rec, pen);
+  const POINT spike[] = {{120, 200}, {380, 200 - 27}, {380, 200 + 27}};  // a corner of about 12 degrees
+  Polygon(rec, spike, 3);
+  SelectObject(rec, oldPen);
+  DeleteObject(pen);
+  HFONT font = CreateFontW(-24, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
+  HGDIOBJ oldFont = SelectObject(rec, font);
+  SetBkMode(rec, OPAQUE);
+  SetBkColor(rec, RGB(255, 255, 255));
+  const std::u16string word = u"i          i";
+  TextOutW(rec, 4, 188, word.c_str(), int(word.size()));
+  SelectObject(rec, oldFont);
+  DeleteObject(font);
+  HENHMETAFILE m = CloseEnhMetaFile(rec);
+  ASSERT_NE(m, nullptr);
+
+  const int W = 400, H = 700;
+  const RECT place(0, 0, W, H);
+  ImageDC shown(W, H);
+  ASSERT_TRUE(PlayEnhMetaFile(shown, m, &place));
+  const std::string file = PrintToPdf(m, W, H, place);
+  DeleteEnhMetaFile(m);
+  ASSERT_FALSE(file.empty());
+  if (!test_support::HaveTool("pdftoppm")) {
+    std::remove(file.c_str());
+    GTEST_SKIP() << "no poppler tools";
+  }
+  const test_support::GrayPage printed = test_support::PdfGray(file, kDpi);
+  std::remove(file.c_str());
+  ASSERT_EQ(printed.Width, W);
+  auto gray = [&](int x, int y) {
+    const COLORREF c = shown.At(x, y);
+    return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000;
+  };
+  // Paper where the picture shows paper all around; ink there is the corner
+  // printed over the text's box.
+  int blank = 0, inked = 0;
+  for (int y = 190; y < 210; ++y)
+    for (int x = 20; x < 100; ++x) {
+      bool paper = true;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) paper = paper && gray(x + dx, y + dy) > 250;
+      if (!paper) continue;
+      ++blank;
+      if (printed.At(x, y) < 200) ++inked;
+    }
+  ASSERT_GT(blank, 400) << "the text's box does not cover the corner where the picture plays onto pixels";
+  EXPECT_LT(inked, 5) << "the corner printed over the later text's box";
+}
+
 // Huge pictures onto big pages: polygons whose points reach two million
 // units, played ten times the page's size; thousands of small rings on an A0
 // page at 600 dpi (a layer of its pixels would take gigabytes); a report of
