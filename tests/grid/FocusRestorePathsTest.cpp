@@ -131,3 +131,38 @@ TEST_F(FocusRestorePathsTest, EveryMoveSurvivesWhatTheOldCellsRepaintDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A handler of the old cell's repaint that pumps messages lets keys typed
+// meanwhile run inside the move: they land in the cell the move went to, in
+// the order typed, and the old cell keeps its text.
+TEST_F(FocusRestorePathsTest, KeysTypedWhileTheRepaintPumpsLandInTheNewCell) {
+  const struct {
+    const char* Name;
+    plat::WORD Vk;
+    int Row, Col;
+  } Cases[] = {{"right arrow", plat::VK_RIGHT, 2, 3}, {"down arrow", plat::VK_DOWN, 3, 2}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Fresh();
+    Option(vgoEditing, true);
+    bool Armed = true;
+    TVeltGrid* Target = Grid;
+    Grid->OnDrawCell = [&, Target](plat::TObject*, int, int, plat::TCanvas*, const plat::TRect&, bool&) {
+      if (!Armed || !Target->Painter().RestoringFocus) return;
+      Armed = false;
+      Type(u"xyz");  // typed while the handler pumps
+    };
+    Key(Case.Vk);
+    EXPECT_FALSE(Armed) << "the old cell was repainted";
+    Grid->OnDrawCell = nullptr;
+    Key(plat::VK_RETURN);
+    plat::HeadlessHost::RunUntilIdle();
+    EXPECT_EQ(Grid->Cells(Case.Row, Case.Col)->GetText(), u"xyz");
+    EXPECT_EQ(Grid->Cells(2, 2)->GetText(), u"old");
+    Grid->Cells(Case.Row, Case.Col)->SetText(u"");
+  }
+}
+
+}  // namespace
