@@ -211,6 +211,76 @@ TEST(LayerReach, AMitredCornerStaysUnderALaterTextsBox) {
   EXPECT_LT(inked, 5) << "the corner printed over the later text's box";
 }
 
+// The page's DC may carry origins of its own when the picture plays: the
+// layer's shapes land where the texts do, as on pixels.
+TEST(LayerMappedPage, ShapesAndTextsKeepTheirPlacesUnderThePagesMapping) {
+  HDC rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  SelectObject(rec, GetStockObject(NULL_PEN));
+  Rectangle(rec, 0, 0, 2, 2);
+  Rectangle(rec, 198, 348, 200, 350);
+  SelectObject(rec, GetStockObject(BLACK_PEN));
+  HBRUSH b = CreateSolidBrush(RGB(0, 0, 0));
+  HGDIOBJ oldBrush = SelectObject(rec, b);
+  Rings(rec, 4200, 10, 150);
+  SelectObject(rec, oldBrush);
+  DeleteObject(b);
+  HFONT font = CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
+  HGDIOBJ oldFont = SelectObject(rec, font);
+  TextOutW(rec, 10, 10, u"Mapped", 6);
+  SelectObject(rec, oldFont);
+  DeleteObject(font);
+  HENHMETAFILE m = CloseEnhMetaFile(rec);
+  ASSERT_NE(m, nullptr);
+  const int W = 400, H = 700;
+  const RECT place(0, 0, 200, 350);  // at its own size, moved by the origins
+  auto Map = [](HDC dc) {
+    SetViewportOrgEx(dc, 150, 260, nullptr);
+    SetWindowOrgEx(dc, -20, 30, nullptr);
+  };
+  ImageDC shown(W, H);
+  Map(shown);
+  ASSERT_TRUE(PlayEnhMetaFile(shown, m, &place));
+
+  char name[] = "/tmp/velt-layer-mapped-XXXXXX.pdf";
+  const int fd = mkstemps(name, 4);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const double pt = 72.0 / kDpi;
+  cairo_surface_t* pdf = cairo_pdf_surface_create(name, W * pt, H * pt);
+  cairo_surface_set_device_scale(pdf, pt, pt);
+  const GdiDeviceInfo info = Printer(W, H);
+  HDC page = CreateSurfaceDC(pdf, &info);
+  ASSERT_NE(page, nullptr);
+  Map(page);
+  EXPECT_TRUE(PlayEnhMetaFile(page, m, &place));
+  DeleteDC(page);
+  cairo_surface_finish(pdf);
+  cairo_surface_destroy(pdf);
+  DeleteEnhMetaFile(m);
+  if (!test_support::HaveTool("pdftoppm")) {
+    std::remove(name);
+    GTEST_SKIP() << "no poppler tools";
+  }
+  const test_support::GrayPage printed = test_support::PdfGray(name, kDpi);
+  std::remove(name);
+  ASSERT_EQ(printed.Width, W);
+  auto gray = [&](int x, int y) {
+    const COLORREF c = shown.At(x, y);
+    return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000;
+  };
+  long long ink = 0, differ = 0;
+  for (int y = 1; y + 1 < H; ++y)
+    for (int x = 1; x + 1 < W; ++x) {
+      int lo = 255, hi = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) lo = std::min(lo, gray(x + dx, y + dy)), hi = std::max(hi, gray(x + dx, y + dy));
+      if (gray(x, y) < 128) ++ink;
+      if (printed.At(x, y) < lo - 40 || printed.At(x, y) > hi + 40) ++differ;
+    }
+  EXPECT_GT(ink, 10000) << "the picture shows little where it plays onto pixels";
+  EXPECT_LT(differ, ink / 100) << "the printed page differs from the shown one";
+}
+
 // Huge pictures onto big pages: polygons whose points reach two million
 // units, played ten times the page's size; thousands of small rings on an A0
 // page at 600 dpi (a layer of its pixels would take gigabytes); a report of
