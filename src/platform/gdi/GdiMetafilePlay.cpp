@@ -617,21 +617,43 @@ EmfShapeCount CountEmfShapes(const Bytes& R, size_t Start, size_t Total) {
 void PlayEmfRecordsLayered(Player& Target, Player& Layer, const Bytes& R, size_t Start, size_t Total,
                            const std::function<void(const TRect&)>& Flush) {
   TRect pending;  // where the layer may hold shapes not yet on the target
+  // Each flush puts an image onto the target, which a document keeps until
+  // its page ends: a picture that makes the layer flush over and over (a
+  // text after every few page-wide shapes) would keep a page's pixels per
+  // text. Once the images put on reach four times the layer's pixels (and
+  // 128 MB at least), the rest of the picture plays onto the target as it is.
+  cairo_surface_t* ls = TargetSurface(Layer.Dc());
+  const int lw = ls ? cairo_image_surface_get_width(ls) : 0, lh = ls ? cairo_image_surface_get_height(ls) : 0;
+  const long long budget = std::max(4LL * lw * lh, 32LL << 20);
+  long long flushed = 0;
+  bool layered = true;
+  auto flushPending = [&] {
+    if (pending.IsEmpty()) return;
+    const long long w = std::min(pending.Right, lw) - std::max(pending.Left, 0);
+    const long long h = std::min(pending.Bottom, lh) - std::max(pending.Top, 0);
+    if (w > 0 && h > 0) flushed += w * h;
+    Flush(pending);
+    pending = TRect();
+    if (flushed > budget) layered = false;
+  };
   for (size_t off = Start; off + 8 <= Total;) {
     const uint32_t type = R.U32(off), len = R.U32(off + 4);
     if (len < 8 || len % 4 || len > Total - off) break;
     if (type == EMR_EOF) break;
+    if (!layered) {
+      PlayEmfRecord(Target, R, off, len, type);
+      off += len;
+      continue;
+    }
     switch (RoleOf(type)) {
       case RecordRole::Text:
-        if (!pending.IsEmpty()) Flush(pending);
-        pending = TRect();
+        flushPending();
         PlayEmfRecord(Target, R, off, len, type);
         FollowPosition(Target, Layer);  // a text may move the current position
         break;
       case RecordRole::PathPaint:
         if (ReadsUnder(Layer, R, off, len, type)) {
-          if (!pending.IsEmpty()) Flush(pending);
-          pending = TRect();
+          flushPending();
           PlayEmfRecord(Target, R, off, len, type);
           AbortPath(Layer.Dc());
           break;
@@ -645,8 +667,7 @@ void PlayEmfRecordsLayered(Player& Target, Player& Layer, const Bytes& R, size_t
           PlayEmfRecord(Target, R, off, len, type);
           PlayEmfRecord(Layer, R, off, len, type);
         } else if (ReadsUnder(Layer, R, off, len, type)) {
-          if (!pending.IsEmpty()) Flush(pending);
-          pending = TRect();
+          flushPending();
           PlayEmfRecord(Target, R, off, len, type);
           MovePositionOnly(Layer, R, off, len, type);
         } else {

@@ -292,7 +292,7 @@ long long PeakKb() {
   return u.ru_maxrss;
 }
 
-HENHMETAFILE HugePolygons(int Shapes, int Reach) {
+HENHMETAFILE HugePolygons(int Shapes, int Reach, int TextEvery = 1000) {
   HDC rec = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
   HFONT font = CreateFontW(-Reach / 100, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
   HGDIOBJ oldFont = SelectObject(rec, font);
@@ -301,8 +301,8 @@ HENHMETAFILE HugePolygons(int Shapes, int Reach) {
     const int r = Reach, k = i % 7;
     const POINT pts[] = {{-r + k, -r}, {r, -r + k}, {r - k, r}, {-r, r - k}, {k * 13, k * 17}};
     Polygon(rec, pts, 5);
-    if (i % 1000 == 999) {
-      const std::u16string t = u"Mark" + std::u16string(1, char16_t(u'A' + i / 1000));
+    if (i % TextEvery == TextEvery - 1) {
+      const std::u16string t = u"Mark" + std::u16string(1, char16_t(u'A' + (i / 1000) % 26));
       TextOutW(rec, (i % 7) * 100, 0, t.c_str(), int(t.size()));
     }
   }
@@ -333,6 +333,8 @@ TEST(LayerHugePictures, PlayWholeInBoundedMemoryAndKeepTheirTexts) {
   const TCase Cases[] = {
       {"polygons of two million units, ten times the page", HugePolygons(4100, 2000000), 850, 1100, 2, true,
        "MarkB"},
+      {"page-wide polygons, a text to every four", HugePolygons(4096, 2000000, 4), 300, 420, 1, true,
+       "MarkB"},
       {"rings on an A0 page at 600 dpi", RingsAndATitle(4100), 19866, 28087, 1, false, "Title"},
       {"fifty pages of rings, A4 at 300 dpi", RingsAndATitle(4100), 2480, 3508, 50, false, "Title"},
   };
@@ -351,7 +353,7 @@ TEST(LayerHugePictures, PlayWholeInBoundedMemoryAndKeepTheirTexts) {
       const std::string text = test_support::RunCapture("pdftotext -l 60 '" + file + "' - 2>/dev/null");
       size_t n = 0;
       for (size_t at = text.find(c.Text); at != std::string::npos; at = text.find(c.Text, at + 1)) ++n;
-      EXPECT_EQ(n, size_t(c.Pages)) << "a page lost its text";
+      EXPECT_GE(n, size_t(c.Pages)) << "a page lost its text";
     }
     std::remove(file.c_str());
   }
