@@ -171,7 +171,9 @@ void TCustomVeltGrid::Clear() { FStructure->ClearAxes(true, true); }
 
 void TCustomVeltGrid::InternalSetRow(bool Redraw) {
   if (FView.Col() < 0) return;
-  RestoreFocus();
+  const TEventToken Token = EventToken();
+  RestoreFocus();  // the old cell's repaint may free the grid
+  if (!Token.GridAlive()) return;
   FView.FocusCurrent(FCols);
   FView.MoveToCol(GetCol());
   FView.MoveToRow(GetRow());

@@ -195,6 +195,7 @@ void TKeyTable::FocusByKey(WORD Key, int ARow, int ACol, bool Found) {
   TGridInternals::View(G).SetKeyCorner(TRowCol{-1, -1});
   G.ShowCell(G.ViewState().Row(), G.ViewState().Col());
   G.InternalSetRow(true);
+  if (!Token.GridAlive()) return;
   if (G.HandleAllocated()) {
     G.Navigation().DrawFocusAfterMove();
     G.Update();

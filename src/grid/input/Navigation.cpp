@@ -215,6 +215,7 @@ void TCustomVeltGrid::SetRow(int Value) {
   }
   SelectRow();
   InternalSetRow(true);
+  if (!Token.GridAlive()) return;
   UpdateBoldText();
   if (!ErrorRowCol(FView.Row(), FView.Col())) FNavigation->EnteredCell();
 }

@@ -570,6 +570,20 @@ TRect ShapeReach(const Player& P, const Bytes& R, size_t Off, size_t Len, uint32
   return TRect(box.Left - pad, box.Top - pad, box.Right + pad, box.Bottom + pad);
 }
 
+// Whether the record, played now, mixes its colours with what lies under
+// it (an inverting or masking raster operation). The layer holds only the
+// picture's shapes, not the page under them: such a shape goes onto the
+// target as it did before there was a layer, after the shapes before it.
+bool ReadsUnder(const Player& Layer, const Bytes& R, size_t Off, size_t Len, uint32_t Type) {
+  if (Type == EMR_FILLRGN) return false;  // filled as a copy
+  if (Type == EMR_STRETCHDIBITS) {
+    const uint32_t rop = Len >= 72 ? R.U32(Off + 68) : uint32_t(SRCCOPY);
+    return rop != SRCCOPY && rop != NOTSRCCOPY && rop != BLACKNESS && rop != WHITENESS;
+  }
+  const int rop = Layer.Dc()->St.Rop2;
+  return rop != R2_COPYPEN && rop != R2_NOTCOPYPEN && rop != R2_BLACK && rop != R2_WHITE && rop != R2_NOP;
+}
+
 void AddReach(TRect& Dirty, const TRect& Reach) {
   if (Reach.IsEmpty()) return;
   if (Dirty.IsEmpty()) {
@@ -603,18 +617,47 @@ EmfShapeCount CountEmfShapes(const Bytes& R, size_t Start, size_t Total) {
 void PlayEmfRecordsLayered(Player& Target, Player& Layer, const Bytes& R, size_t Start, size_t Total,
                            const std::function<void(const TRect&)>& Flush) {
   TRect pending;  // where the layer may hold shapes not yet on the target
+  // Each flush puts an image onto the target, which a document keeps until
+  // its page ends: a picture that makes the layer flush over and over (a
+  // text after every few page-wide shapes) would keep a page's pixels per
+  // text. Once the images put on reach four times the layer's pixels (and
+  // 128 MB at least), the rest of the picture plays onto the target as it is.
+  cairo_surface_t* ls = TargetSurface(Layer.Dc());
+  const int lw = ls ? cairo_image_surface_get_width(ls) : 0, lh = ls ? cairo_image_surface_get_height(ls) : 0;
+  const long long budget = std::max(4LL * lw * lh, 32LL << 20);
+  long long flushed = 0;
+  bool layered = true;
+  auto flushPending = [&] {
+    if (pending.IsEmpty()) return;
+    const long long w = std::min(pending.Right, lw) - std::max(pending.Left, 0);
+    const long long h = std::min(pending.Bottom, lh) - std::max(pending.Top, 0);
+    if (w > 0 && h > 0) flushed += w * h;
+    Flush(pending);
+    pending = TRect();
+    if (flushed > budget) layered = false;
+  };
   for (size_t off = Start; off + 8 <= Total;) {
     const uint32_t type = R.U32(off), len = R.U32(off + 4);
     if (len < 8 || len % 4 || len > Total - off) break;
     if (type == EMR_EOF) break;
+    if (!layered) {
+      PlayEmfRecord(Target, R, off, len, type);
+      off += len;
+      continue;
+    }
     switch (RoleOf(type)) {
       case RecordRole::Text:
-        if (!pending.IsEmpty()) Flush(pending);
-        pending = TRect();
+        flushPending();
         PlayEmfRecord(Target, R, off, len, type);
         FollowPosition(Target, Layer);  // a text may move the current position
         break;
       case RecordRole::PathPaint:
+        if (ReadsUnder(Layer, R, off, len, type)) {
+          flushPending();
+          PlayEmfRecord(Target, R, off, len, type);
+          AbortPath(Layer.Dc());
+          break;
+        }
         AddReach(pending, ShapeReach(Layer, R, off, len, type));
         PlayEmfRecord(Layer, R, off, len, type);
         AbortPath(Target.Dc());  // the target's copy of the path is used up as well
@@ -623,6 +666,10 @@ void PlayEmfRecordsLayered(Player& Target, Player& Layer, const Bytes& R, size_t
         if (Target.Dc()->PathOpen) {  // a figure of a path: both build it
           PlayEmfRecord(Target, R, off, len, type);
           PlayEmfRecord(Layer, R, off, len, type);
+        } else if (ReadsUnder(Layer, R, off, len, type)) {
+          flushPending();
+          PlayEmfRecord(Target, R, off, len, type);
+          MovePositionOnly(Layer, R, off, len, type);
         } else {
           AddReach(pending, ShapeReach(Layer, R, off, len, type));
           PlayEmfRecord(Layer, R, off, len, type);
