@@ -153,7 +153,12 @@ const ShapedText* ShapedCache::Add(int font, std::u16string_view text, const Sha
   const std::size_t weight = shaped.Glyphs.size() + text.size() / 8;  // the key's share
   if (weight > kGlyphBudget / 2) return &shaped;
   while (FOldest != kNone && (FCount >= kCapacity || FGlyphs + weight > kGlyphBudget)) Drop(FOldest);
-  if (FSlots.empty()) FSlots.resize(2 * kCapacity);
+  if (FSlots.empty()) {
+    FSlots.resize(2 * kCapacity);
+    // Every entry stays where it is: a text handed out stays valid while
+    // others are kept after it (entries never pass the capacity).
+    FEntries.reserve(kCapacity);
+  }
   MakeKey(font, text);
   std::uint32_t e;
   if (!FFree.empty()) {
