@@ -34,44 +34,6 @@ class EditBidiTest : public EditLinesFixture {
     SendMessage(e, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, x), 0);
     HeadlessHost::RunUntilIdle();
   }
-  static TRect FormatRect(HWND e) {
-    TRect f;
-    SendMessage(e, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&f));
-    return f;
-  }
-  static int LineHeight(HWND e) {
-    HDC dc = GetDC(e);
-    auto font = reinterpret_cast<HGDIOBJ>(SendMessage(e, WM_GETFONT));
-    HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(e, dc);
-    return tm.tmHeight;
-  }
-  // Which columns of the box the selection's colour shows in, on the line
-  // whose top is at y.
-  static std::vector<char> Highlighted(HWND e, int y, int height) {
-    TRect c;
-    GetClientRect(e, &c);
-    HDC dc = CreateImageDC(c.Width(), c.Height());
-    SendMessage(e, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    cairo_surface_t* s = GetDCSurface(dc);
-    cairo_surface_flush(s);
-    const COLORREF hl = GetSysColor(COLOR_HIGHLIGHT);
-    const std::uint32_t want = (std::uint32_t(GetRValue(hl)) << 16) | (std::uint32_t(GetGValue(hl)) << 8) | GetBValue(hl);
-    const int stride = cairo_image_surface_get_stride(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    std::vector<char> on(static_cast<std::size_t>(c.Width()), 0);
-    for (int x = 0; x < c.Width(); ++x)
-      for (int row = std::max(0, y); row < std::min(c.Height(), y + height); ++row) {
-        std::uint32_t px = 0;
-        std::memcpy(&px, data + row * stride + x * 4, 4);
-        if ((px & 0xFFFFFF) == want) on[static_cast<std::size_t>(x)] = 1;
-      }
-    DeleteDC(dc);
-    return on;
-  }
 };
 
 struct Case {
