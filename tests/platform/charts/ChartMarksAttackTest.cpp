@@ -75,14 +75,7 @@ TAttackChart MakeChart(std::mt19937& rng, int n) {
   const auto& sz = sizes[pick(5)];
   out.W = sz[0];
   out.H = sz[1];
-  auto chart = std::make_unique<TChart>(nullptr);
-  chart->SetBounds(0, 0, out.W, out.H);
-  chart->SetColor(clWhite);
-  chart->SetBevelOuter(bvNone);
-  chart->GetTitle()->SetVisible(false);
-  chart->GetLegend()->SetVisible(false);
-  chart->SetView3D(false);
-  chart->GetFrame()->SetVisible(false);
+  auto chart = plat::testing::PlainMarksChart(out.W, out.H);
   const bool log = pick(4) == 0;
   const int seriesCount = 1 + pick(3);
   const int pointsOf[] = {1, 3, 17, 120, 900};

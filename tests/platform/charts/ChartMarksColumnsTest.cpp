@@ -48,14 +48,7 @@ UnicodeString Label(int Length, bool TwoLines) {
 TColumnChart MakeChart(std::mt19937& rng, int n) {
   auto pick = [&](int k) { return int(rng() % unsigned(k)); };
   TColumnChart out;
-  auto chart = std::make_unique<TChart>(nullptr);
-  chart->SetBounds(0, 0, kW, kH);
-  chart->SetColor(clWhite);
-  chart->SetBevelOuter(bvNone);
-  chart->GetTitle()->SetVisible(false);
-  chart->GetLegend()->SetVisible(false);
-  chart->SetView3D(false);
-  chart->GetFrame()->SetVisible(false);
+  auto chart = plat::testing::PlainMarksChart(kW, kH);
   const bool bars = pick(5) == 0;
   TChartSeries* s = bars ? static_cast<TChartSeries*>(new TBarSeries(chart.get())) : new TLineSeries(chart.get());
   chart->AddSeries(s);

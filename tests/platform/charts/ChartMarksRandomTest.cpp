@@ -39,14 +39,7 @@ TRandomChart MakeChart(std::mt19937& rng, int n) {
   out.H = sz[1];
   const int pointsOf[] = {1, 2, 3, 17, 250, 1500, 20000};
   const int points = pointsOf[pick(7)];
-  auto chart = std::make_unique<TChart>(nullptr);
-  chart->SetBounds(0, 0, std::max(out.W, 1), std::max(out.H, 1));
-  chart->SetColor(clWhite);
-  chart->SetBevelOuter(bvNone);
-  chart->GetTitle()->SetVisible(false);
-  chart->GetLegend()->SetVisible(false);
-  chart->SetView3D(false);
-  chart->GetFrame()->SetVisible(false);
+  auto chart = plat::testing::PlainMarksChart(std::max(out.W, 1), std::max(out.H, 1));
   const bool bars = pick(4) == 0;
   TChartSeries* s = bars ? static_cast<TChartSeries*>(new TBarSeries(chart.get())) : new TLineSeries(chart.get());
   chart->AddSeries(s);

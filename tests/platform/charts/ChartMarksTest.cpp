@@ -43,14 +43,7 @@ class ChartMarksTest : public ::testing::TestWithParam<MarksCase> {
 
   std::unique_ptr<TChart> MakeChart(TChartSeries*& series) {
     const MarksCase& k = GetParam();
-    auto chart = std::make_unique<TChart>(nullptr);
-    chart->SetBounds(0, 0, kW, kH);
-    chart->SetColor(clWhite);
-    chart->SetBevelOuter(bvNone);
-    chart->GetTitle()->SetVisible(false);
-    chart->GetLegend()->SetVisible(false);
-    chart->SetView3D(false);
-    chart->GetFrame()->SetVisible(false);  // it goes over the marks
+    auto chart = plat::testing::PlainMarksChart(kW, kH);
     series = k.Bars ? static_cast<TChartSeries*>(new TBarSeries(chart.get())) : new TLineSeries(chart.get());
     chart->AddSeries(series);
     series->SetSeriesColor(clRed);

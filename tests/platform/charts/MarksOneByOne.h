@@ -4,10 +4,25 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/charts/Chart.h"
 
 namespace plat::testing {
+
+// A chart of Width x Height whose plot fills it: no bevel, title, legend,
+// depth or frame (the frame goes over the marks).
+inline std::unique_ptr<TChart> PlainMarksChart(int Width, int Height) {
+  auto chart = std::make_unique<TChart>(nullptr);
+  chart->SetBounds(0, 0, Width, Height);
+  chart->SetColor(clWhite);
+  chart->SetBevelOuter(bvNone);
+  chart->GetTitle()->SetVisible(false);
+  chart->GetLegend()->SetVisible(false);
+  chart->SetView3D(false);
+  chart->GetFrame()->SetVisible(false);
+  return chart;
+}
 
 inline void MarksOneByOne(TChart &chart, TChartSeries &s, TCanvas *c) {
   TSeriesMarks *m = s.GetMarks();
