@@ -18,6 +18,7 @@
 #include "platform/gdi/GdiCairo.h"
 #include "GdiTestUtil.h"
 #include "support/PdfTools.h"
+#include "support/Sanitized.h"
 
 using namespace plat;
 using namespace gditest;
@@ -341,6 +342,12 @@ TEST(LayerHugePictures, PlayWholeInBoundedMemoryAndKeepTheirTexts) {
   for (const TCase& c : Cases) {
     SCOPED_TRACE(c.Name);
     ASSERT_NE(c.Picture, nullptr);
+    // Under the sanitizers the pages played without a layer (minutes there)
+    // are left to the normal build.
+    if (test_support::Sanitized && !c.Scaled) {
+      DeleteEnhMetaFile(c.Picture);
+      continue;
+    }
     const long long before = PeakKb();
     const RECT place = c.Scaled ? RECT(-c.PageW * 9 / 2, -c.PageH * 9 / 2, c.PageW * 11 / 2, c.PageH * 11 / 2)
                                 : RECT(0, 0, c.PageW / 2, c.PageH / 2);
@@ -348,7 +355,10 @@ TEST(LayerHugePictures, PlayWholeInBoundedMemoryAndKeepTheirTexts) {
     DeleteEnhMetaFile(c.Picture);
     ASSERT_FALSE(file.empty());
     // One page's layer at most (A4 at 300 dpi: 35 MB), never one per page.
-    EXPECT_LT(PeakKb() - before, 400LL << 10) << "kB more at the peak";
+    // (The sanitizer keeps freed memory in quarantine: no bound there.)
+    if (!test_support::Sanitized) {
+      EXPECT_LT(PeakKb() - before, 400LL << 10) << "kB more at the peak";
+    }
     if (test_support::HaveTool("pdftotext")) {
       const std::string text = test_support::RunCapture("pdftotext -l 60 '" + file + "' - 2>/dev/null");
       size_t n = 0;
