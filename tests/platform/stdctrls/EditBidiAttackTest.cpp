@@ -36,15 +36,6 @@ class EditBidiAttackTest : public EditLinesFixture {
     HeadlessHost::RunUntilIdle();
     return e;
   }
-  static std::u16string Text(HWND e) {
-    const UnicodeString s = GetWindowTextW(e);
-    return std::u16string(s.c_str(), static_cast<std::size_t>(s.length()));
-  }
-  static std::pair<int, int> Sel(HWND e) {
-    DWORD a = 0, b = 0;
-    SendMessage(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
-    return {static_cast<int>(a), static_cast<int>(b)};
-  }
   // The view brought to the selection from the line's start.
   static void Show(HWND e, int from, int to) {
     SendMessage(e, EM_SETSEL, 0, 0);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/GdiCairo.h"
@@ -162,6 +163,16 @@ class EditLinesFixture : public ::testing::Test {
       }
     DeleteDC(dc);
     return on;
+  }
+
+  static std::u16string Text(HWND e) {
+    const UnicodeString s = GetWindowTextW(e);
+    return std::u16string(s.c_str(), static_cast<std::size_t>(s.length()));
+  }
+  static std::pair<int, int> Sel(HWND e) {
+    DWORD a = 0, b = 0;
+    SendMessage(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+    return {static_cast<int>(a), static_cast<int>(b)};
   }
 
   HWND parent = nullptr;

@@ -29,15 +29,6 @@ class EditAttackTest : public EditLinesFixture {
     SetWindowTextW(e, UnicodeString(text));
     return e;
   }
-  static std::u16string Text(HWND e) {
-    const UnicodeString s = GetWindowTextW(e);
-    return std::u16string(s.c_str(), static_cast<std::size_t>(s.length()));
-  }
-  static std::pair<int, int> Sel(HWND e) {
-    DWORD a = 0, b = 0;
-    SendMessage(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
-    return {static_cast<int>(a), static_cast<int>(b)};
-  }
   static int X(HWND e, int index) {
     return static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(SendMessage(e, EM_POSFROMCHAR, static_cast<WPARAM>(index)))));
   }
